@@ -1,0 +1,27 @@
+// Wildcard directory search. A search takes the matching entries of its
+// directory when it starts ("." and ".." included), sorted by name in byte
+// order, and yields them one by one; entries made later are never met.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct search_record {
+    std::string name;           // the entry's real name
+    std::uint8_t attribute = 0;
+    std::uint16_t time = 0;     // last write, MS-DOS form
+    std::uint16_t date = 0;
+    std::uint64_t size = 0;
+
+    // The search's own state.
+    std::string directory;      // the searched directory as the file system spells it, with a closing '/'
+    std::vector<std::string> pending;
+    std::size_t next = 0;
+};
+
+// Fills `record` with the first entry that matches the last component of
+// `pattern_path`; false when there is none or the directory cannot be read.
+// The attribute mask is taken for the interface's sake: every caller admits all.
+bool find_first(const std::string& pattern_path, std::uint16_t attribute_mask, search_record& record);
+bool find_next(search_record& record);

@@ -1,0 +1,64 @@
+// Wildcard directory search on POSIX.
+#include "directory_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "file_services.h"
+#include "wildcard.h"
+
+namespace {
+
+// Fills the record's entry fields from the file system; false when the entry
+// has gone since the search started.
+bool describe_entry(search_record& record, const std::string& name) {
+    std::string path = record.directory + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return false;
+    record.name = name;
+    record.attribute = 0;
+    if (S_ISDIR(info.st_mode)) record.attribute |= attribute_directory;
+    else if (S_ISREG(info.st_mode)) record.attribute |= attribute_archive;
+    else record.attribute |= attribute_system;
+    if ((info.st_mode & S_IWUSR) == 0) record.attribute |= attribute_read_only;
+    if (name.size() > 1 && name[0] == '.' && name != "..") record.attribute |= attribute_hidden;
+    dos_date_time stamp = to_dos_date_time(info.st_mtim.tv_sec);
+    record.date = stamp.date;
+    record.time = stamp.time;
+    record.size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+}  // namespace
+
+bool find_first(const std::string& pattern_path, std::uint16_t /*attribute_mask*/, search_record& record) {
+    record = search_record{};
+    std::string::size_type slash = pattern_path.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : pattern_path.substr(0, slash + 1);
+    std::string pattern = slash == std::string::npos ? pattern_path : pattern_path.substr(slash + 1);
+    if (!directory.empty()) {
+        std::optional<std::string> real = resolve_path(directory, letter_case::any);
+        if (!real) return false;
+        directory = *real;
+        if (directory.back() != '/') directory += '/';
+    }
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return false;
+    while (dirent* entry = readdir(dir)) {
+        if (wildcard_match(pattern, entry->d_name)) record.pending.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(record.pending.begin(), record.pending.end());
+    record.directory = directory;
+    return find_next(record);
+}
+
+bool find_next(search_record& record) {
+    while (record.next < record.pending.size()) {
+        const std::string& name = record.pending[record.next++];
+        if (describe_entry(record, name)) return true;
+    }
+    return false;
+}

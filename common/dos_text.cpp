@@ -1,0 +1,138 @@
+// MS-DOS text-mode reading and writing over POSIX file descriptors.
+#include "dos_text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+constexpr std::size_t buffer_size = 64 * 1024;
+constexpr char ctrl_z = 0x1A;
+}  // namespace
+
+std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, letter_case rule) {
+    std::optional<std::string> real = resolve_path(path, rule);
+    if (!real) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    int fd = ::open(real->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<dos_text_reader>(new dos_text_reader(fd));
+}
+
+dos_text_reader::dos_text_reader(int fd) : fd_(fd), buffer_(buffer_size) {}
+
+dos_text_reader::~dos_text_reader() { ::close(fd_); }
+
+bool dos_text_reader::fill() {
+    if (ended_ || failed_) return false;
+    for (;;) {
+        ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        if (got > 0) {
+            start_ = 0;
+            end_ = static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed_ = true;
+        else ended_ = true;
+        return false;
+    }
+}
+
+read_status dos_text_reader::read_line(std::string& line, std::size_t max_chars) {
+    line.clear();
+    while (line.size() < max_chars) {
+        if (start_ == end_ && !fill()) {
+            met_end_ = true;
+            break;
+        }
+        char c = buffer_[start_];
+        if (c == ctrl_z) {
+            ended_ = true;
+            start_ = end_;
+            met_end_ = true;
+            break;
+        }
+        ++start_;
+        // A CR stays a character unless an LF follows it, maybe past the buffer's end.
+        if (c == '\r' && (start_ < end_ || fill()) && buffer_[start_] == '\n') {
+            ++start_;
+            c = '\n';
+        }
+        line += c;
+        if (c == '\n') return read_status::line;
+    }
+    if (failed_) return read_status::error;
+    if (line.empty() && met_end_) return read_status::end_of_file;
+    return read_status::line;
+}
+
+std::unique_ptr<dos_text_writer> dos_text_writer::create(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<dos_text_writer>(new dos_text_writer(fd, true));
+}
+
+std::unique_ptr<dos_text_writer> dos_text_writer::append(const std::string& path) {
+    std::string real = path.empty() ? path : resolve_for_creation(path);
+    int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<dos_text_writer>(new dos_text_writer(fd, true));
+}
+
+std::unique_ptr<dos_text_writer> dos_text_writer::standard_output() {
+    return std::unique_ptr<dos_text_writer>(new dos_text_writer(STDOUT_FILENO, false));
+}
+
+dos_text_writer::dos_text_writer(int fd, bool owned) : fd_(fd), owned_(owned) { buffer_.reserve(buffer_size); }
+
+dos_text_writer::~dos_text_writer() {
+    if (fd_ >= 0) close();
+}
+
+void dos_text_writer::put_bytes(const char* data, std::size_t size) {
+    while (size > 0 && !failed_) {
+        ssize_t put = ::write(fd_, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            failed_ = true;
+            error_number_ = put < 0 ? errno : EIO;
+            return;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+void dos_text_writer::write(std::string_view text) {
+    for (char c : text) {
+        if (c == '\n') buffer_.push_back('\r');
+        buffer_.push_back(c);
+        if (buffer_.size() >= buffer_size) flush();
+    }
+}
+
+bool dos_text_writer::flush() {
+    if (!buffer_.empty()) {
+        put_bytes(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+    if (failed_) errno = error_number_;
+    return !failed_;
+}
+
+bool dos_text_writer::close() {
+    bool ok = flush();
+    if (owned_ && fd_ >= 0 && ::close(fd_) != 0 && ok) {
+        failed_ = true;
+        error_number_ = errno;
+        ok = false;
+    }
+    fd_ = -1;
+    if (!ok) errno = error_number_;
+    return ok;
+}

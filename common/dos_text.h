@@ -1,0 +1,68 @@
+// MS-DOS text-mode files: reading folds CR LF into a newline and stops at a
+// Ctrl-Z; writing turns every newline into CR LF and never adds a Ctrl-Z.
+// Both are buffered and copy all other bytes unchanged.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_services.h"
+
+enum class read_status { line, end_of_file, error };
+
+class dos_text_reader {
+public:
+    // Nothing (errno set) when the file cannot be opened.
+    static std::unique_ptr<dos_text_reader> open(const std::string& path, letter_case rule);
+    ~dos_text_reader();
+    dos_text_reader(const dos_text_reader&) = delete;
+    dos_text_reader& operator=(const dos_text_reader&) = delete;
+
+    // Like fgets: reads into `line` up to and including the next newline, but
+    // at most `max_chars` characters (CR LF counting as one). `end_of_file`
+    // when nothing was left to read; `error` (errno set) on a read error.
+    read_status read_line(std::string& line, std::size_t max_chars);
+    // True once a read has met the end of the text (C's feof).
+    bool at_end() const { return met_end_; }
+
+private:
+    explicit dos_text_reader(int fd);
+    bool fill();  // false at the end of the file or on an error
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    bool met_end_ = false;
+    bool ended_ = false;   // Ctrl-Z or end of file seen
+    bool failed_ = false;
+};
+
+class dos_text_writer {
+public:
+    // Creates or empties exactly the named file (mode 0666 less the umask).
+    static std::unique_ptr<dos_text_writer> create(const std::string& path);
+    // Opens for appending, finding an existing file whatever its case; creates it otherwise.
+    static std::unique_ptr<dos_text_writer> append(const std::string& path);
+    // Writes to standard output, which close() flushes but leaves open.
+    static std::unique_ptr<dos_text_writer> standard_output();
+    ~dos_text_writer();
+    dos_text_writer(const dos_text_writer&) = delete;
+    dos_text_writer& operator=(const dos_text_writer&) = delete;
+
+    void write(std::string_view text);
+    bool flush();          // false (errno set) when any write so far has failed
+    bool close();          // flushes and closes; false on any error
+    bool failed() const { return failed_; }
+    int error_number() const { return error_number_; }
+
+private:
+    dos_text_writer(int fd, bool owned);
+    void put_bytes(const char* data, std::size_t size);
+    int fd_;
+    bool owned_;
+    std::vector<char> buffer_;
+    bool failed_ = false;
+    int error_number_ = 0;
+};

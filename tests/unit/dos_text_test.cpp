@@ -1,0 +1,128 @@
+#include "dos_text.h"
+
+#include <fcntl.h>
+
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace {
+
+class DosTextTest : public temp_dir_test {
+protected:
+    // Every line that `max_chars`-reads of `bytes` give, until the end.
+    std::vector<std::string> lines_of(const std::string& bytes, std::size_t max_chars) {
+        write_file("in.txt", bytes);
+        auto reader = dos_text_reader::open("in.txt", letter_case::exact);
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader->read_line(line, max_chars) == read_status::line) lines.push_back(line);
+        return lines;
+    }
+};
+
+using lines = std::vector<std::string>;
+
+TEST_F(DosTextTest, ReadsLinesInTextMode) {
+    EXPECT_EQ(lines_of("ONE\r\nTWO\r\n", 127), (lines{"ONE\n", "TWO\n"}));
+    EXPECT_EQ(lines_of("ONE\nTWO", 127), (lines{"ONE\n", "TWO"}));
+    EXPECT_EQ(lines_of("A\rB\r\n", 127), (lines{"A\rB\n"}));
+    EXPECT_EQ(lines_of("A\r", 127), (lines{"A\r"}));
+    EXPECT_EQ(lines_of("A\r\x1A", 127), (lines{"A\r"}));
+    EXPECT_EQ(lines_of("ONE\r\n\x1ATWO\r\n", 127), (lines{"ONE\n"}));
+    EXPECT_EQ(lines_of("\x1A", 127), (lines{}));
+    EXPECT_EQ(lines_of("", 127), (lines{}));
+    EXPECT_EQ(lines_of("\r\n\r\n", 127), (lines{"\n", "\n"}));
+    EXPECT_EQ(lines_of("\x82\xC4\xFE\r\n", 127), (lines{"\x82\xC4\xFE\n"}));
+}
+
+TEST_F(DosTextTest, SplitsLongLinesAtTheLimit) {
+    EXPECT_EQ(lines_of("ABCDEFG\r\n", 3), (lines{"ABC", "DEF", "G\n"}));
+    EXPECT_EQ(lines_of("ABC\r\n", 3), (lines{"ABC", "\n"}));
+    EXPECT_EQ(lines_of("AB\r\n", 3), (lines{"AB\n"}));
+    std::string long_line(300, 'x');
+    lines got = lines_of(long_line + "\r\n", 127);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].size(), 127u);
+    EXPECT_EQ(got[1].size(), 127u);
+    EXPECT_EQ(got[2], std::string(46, 'x') + "\n");
+}
+
+TEST_F(DosTextTest, FoldsCrLfAcrossTheBufferBoundary) {
+    std::string bytes(64 * 1024 - 1, 'a');
+    bytes += "\r\nNEXT";
+    lines got = lines_of(bytes, 1 << 20);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::string(64 * 1024 - 1, 'a') + "\n");
+    EXPECT_EQ(got[1], "NEXT");
+}
+
+TEST_F(DosTextTest, TellsTheEndLikeFeof) {
+    write_file("in.txt", "ONE\r\nTWO");
+    auto reader = dos_text_reader::open("in.txt", letter_case::exact);
+    std::string line;
+    EXPECT_EQ(reader->read_line(line, 127), read_status::line);
+    EXPECT_FALSE(reader->at_end());
+    EXPECT_EQ(reader->read_line(line, 127), read_status::line);
+    EXPECT_EQ(line, "TWO");
+    EXPECT_TRUE(reader->at_end());
+    EXPECT_EQ(reader->read_line(line, 127), read_status::end_of_file);
+
+    write_file("in2.txt", "ONE\r\n");
+    auto second = dos_text_reader::open("in2.txt", letter_case::exact);
+    EXPECT_EQ(second->read_line(line, 127), read_status::line);
+    EXPECT_FALSE(second->at_end());
+    EXPECT_EQ(second->read_line(line, 127), read_status::end_of_file);
+    EXPECT_TRUE(second->at_end());
+}
+
+TEST_F(DosTextTest, TellsAReadErrorFromTheEnd) {
+    std::filesystem::create_directory("dir");
+    auto reader = dos_text_reader::open("dir", letter_case::exact);
+    ASSERT_NE(reader, nullptr);
+    std::string line;
+    EXPECT_EQ(reader->read_line(line, 127), read_status::error);
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST_F(DosTextTest, OpensInAnyCaseOnlyWhenAsked) {
+    write_file("filelist.txt", "X\r\n");
+    EXPECT_EQ(dos_text_reader::open("FILELIST.TXT", letter_case::exact), nullptr);
+    EXPECT_NE(dos_text_reader::open("FILELIST.TXT", letter_case::any), nullptr);
+}
+
+TEST_F(DosTextTest, WritesCrLfAndAppendsAfterCtrlZ) {
+    {
+        auto writer = dos_text_writer::create("out.txt");
+        writer->write("ONE\nTWO\n\x82\n");
+        EXPECT_TRUE(writer->close());
+    }
+    EXPECT_EQ(read_file("out.txt"), "ONE\r\nTWO\r\n\x82\r\n");
+    write_file("list.txt", "OLD\r\n\x1A");
+    {
+        auto writer = dos_text_writer::append("LIST.TXT");
+        writer->write("NEW\n");
+        EXPECT_TRUE(writer->close());
+    }
+    EXPECT_EQ(read_file("list.txt"), "OLD\r\n\x1ANEW\r\n");
+    EXPECT_FALSE(std::filesystem::exists("LIST.TXT") && !std::filesystem::equivalent("LIST.TXT", "list.txt"));
+}
+
+TEST_F(DosTextTest, CreateTakesTheNameExactly) {
+    write_file("file_id.diz", "mine");
+    auto writer = dos_text_writer::create("FILE_ID.DIZ");
+    writer->write("new\n");
+    EXPECT_TRUE(writer->close());
+    EXPECT_EQ(read_file("file_id.diz"), "mine");
+    EXPECT_EQ(read_file("FILE_ID.DIZ"), "new\r\n");
+}
+
+TEST_F(DosTextTest, ReportsAWriteErrorOnAFullDevice) {
+    auto writer = dos_text_writer::append("/dev/full");
+    ASSERT_NE(writer, nullptr);
+    writer->write("text\n");
+    EXPECT_FALSE(writer->close());
+    EXPECT_EQ(writer->error_number(), ENOSPC);
+}
+
+}  // namespace
