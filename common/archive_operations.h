@@ -1,0 +1,30 @@
+// The three archive operations the programs need, with FILE_ID.DIZ in the
+// current directory as the working file. Each runs the archiver's command
+// line when PKZIP or PKUNZIP is found along PATH, else the built-in archiver.
+#pragma once
+
+#include <optional>
+#include <string>
+
+constexpr const char* description_file_name = "FILE_ID.DIZ";
+
+struct archivers {
+    std::optional<std::string> pkzip;    // path of the executable, when found along PATH
+    std::optional<std::string> pkunzip;
+};
+archivers find_archivers();
+
+struct operation_result {
+    bool ok = false;
+    std::string reason;        // a short reason when not ok
+    bool interrupted = false;  // Ctrl-C ended the archiver
+};
+
+enum class extraction { keep_existing, overwrite };
+
+// Extracts the member FILE_ID.DIZ into the current directory.
+operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode);
+// Replaces the archive's comment with the text of FILE_ID.DIZ; the members stay.
+operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path);
+// Adds FILE_ID.DIZ (replacing any member of that name) and sets the comment from it.
+operation_result add_description(const archivers& tools, const std::string& archive_path);

@@ -1,0 +1,22 @@
+// Runs outside command lines through the platform's command shell and finds
+// programs along PATH. One implementation per platform (command_runner_posix.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct command_result {
+    bool started = false;
+    int exit_status = -1;     // the shell's status, 128 + signal when a signal ended it
+    bool interrupted = false; // the user pressed Ctrl-C (SIGINT or SIGQUIT) while it ran
+};
+
+// Runs `line` with the shell and waits for it; standard output is flushed first.
+command_result run_command(const std::string& line);
+
+// `text` as one shell word: in single quotes, a quote inside written as '\''.
+std::string shell_quote(const std::string& text);
+
+// The first executable along PATH whose name equals `name` without regard
+// to ASCII case. The current directory is never searched.
+std::optional<std::string> find_program_on_path(const std::string& name);

@@ -1,0 +1,21 @@
+// Interrupts: Ctrl-C (SIGINT, SIGQUIT), SIGTERM and SIGHUP end a program with
+// status 128 + the signal's number, never in the middle of a change to an
+// archive: built-in operations hold them off until they are done.
+#pragma once
+
+#include <signal.h>
+
+void install_interrupt_handlers();
+
+// Holds the interrupt signals off while it lives; one that came meanwhile
+// takes effect when it ends.
+class interrupt_deferral {
+public:
+    interrupt_deferral();
+    ~interrupt_deferral();
+    interrupt_deferral(const interrupt_deferral&) = delete;
+    interrupt_deferral& operator=(const interrupt_deferral&) = delete;
+
+private:
+    sigset_t previous_;
+};

@@ -1,0 +1,33 @@
+// Interrupt handling on POSIX.
+#include "interrupts.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int interrupt_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+void end_on_signal(int number) { _exit(128 + number); }
+
+sigset_t interrupt_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : interrupt_signals) sigaddset(&set, number);
+    return set;
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+    struct sigaction action{};
+    action.sa_handler = end_on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int number : interrupt_signals) sigaction(number, &action, nullptr);
+}
+
+interrupt_deferral::interrupt_deferral() {
+    sigset_t set = interrupt_set();
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+interrupt_deferral::~interrupt_deferral() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }

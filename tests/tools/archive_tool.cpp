@@ -1,0 +1,25 @@
+// Test driver: runs one archive operation on an archive, as the programs would,
+// and prints "ok" or the failure's reason. Exit status 0 when it succeeded.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive_operations.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: archive_tool extract|extract-overwrite|comment|add ARCHIVE\n");
+        return 2;
+    }
+    const archivers tools = find_archivers();
+    const std::string operation = argv[1];
+    const std::string archive = argv[2];
+    operation_result result;
+    if (operation == "extract") result = extract_description(tools, archive, extraction::keep_existing);
+    else if (operation == "extract-overwrite") result = extract_description(tools, archive, extraction::overwrite);
+    else if (operation == "comment") result = set_comment_from_description(tools, archive);
+    else if (operation == "add") result = add_description(tools, archive);
+    else return 2;
+    std::printf("%s\n", result.ok ? "ok" : result.reason.c_str());
+    return result.interrupted ? 130 : result.ok ? 0 : 1;
+}
