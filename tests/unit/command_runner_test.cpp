@@ -1,0 +1,56 @@
+#include "command_runner.h"
+
+#include <sys/stat.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+class CommandRunnerTest : public temp_dir_test {};
+
+TEST_F(CommandRunnerTest, WaitsAndReturnsTheExitStatus) {
+    EXPECT_EQ(run_command("exit 3").exit_status, 3);
+    command_result slow = run_command("sleep 0.2; touch late");
+    EXPECT_TRUE(slow.started);
+    EXPECT_EQ(slow.exit_status, 0);
+    EXPECT_TRUE(std::filesystem::exists("late"));
+}
+
+TEST_F(CommandRunnerTest, InheritsEnvironmentAndDirectory) {
+    setenv("ZTOOLS_TEST_VALUE", "v", 1);
+    EXPECT_EQ(run_command("test \"$ZTOOLS_TEST_VALUE\" = v && touch here").exit_status, 0);
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/here"));
+}
+
+TEST_F(CommandRunnerTest, ReportsAnInterrupt) {
+    command_result result = run_command("kill -INT $$");
+    EXPECT_TRUE(result.interrupted);
+    EXPECT_EQ(result.exit_status, 130);
+    EXPECT_FALSE(run_command("kill -TERM $$").interrupted);
+}
+
+TEST_F(CommandRunnerTest, QuotesAnyTextAsOneWord) {
+    const std::string hostile = "a b'c\"$(touch CANARY)`touch CANARY`;&|*\n-x";
+    EXPECT_EQ(shell_quote("a'b"), "'a'\\''b'");
+    EXPECT_EQ(run_command("printf %s " + shell_quote(hostile) + " > out").exit_status, 0);
+    EXPECT_EQ(read_file("out"), hostile);
+    EXPECT_FALSE(std::filesystem::exists("CANARY"));
+}
+
+TEST_F(CommandRunnerTest, FindsProgramsAlongPathInAnyCase) {
+    std::filesystem::create_directories("bin");
+    std::filesystem::create_directories("other");
+    write_file("bin/PkZip", "#!/bin/sh\n");
+    chmod("bin/PkZip", 0755);
+    write_file("other/PKUNZIP", "not executable");
+    write_file("PKUNZIP", "#!/bin/sh\n");
+    chmod("PKUNZIP", 0755);
+    const char* saved = getenv("PATH");
+    std::string old_path = saved ? saved : "";
+    setenv("PATH", (":.:" + root_ + "/other:" + root_ + "/bin").c_str(), 1);
+    EXPECT_EQ(find_program_on_path("PKZIP").value_or(""), root_ + "/bin/PkZip");
+    EXPECT_FALSE(find_program_on_path("PKUNZIP").has_value());
+    setenv("PATH", old_path.c_str(), 1);
+}
+
+}  // namespace
