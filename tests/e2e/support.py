@@ -23,7 +23,7 @@ time.tzset()
 
 def program(name):
     for candidate in (BIN / name, BIN / "ztag" / name, BIN / "listers" / name, BIN / "tests" / name):
-        if candidate.exists():
+        if candidate.is_file():
             return str(candidate)
     raise FileNotFoundError(name)
 
@@ -81,7 +81,7 @@ class AreaTest(unittest.TestCase):
         return env
 
     def run_program(self, name, *args, cwd=None, wrappers=False, utf8=False, env=None, stdin=None):
-        return subprocess.run([program(name), *map(str, args)], cwd=cwd or self.dir, capture_output=True,
+        return subprocess.run([program(name), *(a if isinstance(a, bytes) else str(a) for a in args)], cwd=cwd or self.dir, capture_output=True,
                               env=self.environment(wrappers, utf8, env), stdin=stdin or subprocess.DEVNULL,
                               timeout=120)
 

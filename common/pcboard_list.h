@@ -1,0 +1,23 @@
+// The PCBoard file-list layout: the entry line's name, size and date prefix,
+// the continuation prefix, and the reading rules (name token, description
+// text of a line) by which an entry is found and its description collected.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "                               | ": 31 spaces, a bar and a space.
+extern const char continuation_prefix[];
+
+// The entry line's prefix from "%-12s %8ld  %2.2d-%02.2d-%02.2d  "; each
+// width is a minimum, so a long name, a large size or a three-digit year widens it.
+std::string entry_prefix(const std::string& name, std::uint64_t size, int month, int day, int year);
+
+// The name token of a list line: after any leading '.', up to the next '.',
+// or to the end of the line as read (its newline included) when there is none.
+std::string_view name_token(std::string_view line);
+
+// The description text of a list line: from 1-based `column` with its leading
+// spaces skipped, up to the newline, cut to `width` characters, trailing spaces removed.
+std::string_view description_text(std::string_view line, std::size_t column, std::size_t width);

@@ -1,0 +1,364 @@
+"""ZTAG end to end: start-up messages, the archive updates, the hooks, the
+file-list reader and the errors, byte for byte."""
+
+import os
+import shutil
+import stat
+import subprocess
+import zipfile
+
+from support import AreaTest, comment_of, info_of, make_zip, members_of, program, unzip_test
+
+USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (POSIX)\n\n"
+         b"Ins\x8are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n"
+         b"\x85 partir de descriptions d'une filelist PCBoard\n\n"
+         b"Usage :   ZTAG [filespec] [filelist] [/F]\n\n"
+         b"filespec  fichier(s) ZIP \x85 traiter, par d\x82" b"faut: *.ZIP\n"
+         b"filelist  fichier avec descriptions au format PCBoard\n"
+         b"          par d\x82" b"faut: FILELIST.TXT\n"
+         b"/F        pour forcer la mise \x85 jour du FILE_ID.DIZ\n\n")
+
+OWN_DIZ = b"Own description\r\nsecond line \xc4\xc4\r\n"
+OTHER = b"some member data\n" * 50
+
+
+def entry(name, *lines, size=12345, date="01-03-93"):
+    """A PCBoard entry as the list builder writes it."""
+    first = f"{name:<12} {size:>8}  {date}  ".encode() + (lines[0] if lines else b"")
+    rest = [b"                               | " + line for line in lines[1:]]
+    return b"".join(line + b"\r\n" for line in [first, *rest])
+
+
+def added(message):
+    return b"FILE_ID.DIZ ajout\x82\n" if message == "ajoute" else b"FILE_ID.DIZ remplac\x82\n"
+
+
+FOUND = b"FILE_ID.DIZ trouv\x82\n"
+COMMENT_SET = b"ZIP Comment ajout\x82\n"
+
+
+class ZtagTest(AreaTest):
+    wrappers = False
+
+    def ztag(self, *args, **kwargs):
+        kwargs.setdefault("wrappers", self.wrappers)
+        return self.run_program("ztag", *args, **kwargs)
+
+    def archive(self, name, diz=None, comment=b"", when=(1994, 6, 7, 8, 9, 10)):
+        members = [("README.TXT", OTHER)] + ([("FILE_ID.DIZ", diz)] if diz is not None else [])
+        path = make_zip(self.dir / name, members, comment)
+        self.set_mtime(name, 1996, 2, 3, 4)
+        return path
+
+    def header(self, name):
+        return b"\n" + str(self.dir / name).encode() + b":\n"
+
+
+class StartUp(ZtagTest):
+    def test_usage_and_start_up_messages(self):
+        deep = "../" * 40 + "LIST.TXT"
+        cases = [
+            # arguments, zip archive present, expected output, status
+            (["/?"], False, USAGE, 0),
+            (["/?", "x", "/F", "more"], True, USAGE, 0),
+            ([], False, b"Fichier non trouv\x82: *.ZIP\n\n" + USAGE, 1),
+            (["c:\\files\\*.zip"], True, b"Fichier non trouv\x82: C:\\FILES\\*.ZIP\n\n" + USAGE, 1),
+            (["/f"], True, b"Fichier non trouv\x82: /F\n\n" + USAGE, 1),
+            (["*.ZIP", "Q:list.txt"], True, b"Filelist non trouv\x82: Q:list.txt\n\n" + USAGE, 1),
+            (["*.ARJ", "Q:LIST.TXT"], False, b"Filelist non trouv\x82: Q:LIST.TXT\n\n" + USAGE, 1),
+            (["*.ZIP", deep], True, b"Filelist non trouv\x82: " + deep.encode() + b"\n\n" + USAGE, 1),
+        ]
+        for args, with_zip, expected, status in cases:
+            with self.subTest(args=args):
+                if with_zip:
+                    self.archive("GAME.ZIP", diz=None)
+                result = self.ztag(*args)
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.returncode, status)
+                self.assertEqual(result.stderr, b"")
+                if with_zip:
+                    os.remove(self.dir / "GAME.ZIP")
+
+    def test_messages_are_converted_on_a_utf8_locale_only(self):
+        self.assertEqual(self.ztag("/?", utf8=True).stdout, USAGE.decode("cp437").encode("utf-8"))
+        self.assertEqual(self.ztag("/?", utf8=False).stdout, USAGE)
+        result = self.ztag(b"\x82*.ZIP", utf8=True)
+        self.assertTrue(result.stdout.startswith("Fichier non trouvé: ".encode() + b"\x82*.ZIP\n\n"))
+
+    def test_an_absolute_path_on_a_missing_drive_passes_start_up(self):
+        self.archive("GAME.ZIP", diz=OWN_DIZ)
+        result = self.ztag("*.ZIP", "Q:\\LIST.TXT")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + COMMENT_SET)
+
+    def test_only_directories_match(self):
+        os.mkdir(self.dir / "OLD.ZIP")
+        self.write("FILE_ID.DIZ", b"left from before")
+        result = self.ztag()
+        self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertFalse((self.dir / "FILE_ID.DIZ").exists())
+
+
+class ArchiveUpdates(ZtagTest):
+    def test_found_sets_the_comment_without_opening_the_list(self):
+        self.archive("GAME.ZIP", diz=OWN_DIZ, comment=b"old")
+        self.archive("lower.zip", diz=OWN_DIZ)
+        before = {i.filename: i.CRC for i in zipfile.ZipFile(self.dir / "GAME.ZIP").infolist()}
+        result = self.ztag()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + COMMENT_SET +
+                         self.header("lower.zip") + FOUND + COMMENT_SET)
+        for name in ("GAME.ZIP", "lower.zip"):
+            self.assertEqual(comment_of(self.dir / name), OWN_DIZ)
+            self.assertTrue(unzip_test(self.dir / name))
+        self.assertEqual({i.filename: i.CRC for i in zipfile.ZipFile(self.dir / "GAME.ZIP").infolist()}, before)
+        self.assertEqual(self.listing(), ["GAME.ZIP", "lower.zip"])
+
+    def test_added_from_the_list_with_the_archives_date(self):
+        self.archive("GAME.ZIP")
+        self.write("filelist.txt", entry("GAME.ZIP", b"A fine game", b"second line"))
+        result = self.ztag()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, self.header("GAME.ZIP") + added("ajoute") + COMMENT_SET)
+        archive = self.dir / "GAME.ZIP"
+        self.assertEqual(members_of(archive)["FILE_ID.DIZ"], b"A fine game\r\nsecond line\r\n")
+        self.assertEqual(comment_of(archive), b"A fine game\r\nsecond line\r\n")
+        self.assertEqual(info_of(archive, "FILE_ID.DIZ").date_time, (1996, 2, 3, 4, 0, 0))
+        self.assertEqual(members_of(archive)["README.TXT"], OTHER)
+        self.assertEqual(self.listing(), ["GAME.ZIP", "filelist.txt"])
+
+    def test_force_replaces_and_adds(self):
+        for flag in ("/F", "/f"):
+            with self.subTest(flag=flag):
+                self.archive("HAS.ZIP", diz=OWN_DIZ)
+                self.archive("NONE.ZIP")
+                self.archive("OWNONLY.ZIP", diz=OWN_DIZ, comment=b"keep me")
+                self.write("LIST.TXT", entry("HAS.ZIP", b"From the list") + entry("NONE.ZIP", b"Also listed"))
+                untouched = self.read("OWNONLY.ZIP")
+                result = self.ztag("*.ZIP", "LIST.TXT", flag)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, self.header("HAS.ZIP") + added("remplace") + COMMENT_SET +
+                                 self.header("NONE.ZIP") + added("ajoute") + COMMENT_SET)
+                self.assertEqual(members_of(self.dir / "HAS.ZIP")["FILE_ID.DIZ"], b"From the list\r\n")
+                self.assertEqual(sorted(members_of(self.dir / "HAS.ZIP")), ["FILE_ID.DIZ", "README.TXT"])
+                self.assertEqual(comment_of(self.dir / "NONE.ZIP"), b"Also listed\r\n")
+                self.assertEqual(self.read("OWNONLY.ZIP"), untouched)
+
+    def test_no_entry_and_no_description_leaves_the_archive(self):
+        self.archive("GAME.ZIP")
+        before = self.read("GAME.ZIP")
+        self.write("FILELIST.TXT", entry("OTHER.ZIP", b"Not this one") + entry("game.zip", b"lower case"))
+        result = self.ztag()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(self.read("GAME.ZIP"), before)
+
+    def test_a_found_name_of_another_extension_means_its_zip(self):
+        self.write("README.TXT", b"just text")
+        self.write("LIST.LST", entry("README.TXT", b"Read me"))
+        result = self.ztag("*.TXT", "LIST.LST")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, self.header("README.ZIP") + added("ajoute") + COMMENT_SET)
+        self.assertEqual(members_of(self.dir / "README.ZIP"), {"FILE_ID.DIZ": b"Read me\r\n"})
+        self.assertEqual(self.read("README.TXT"), b"just text")
+
+    def test_long_names_keep_the_archive_found(self):
+        self.archive("game-1.2.zip")
+        self.write("FILELIST.TXT", entry("game-1.2.zip", b"Dotted name"))
+        result = self.ztag()
+        self.assertEqual(result.stdout, self.header("game-1.2.zip") + added("ajoute") + COMMENT_SET)
+        self.assertEqual(members_of(self.dir / "game-1.2.zip")["FILE_ID.DIZ"], b"Dotted name\r\n")
+        self.assertEqual(self.listing(), ["FILELIST.TXT", "game-1.2.zip"])
+
+    def test_a_spec_in_another_case_finds_the_real_names(self):
+        os.makedirs(self.dir / "Files" / "Games")
+        make_zip(self.dir / "Files" / "Games" / "doom.zip", [("FILE_ID.DIZ", OWN_DIZ)])
+        result = self.ztag(str(self.dir / "files" / "games" / "*.zip"))
+        self.assertEqual(result.stdout, self.header("Files/Games/doom.zip") + FOUND + COMMENT_SET)
+
+    def test_hidden_and_read_only_archives_are_processed(self):
+        self.archive(".hidden.zip", diz=OWN_DIZ)
+        self.archive("RO.ZIP", diz=OWN_DIZ)
+        os.chmod(self.dir / "RO.ZIP", 0o444)
+        result = self.ztag()
+        self.assertEqual(result.stdout, self.header(".hidden.zip") + FOUND + COMMENT_SET +
+                         self.header("RO.ZIP") + FOUND + COMMENT_SET)
+        self.assertEqual(stat.S_IMODE(os.stat(self.dir / "RO.ZIP").st_mode), 0o444)
+
+
+class Hooks(ZtagTest):
+    def hook(self, path, text, executable=True):
+        path.write_bytes(b"#!/bin/sh\necho " + text + b" \"$1\" \"$#\"\n")
+        if executable:
+            os.chmod(path, 0o755)
+
+    def test_hooks_run_around_the_archiver_in_order(self):
+        for executable in (True, False):
+            with self.subTest(executable=executable):
+                self.archive("GAME.ZIP", diz=OWN_DIZ)
+                self.hook(self.dir / "prediz.bat", b"pre", executable)
+                self.hook(self.dir / "POSTDIZ.BAT", b"post", executable)
+                result = self.ztag()
+                path = str(self.dir / "GAME.ZIP").encode()
+                self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + b"pre " + path + b" 1\n" +
+                                 COMMENT_SET + b"post " + path + b" 1\n")
+
+    def test_a_hook_from_the_programs_directory(self):
+        bin_dir = self.dir / "bin"
+        bin_dir.mkdir()
+        shutil.copy(program("ztag"), bin_dir / "ztag")
+        self.hook(bin_dir / "PREDIZ.BAT", b"pre-from-bin")
+        self.hook(bin_dir / "POSTDIZ.BAT", b"post-from-bin")
+        self.hook(self.dir / "PREDIZ.BAT", b"pre-here")
+        self.archive("GAME.ZIP", diz=OWN_DIZ)
+        result = subprocess.run([str(bin_dir / "ztag")], cwd=self.dir, capture_output=True,
+                                env=self.environment(self.wrappers))
+        path = str(self.dir / "GAME.ZIP").encode()
+        self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + b"pre-here " + path + b" 1\n" +
+                         COMMENT_SET + b"post-from-bin " + path + b" 1\n")
+
+    def test_no_hook_runs_for_an_archive_left_alone(self):
+        self.archive("GAME.ZIP")
+        self.hook(self.dir / "PREDIZ.BAT", b"pre")
+        result = self.ztag()
+        self.assertEqual(result.stdout, b"")
+
+    def test_a_hostile_archive_name_reaches_the_hook_as_one_argument(self):
+        name = "a b'$(touch CANARY)`touch CANARY`;x&.zip"
+        self.archive(name, diz=OWN_DIZ)
+        self.hook(self.dir / "PREDIZ.BAT", b"pre")
+        result = self.ztag()
+        self.assertIn(b"pre " + str(self.dir / name).encode() + b" 1\n", result.stdout)
+        self.assertFalse((self.dir / "CANARY").exists())
+
+
+class ListReader(ZtagTest):
+    """Each list gives the archive GAME.ZIP the description shown, or none."""
+
+    CASES = [
+        ("entry and continuations", entry("GAME.ZIP", b"One", b"Two", b"Three"), b"One\r\nTwo\r\nThree\r\n"),
+        ("another extension matches", entry("GAME.ARJ", b"Arj"), b"Arj\r\n"),
+        ("first match wins", entry("GAME.ZIP", b"First") + entry("GAME.LZH", b"Second"), b"First\r\n"),
+        ("lower case does not match", entry("game.zip", b"No"), None),
+        ("leading dots skipped", b"..GAME.ZIP" + b" " * 23 + b"Dots\r\n", b"Dots\r\n"),
+        ("spaces before the text dropped", entry("GAME.ZIP", b"   Spaced   "), b"Spaced\r\n"),
+        ("a tab is text", entry("GAME.ZIP", b"\tTabbed"), b"\tTabbed\r\n"),
+        ("cut to 45", entry("GAME.ZIP", b"x" * 60), b"x" * 45 + b"\r\n"),
+        ("cut then trimmed", entry("GAME.ZIP", b"ABC" + b" " * 42 + b"DEF"), b"ABC\r\n"),
+        ("tab continues", entry("GAME.ZIP", b"One") + b"\t" + b" " * 32 + b"Two\r\n", b"One\r\nTwo\r\n"),
+        ("spaces-only line goes on", entry("GAME.ZIP", b"One", b"   ", b"Two"), b"One\r\nTwo\r\n"),
+        ("empty line ends", entry("GAME.ZIP", b"One") + b"\r\n" + b"                               | Two\r\n",
+         b"One\r\n"),
+        ("next entry ends", entry("GAME.ZIP", b"One") + entry("NEXT.ZIP", b"Other"), b"One\r\n"),
+        ("short matched line", b"GAME.ZIP 12\r\n" + b"                               | Two\r\n", b"Two\r\n"),
+        ("no text at all", entry("GAME.ZIP"), b""),
+        ("last line without newline", entry("GAME.ZIP", b"Last")[:-2], b"Last\r\n"),
+        ("no dot, last line, exact", b"OTHER.ZIP\r\nGAME", b""),
+        ("no dot with newline", b"GAME\r\n", None),
+        ("ctrl-z ends the list", b"\x1a" + entry("GAME.ZIP", b"Hidden"), None),
+        ("lone CR is a character", entry("GAME.ZIP", b"A\rB"), b"A\rB\r\n"),
+        ("cp437 bytes kept", entry("GAME.ZIP", b"\xc9\xcd\xbb \x82t\x82"), b"\xc9\xcd\xbb \x82t\x82\r\n"),
+        # A line over 125 characters: its remainder is read as a line of its own.
+        ("long line, remainder ends", entry("GAME.ZIP", b"A" * 40 + b" " * 53 + b"tail", b"Lost"),
+         b"A" * 40 + b"\r\n"),
+        ("long line, remainder continues",
+         entry("GAME.ZIP", b"A" * 92 + b" " * 34 + b"B" * 10, b"Kept"), b"A" * 45 + b"\r\n" + b"B" * 10 + b"\r\nKept\r\n"),
+        ("exactly 125 before newline", entry("GAME.ZIP", b"A" * 92, b"Next"), b"A" * 45 + b"\r\nNext\r\n"),
+        ("126 before newline", entry("GAME.ZIP", b"A" * 93, b"Lost"), b"A" * 45 + b"\r\n"),
+    ]
+
+    def test_descriptions_read_from_the_list(self):
+        for label, listing, expected in self.CASES:
+            with self.subTest(label):
+                self.archive("GAME.ZIP")
+                before = self.read("GAME.ZIP")
+                self.write("FILELIST.TXT", listing)
+                result = self.ztag()
+                self.assertEqual(result.returncode, 0, result.stderr)
+                if expected is None:
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(self.read("GAME.ZIP"), before)
+                else:
+                    self.assertEqual(result.stdout, self.header("GAME.ZIP") + added("ajoute") + COMMENT_SET)
+                    self.assertEqual(members_of(self.dir / "GAME.ZIP")["FILE_ID.DIZ"], expected)
+                    self.assertEqual(comment_of(self.dir / "GAME.ZIP"), expected)
+
+
+class Errors(ZtagTest):
+    def test_a_missing_list_ends_the_run_after_earlier_changes(self):
+        self.archive("A.ZIP", diz=OWN_DIZ)
+        self.archive("B.ZIP")
+        self.archive("C.ZIP", diz=OWN_DIZ)
+        result = self.ztag()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET)
+        self.assertEqual(result.stderr, b"Can't open input file: No such file or directory\n")
+        self.assertEqual(comment_of(self.dir / "A.ZIP"), OWN_DIZ)
+        self.assertEqual(comment_of(self.dir / "C.ZIP"), b"")
+
+    def test_a_working_file_that_cannot_be_removed_stops_the_run(self):
+        self.archive("GAME.ZIP", diz=OWN_DIZ)
+        os.mkdir(self.dir / "FILE_ID.DIZ")
+        before = self.read("GAME.ZIP")
+        result = self.ztag()
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, b"Can't open output file: Is a directory\n")
+        self.assertEqual(self.read("GAME.ZIP"), before)
+
+    def test_a_users_lower_case_file_id_diz_is_never_the_working_file(self):
+        self.archive("GAME.ZIP")
+        self.write("file_id.diz", b"the user's own file")
+        self.write("FILELIST.TXT", entry("OTHER.ZIP", b"x"))
+        result = self.ztag()
+        self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertEqual(self.read("file_id.diz"), b"the user's own file")
+
+    def test_an_archive_that_cannot_be_updated_is_reported(self):
+        self.write("BAD.ZIP", b"PK\x03\x04 damaged beyond repair")
+        self.archive("GOOD.ZIP")
+        self.write("FILELIST.TXT", entry("BAD.ZIP", b"Bad") + entry("GOOD.ZIP", b"Good"))
+        hook = self.dir / "POSTDIZ.BAT"
+        hook.write_bytes(b"echo post\n")
+        result = self.ztag()
+        self.assertEqual(result.returncode, 4)
+        lines = result.stdout.split(b"\n")
+        self.assertEqual(lines[:3], [b"", str(self.dir / "BAD.ZIP").encode() + b":", b"FILE_ID.DIZ ajout\x82"])
+        self.assertTrue(lines[3].startswith(b"Erreur: archive non mise \x85 jour ("), lines[3])
+        self.assertEqual(lines[4:], [b"post", b"", str(self.dir / "GOOD.ZIP").encode() + b":",
+                                     b"FILE_ID.DIZ ajout\x82", b"ZIP Comment ajout\x82", b"post", b""])
+        self.assertEqual(self.read("BAD.ZIP"), b"PK\x03\x04 damaged beyond repair")
+        self.assertEqual(comment_of(self.dir / "GOOD.ZIP"), b"Good\r\n")
+
+
+class CommandForm(ZtagTest):
+    """The main cases once more, through PKZIP and PKUNZIP command lines."""
+
+    wrappers = True
+
+    def test_found_added_and_replaced(self):
+        self.archive("HAS.ZIP", diz=OWN_DIZ)
+        self.archive("NONE.ZIP")
+        self.write("FILELIST.TXT", entry("NONE.ZIP", b"Listed"))
+        result = self.ztag()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, self.header("HAS.ZIP") + FOUND + COMMENT_SET +
+                         self.header("NONE.ZIP") + added("ajoute") + COMMENT_SET)
+        self.assertEqual(comment_of(self.dir / "HAS.ZIP"), OWN_DIZ)
+        self.assertEqual(members_of(self.dir / "NONE.ZIP")["FILE_ID.DIZ"], b"Listed\r\n")
+        self.assertEqual(info_of(self.dir / "NONE.ZIP", "FILE_ID.DIZ").date_time, (1996, 2, 3, 4, 0, 0))
+        self.write("FILELIST.TXT", entry("HAS.ZIP", b"Replaced"))
+        result = self.ztag("*.ZIP", "FILELIST.TXT", "/F")
+        self.assertEqual(result.stdout, self.header("HAS.ZIP") + added("remplace") + COMMENT_SET)
+        self.assertEqual(comment_of(self.dir / "HAS.ZIP"), b"Replaced\r\n")
+        self.assertEqual(self.listing(), ["FILELIST.TXT", "HAS.ZIP", "NONE.ZIP"])
+
+    def test_a_failing_archiver_is_reported(self):
+        self.write("BAD.ZIP", b"not a zip")
+        self.write("FILELIST.TXT", entry("BAD.ZIP", b"Listed"))
+        result = self.ztag()
+        self.assertEqual(result.returncode, 4)
+        self.assertIn(b"Erreur: archive non mise \x85 jour (archiver exit status", result.stdout)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

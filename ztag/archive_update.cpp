@@ -1,0 +1,103 @@
+// The archive update of ZTAG.
+#include "archive_update.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command_runner.h"
+#include "console.h"
+#include "description_builder.h"
+#include "dos_path.h"
+#include "file_services.h"
+#include "wildcard.h"
+#include "ztag_values.h"
+
+namespace {
+
+// The archive's name for a found name: its extension made ".ZIP". A found
+// name whose extension already reads ZIP in any case is kept as it is, since
+// it names the same archive.
+std::string archive_name_for(const std::string& found_name) {
+    std::string::size_type dot = found_name.rfind('.');
+    if (dot != std::string::npos && equal_ignoring_ascii_case(found_name.substr(dot + 1), "ZIP")) return found_name;
+    return found_name.substr(0, dot) + ".ZIP";
+}
+
+void run_hook(const std::string& hook_path) {
+    std::string hook_command = shell_quote(hook_path) + " " + shell_quote(archive_path);
+    // A hook without an execute bit is a script for the shell, as a batch file is for COMMAND.COM.
+    std::optional<std::uint8_t> attributes = file_attributes(hook_path, letter_case::exact);
+    bool executable = attributes && access(hook_path.c_str(), X_OK) == 0;
+    if (!executable) hook_command = "/bin/sh " + hook_command;
+    if (run_command(hook_command).interrupted) interrupted_exit();
+}
+
+}  // namespace
+
+void process_archive(std::string found_name) {
+    split_path_result parts = split_path(archive_path);
+    std::string base_name = found_name.substr(0, found_name.find('.'));
+    std::string archive_name = archive_name_for(found_name);
+    archive_path = join_path(parts.drive, parts.directory, archive_name, "", path_separator);
+    if (archive_name != found_name) archive_path = resolve_for_creation(archive_path);
+
+    // A working file that cannot be removed would be taken for this archive's description.
+    if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(2);
+    operation_result extracted = extract_description(archive_tools, archive_path, extraction::keep_existing);
+    if (extracted.interrupted) interrupted_exit();
+
+    description_found = file_exists(description_file_name, letter_case::exact) ? 1 : 0;
+    if (description_found == 1 && force_update == 0) {
+        update_archive();
+        return;
+    }
+    find_list_entry(base_name);
+}
+
+void update_archive() {
+    std::optional<timespec> archive_time = read_file_time(archive_path, letter_case::exact);
+    console_print(stdout, "\n%s:\n", {archive_path});
+    const bool comment_only = description_found == 1 && force_update == 0;
+    if (comment_only) {
+        console_print(stdout, "FILE_ID.DIZ trouv\x82\n");
+    } else {
+        console_print(stdout, description_found == 1 ? "FILE_ID.DIZ remplac\x82\n" : "FILE_ID.DIZ ajout\x82\n");
+        if (archive_time) set_file_time(description_file_name, *archive_time);
+    }
+    if (pre_hook_enabled) run_hook(pre_hook_path);
+    operation_result result = comment_only ? set_comment_from_description(archive_tools, archive_path)
+                                           : add_description(archive_tools, archive_path);
+    if (result.interrupted) interrupted_exit();
+    if (result.ok) {
+        console_print(stdout, "ZIP Comment ajout\x82\n");
+    } else {
+        console_print(stdout, "Erreur: archive non mise \x85 jour (%s)\n", {result.reason});
+        update_failed = true;
+    }
+    if (post_hook_enabled) run_hook(post_hook_path);
+}
+
+void fatal_error(int code) {
+    const int error_number = errno;
+    const char* message = code == 1 ? "Can't open input file" : code == 2 ? "Can't open output file"
+                                                                          : "Error processing file";
+    std::fprintf(stderr, "%s: %s\n", message, std::strerror(error_number));
+    if (code >= 2) list_stream.reset();
+    if (code == 3 && description_stream) {
+        description_stream->close();
+        description_stream.reset();
+    }
+    std::exit(code);
+}
+
+void interrupted_exit() {
+    list_stream.reset();
+    description_stream.reset();
+    delete_file(description_file_name);
+    std::fflush(stdout);
+    std::_Exit(exit_interrupted);
+}

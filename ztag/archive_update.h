@@ -1,0 +1,11 @@
+// The archive update of ZTAG: what is done to each archive found, and the
+// one way the program stops on a file error.
+#pragma once
+
+#include <string>
+
+void process_archive(std::string found_name);
+void update_archive();
+[[noreturn]] void fatal_error(int code);
+// Ends the run after Ctrl-C, with the working file removed.
+[[noreturn]] void interrupted_exit();

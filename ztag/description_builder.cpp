@@ -1,0 +1,55 @@
+// Description lookup in the PCBoard file list and the FILE_ID.DIZ builder.
+#include "description_builder.h"
+
+#include <cerrno>
+
+#include "archive_update.h"
+#include "pcboard_list.h"
+#include "ztag_values.h"
+
+copy_outcome copy_description(dos_text_reader& list, std::string& line, dos_text_writer& out,
+                              const description_settings& settings) {
+    if (settings.description_on_next_line) {
+        read_status status = list.read_line(line, list_read_limit);
+        if (status == read_status::end_of_file) return copy_outcome::done;
+        if (status == read_status::error) return copy_outcome::read_error;
+    }
+    for (;;) {
+        std::string_view text = description_text(line, settings.description_column, settings.description_width);
+        if (!text.empty()) {
+            out.write(text);
+            out.write("\n");
+        }
+        read_status status = list.read_line(line, list_read_limit);
+        if (status == read_status::end_of_file) return copy_outcome::done;
+        if (status == read_status::error) return copy_outcome::read_error;
+        if (line[0] != ' ' && line[0] != '\t') return copy_outcome::done;
+    }
+}
+
+void find_list_entry(const std::string& base_name) {
+    list_stream = dos_text_reader::open(file_list_path, letter_case::any);
+    if (!list_stream) fatal_error(1);
+    for (;;) {
+        read_status status = list_stream->read_line(list_line, list_read_limit);
+        if (status == read_status::end_of_file) break;
+        if (status == read_status::error) fatal_error(3);
+        if (name_token(list_line) == base_name) {
+            write_description_file();
+            update_archive();
+            break;
+        }
+    }
+    list_stream.reset();
+}
+
+void write_description_file() {
+    description_stream = dos_text_writer::create(description_file_name);
+    if (!description_stream) fatal_error(2);
+    if (copy_description(*list_stream, list_line, *description_stream, built_in_settings) == copy_outcome::read_error) {
+        fatal_error(3);
+    }
+    // A description that did not fully reach the disk must not go into the archive.
+    if (!description_stream->close()) fatal_error(2);
+    description_stream.reset();
+}
