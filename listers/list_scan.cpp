@@ -1,0 +1,111 @@
+// The list builder scan.
+#include "list_scan.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive_operations.h"
+#include "console.h"
+#include "file_services.h"
+#include "interrupts.h"
+
+namespace {
+
+constexpr int exit_no_output = 1;
+constexpr int exit_write_error = 2;
+constexpr int exit_interrupted = 130;
+
+struct scan_output {
+    std::unique_ptr<dos_text_writer> stream;
+    std::string name;  // for messages: the file's name, or "stdout"
+    bool is_file = false;
+};
+
+// The search path for the argument: its full path, with "*.*" added to a directory.
+std::optional<std::string> search_path_for(const std::string& argument) {
+    std::optional<std::string> path = platform_full_path(argument);
+    if (!path) return std::nullopt;
+    std::optional<std::uint8_t> attributes = file_attributes(*path, letter_case::any);
+    if (attributes && (*attributes & attribute_directory) != 0) {
+        if (path->back() != path_separator) *path += path_separator;
+        *path += "*.*";
+    }
+    return path;
+}
+
+void read_description(dos_text_reader& input, list_writer& writer, dos_text_writer& out) {
+    std::string line;
+    for (bool first = true; !input.at_end(); first = false) {
+        read_status status = input.read_line(line, first ? writer.first_read_limit() : description_read_limit);
+        std::string_view text = status == read_status::line ? std::string_view(line) : std::string_view();
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        writer.description_line(text, first, out);
+        if (status == read_status::error) break;
+    }
+}
+
+void list_one(const archivers& tools, const search_record& match, list_writer& writer, scan_output& output) {
+    writer.before_extraction(match, *output.stream);
+    const bool removed = delete_file(description_file_name) || errno == ENOENT;
+    operation_result extracted = extract_description(tools, match.directory + match.name, extraction::overwrite);
+    if (extracted.interrupted) {
+        output.stream->close();
+        delete_file(description_file_name);
+        std::_Exit(exit_interrupted);
+    }
+    // A working file that could not be removed is stale unless this extraction wrote it.
+    std::unique_ptr<dos_text_reader> input;
+    if (removed || extracted.ok) input = dos_text_reader::open(description_file_name, letter_case::exact);
+    if (!input) writer.no_description(*output.stream);
+    else read_description(*input, writer, *output.stream);
+}
+
+// Closes the output, removes the working file and gives the exit code.
+int end_of_run(scan_output& output, int code) {
+    bool written = output.stream->close();
+    delete_file(description_file_name);
+    if (!written && code == 0) {
+        console_print(stderr, "Erreur \x82" "criture fichier en sortie : %s\n", {output.name});
+        return exit_write_error;
+    }
+    return code;
+}
+
+}  // namespace
+
+int run_list_scan(int argc, char** argv, list_writer& writer) {
+    console_init();
+    install_interrupt_handlers();
+
+    scan_output output;
+    if (argc >= 3) {
+        output.stream = dos_text_writer::append(argv[2]);
+        output.name = argv[2];
+        output.is_file = true;
+        if (!output.stream) {
+            console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {argv[2]});
+            return exit_no_output;
+        }
+    } else {
+        output.stream = dos_text_writer::standard_output();
+        output.name = "stdout";
+    }
+
+    std::optional<std::string> search_path = search_path_for(argc >= 2 ? argv[1] : "");
+    search_record match;
+    if (!search_path || !find_first(*search_path, 0xFFFF, match)) {
+        output.stream->close();
+        return exit_no_output;
+    }
+    const archivers tools = find_archivers();
+    do {
+        if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
+        list_one(tools, match, writer, output);
+        if (output.is_file && !output.stream->flush()) break;
+    } while (find_next(match));
+    return end_of_run(output, 0);
+}

@@ -1,0 +1,31 @@
+// ZINDENT: writes a plain list of the files that match a path: each name on
+// a line of its own, then its FILE_ID.DIZ lines, each indented by one tab.
+#include "list_scan.h"
+
+namespace {
+
+class zindent_writer : public list_writer {
+public:
+    std::size_t first_read_limit() const override { return description_read_limit; }
+
+    void before_extraction(const search_record& match, dos_text_writer& out) override {
+        out.write(match.name);
+        out.write("\n");
+    }
+
+    void no_description(dos_text_writer&) override {}
+
+    void description_line(std::string_view text, bool, dos_text_writer& out) override {
+        if (text.empty()) return;
+        out.write("\t");
+        out.write(text);
+        out.write("\n");
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zindent_writer writer;
+    return run_list_scan(argc, argv, writer);
+}

@@ -1,0 +1,42 @@
+// ZLIST: writes a PCBoard file-list entry for every file that matches a path,
+// with the description lines of the file's FILE_ID.DIZ.
+#include <string>
+
+#include "list_scan.h"
+#include "pcboard_list.h"
+
+namespace {
+
+class zlist_writer : public list_writer {
+public:
+    std::size_t first_read_limit() const override { return 126; }
+
+    void before_extraction(const search_record& match, dos_text_writer&) override {
+        const int day = match.date & 0x1F;
+        const int month = (match.date >> 5) & 0x0F;
+        const int year = (match.date >> 9) + 80;
+        prefix_ = entry_prefix(match.name, match.size, month, day, year);
+    }
+
+    void no_description(dos_text_writer& out) override {
+        out.write(prefix_);
+        out.write("\n");
+    }
+
+    void description_line(std::string_view text, bool first, dos_text_writer& out) override {
+        if (!first && text.empty()) return;
+        out.write(first ? std::string_view(prefix_) : std::string_view(continuation_prefix));
+        out.write(text);
+        out.write("\n");
+    }
+
+private:
+    std::string prefix_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zlist_writer writer;
+    return run_list_scan(argc, argv, writer);
+}
