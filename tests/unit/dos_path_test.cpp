@@ -19,6 +19,8 @@ struct full_path_case {
     const char* expected;  // nullptr: cannot be formed
 };
 
+void PrintTo(const full_path_case& c, std::ostream* out) { *out << '"' << c.path << '"'; }
+
 class FullPathTest : public ::testing::TestWithParam<full_path_case> {};
 
 TEST_P(FullPathTest, FormsTheFullPathOrFails) {
