@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -50,7 +51,16 @@ read_status dos_text_reader::read_line(std::string& line, std::size_t max_chars)
             met_end_ = true;
             break;
         }
-        char c = buffer_[start_];
+        // Copy the plain characters up to the next one that needs a look.
+        const char* from = buffer_.data() + start_;
+        const char* limit = buffer_.data() + std::min(end_, start_ + (max_chars - line.size()));
+        const char* at = from;
+        while (at < limit && *at != '\n' && *at != '\r' && *at != ctrl_z) ++at;
+        line.append(from, static_cast<std::size_t>(at - from));
+        start_ += static_cast<std::size_t>(at - from);
+        if (at == limit) continue;
+
+        char c = *at;
         if (c == ctrl_z) {
             ended_ = true;
             start_ = end_;
