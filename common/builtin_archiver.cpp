@@ -20,6 +20,7 @@
 #include "legacy_decoders.h"
 #include "wildcard.h"
 #include "zip_end_record.h"
+#include "zip_rewrite_source.h"
 
 namespace {
 
@@ -202,7 +203,6 @@ public:
         fd_ = -1;
         return close(fd) == 0;
     }
-    void reopen(int fd) { fd_ = fd; }
     void kept() { path_.clear(); }
 
 private:
@@ -296,11 +296,23 @@ bool copy_file_contents(int from, int to) {
     }
 }
 
-// Replaces every root member named FILE_ID.DIZ in any case by the current directory's file.
-operation_result put_description_member(const std::string& path, bool archive_existed) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), archive_existed ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) return failure(zip_error_text(error));
+// Writes into `write_fd` the archive read from `read_fd` (-1 for none) with
+// every root member named FILE_ID.DIZ in any case replaced by the current
+// directory's file.
+operation_result put_description_member(int read_fd, int write_fd) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* archive_source = make_rewrite_source(read_fd, write_fd, &error);
+    zip_t* archive = archive_source ? zip_open_from_source(archive_source, read_fd >= 0 ? 0 : ZIP_CREATE | ZIP_TRUNCATE,
+                                                           &error)
+                                    : nullptr;
+    if (archive == nullptr) {
+        std::string reason = zip_error_strerror(&error);
+        if (archive_source) zip_source_free(archive_source);
+        zip_error_fini(&error);
+        return failure(reason);
+    }
+    zip_error_fini(&error);
     zip_int64_t entries = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -329,7 +341,7 @@ operation_result put_description_member(const std::string& path, bool archive_ex
     return success();
 }
 
-// Rewrites the archive on a copy in its own directory and renames the copy over it.
+// Rewrites the archive into a new file in its own directory and renames that over it.
 operation_result rewrite_archive(const std::string& archive_path, bool add_member) {
     interrupt_deferral hold;
     std::string reason;
@@ -351,19 +363,14 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
 
     temporary_file temp(directory_of(target));
     if (!temp.made()) return failure(system_error_text("cannot create a temporary file"));
-    if (existed) {
-        int source = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-        bool copied = source >= 0 && copy_file_contents(source, temp.fd());
-        if (source >= 0) close(source);
-        if (!copied) return failure(system_error_text("cannot copy the archive"));
-    }
-    if (add_member) {
-        temp.close_file();
-        operation_result put = put_description_member(temp.path(), existed);
-        if (!put.ok) return put;
-        temp.reopen(open(temp.path().c_str(), O_RDWR | O_CLOEXEC));
-        if (temp.fd() < 0) return failure(system_error_text("cannot reopen the archive"));
-    }
+    int source = existed ? open(target.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (existed && source < 0) return failure(system_error_text("cannot open the archive"));
+    operation_result written = success();
+    if (add_member) written = put_description_member(source, temp.fd());
+    else if (!copy_file_contents(source, temp.fd())) written = failure(system_error_text("cannot copy the archive"));
+    if (source >= 0) close(source);
+    if (!written.ok) return written;
+
     if (!write_zip_comment(temp.fd(), *comment)) return failure(system_error_text("cannot write the comment"));
     fchmod(temp.fd(), existed ? original.st_mode & 07777 : creation_mode());
     if (existed && geteuid() == 0) {

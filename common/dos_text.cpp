@@ -35,6 +35,9 @@ bool dos_text_reader::fill() {
         if (got > 0) {
             start_ = 0;
             end_ = static_cast<std::size_t>(got);
+            const void* ctrl_z_found = std::memchr(buffer_.data(), ctrl_z, end_);
+            ctrl_z_at_ = ctrl_z_found ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z_found) - buffer_.data())
+                                      : end_;
             return true;
         }
         if (got < 0 && errno == EINTR) continue;
@@ -44,7 +47,38 @@ bool dos_text_reader::fill() {
     }
 }
 
+bool dos_text_reader::read_whole_line(line_view& line, std::size_t max_chars) {
+    // The common case: the whole line, its LF included, lies in the buffer before any Ctrl-Z.
+    const char* from = buffer_.data() + start_;
+    const std::size_t before_ctrl_z = std::min(end_, ctrl_z_at_) - start_;
+    const char* newline = static_cast<const char*>(std::memchr(from, '\n', std::min(before_ctrl_z, max_chars + 1)));
+    if (newline == nullptr) return false;
+    const char* content_end = (newline > from && newline[-1] == '\r') ? newline - 1 : newline;
+    const std::size_t length = static_cast<std::size_t>(content_end - from);
+    if (length + 1 > max_chars) return false;
+    line.text = std::string_view(from, length);
+    line.has_newline = true;
+    start_ = static_cast<std::size_t>(newline + 1 - buffer_.data());
+    return true;
+}
+
+read_status dos_text_reader::read_line(line_view& line, std::size_t max_chars) {
+    if (start_ < end_ && read_whole_line(line, max_chars)) return read_status::line;
+    read_status status = read_pieces(pieces_, max_chars);
+    line.has_newline = !pieces_.empty() && pieces_.back() == '\n';
+    line.text = std::string_view(pieces_).substr(0, pieces_.size() - (line.has_newline ? 1 : 0));
+    return status;
+}
+
 read_status dos_text_reader::read_line(std::string& line, std::size_t max_chars) {
+    line_view view;
+    read_status status = read_line(view, max_chars);
+    line.assign(view.text);
+    if (view.has_newline) line += '\n';
+    return status;
+}
+
+read_status dos_text_reader::read_pieces(std::string& line, std::size_t max_chars) {
     line.clear();
     while (line.size() < max_chars) {
         if (start_ == end_ && !fill()) {

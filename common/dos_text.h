@@ -12,6 +12,13 @@
 
 enum class read_status { line, end_of_file, error };
 
+// One line as read, without copying where it can be helped: `text` without
+// its newline, valid until the next read.
+struct line_view {
+    std::string_view text;
+    bool has_newline = false;
+};
+
 class dos_text_reader {
 public:
     // Nothing (errno set) when the file cannot be opened.
@@ -24,19 +31,25 @@ public:
     // at most `max_chars` characters (CR LF counting as one). `end_of_file`
     // when nothing was left to read; `error` (errno set) on a read error.
     read_status read_line(std::string& line, std::size_t max_chars);
+    // The same read, handing out a view of the line.
+    read_status read_line(line_view& line, std::size_t max_chars);
     // True once a read has met the end of the text (C's feof).
     bool at_end() const { return met_end_; }
 
 private:
     explicit dos_text_reader(int fd);
     bool fill();  // false at the end of the file or on an error
+    bool read_whole_line(line_view& line, std::size_t max_chars);
+    read_status read_pieces(std::string& line, std::size_t max_chars);
     int fd_;
     std::vector<char> buffer_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+    std::size_t ctrl_z_at_ = 0;  // of the first Ctrl-Z in the buffer, or end_
     bool met_end_ = false;
     bool ended_ = false;   // Ctrl-Z or end of file seen
     bool failed_ = false;
+    std::string pieces_;  // a line put together from several buffers or with CRs to fold
 };
 
 class dos_text_writer {

@@ -22,6 +22,16 @@ std::string_view name_token(std::string_view line) {
     return rest.substr(0, rest.find('.'));
 }
 
+bool name_token_equals(std::string_view text, bool has_newline, std::string_view base_name) {
+    std::string_view::size_type start = text.find_first_not_of('.');
+    std::string_view rest = start == std::string_view::npos ? std::string_view() : text.substr(start);
+    std::string_view::size_type dot = rest.find('.');
+    if (dot != std::string_view::npos) return rest.substr(0, dot) == base_name;
+    // No further dot: the token runs on to the end of the line, its newline included.
+    if (!has_newline) return rest == base_name;
+    return base_name.size() == rest.size() + 1 && base_name.back() == '\n' && base_name.substr(0, rest.size()) == rest;
+}
+
 std::string_view description_text(std::string_view line, std::size_t column, std::size_t width) {
     if (column == 0 || line.size() < column) return {};
     std::string_view text = line.substr(column - 1);

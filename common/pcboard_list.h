@@ -17,6 +17,9 @@ std::string entry_prefix(const std::string& name, std::uint64_t size, int month,
 // The name token of a list line: after any leading '.', up to the next '.',
 // or to the end of the line as read (its newline included) when there is none.
 std::string_view name_token(std::string_view line);
+// Whether the name token of a line read as `text` (its newline, if it had one,
+// cut off and told by `has_newline`) equals `base_name`.
+bool name_token_equals(std::string_view text, bool has_newline, std::string_view base_name);
 
 // The description text of a list line: from 1-based `column` with its leading
 // spaces skipped, up to the newline, cut to `width` characters, trailing spaces removed.

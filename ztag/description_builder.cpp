@@ -30,11 +30,14 @@ copy_outcome copy_description(dos_text_reader& list, std::string& line, dos_text
 void find_list_entry(const std::string& base_name) {
     list_stream = dos_text_reader::open(file_list_path, letter_case::any);
     if (!list_stream) fatal_error(1);
+    line_view line;
     for (;;) {
-        read_status status = list_stream->read_line(list_line, list_read_limit);
+        read_status status = list_stream->read_line(line, list_read_limit);
         if (status == read_status::end_of_file) break;
         if (status == read_status::error) fatal_error(3);
-        if (name_token(list_line) == base_name) {
+        if (name_token_equals(line.text, line.has_newline, base_name)) {
+            list_line.assign(line.text);
+            if (line.has_newline) list_line += '\n';
             write_description_file();
             update_archive();
             break;

@@ -23,6 +23,18 @@ TEST(NameToken, RunsToTheNextDot) {
     EXPECT_EQ(name_token(""), "");
 }
 
+TEST(NameToken, EqualsTellsWhatTheTokenWouldGive) {
+    const char* lines[] = {"FOO.ZIP  1", "..FOO.ZIP", "FOO\n", "FOO", "...\n", "...", "", "\n", " FOO.ZIP"};
+    const char* bases[] = {"FOO", "FOO\n", "", "\n", " FOO", "FO"};
+    for (std::string line : lines) {
+        bool newline = !line.empty() && line.back() == '\n';
+        std::string_view text = std::string_view(line).substr(0, line.size() - (newline ? 1 : 0));
+        for (std::string base : bases) {
+            EXPECT_EQ(name_token_equals(text, newline, base), name_token(line) == base) << line << " / " << base;
+        }
+    }
+}
+
 struct text_case {
     const char* line;
     const char* text;
