@@ -1,6 +1,7 @@
 // Interrupts: Ctrl-C (SIGINT, SIGQUIT), SIGTERM and SIGHUP end a program with
 // status 128 + the signal's number, never in the middle of a change to an
-// archive: built-in operations hold them off until they are done.
+// archive: built-in operations hold them off until they are done. The working
+// file FILE_ID.DIZ of the current directory is removed on the way out.
 #pragma once
 
 #include <signal.h>

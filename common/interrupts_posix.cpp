@@ -7,7 +7,12 @@ namespace {
 
 constexpr int interrupt_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-void end_on_signal(int number) { _exit(128 + number); }
+// The working file goes with the run, as at its end; nothing else is half done,
+// since changes to archives hold these signals off.
+void end_on_signal(int number) {
+    unlink("FILE_ID.DIZ");
+    _exit(128 + number);
+}
 
 sigset_t interrupt_set() {
     sigset_t set;

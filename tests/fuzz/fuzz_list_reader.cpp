@@ -1,0 +1,27 @@
+// Fuzz target: the file-list lookup and the description rule, over any list.
+#include <cstdlib>
+
+#include "description_builder.h"
+#include "fuzz_support.h"
+#include "pcboard_list.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    memory_file list(data, size);
+    if (!list.ok()) return 0;
+    auto reader = dos_text_reader::open(list.path(), letter_case::exact);
+    if (!reader) return 0;
+    auto out = dos_text_writer::create("/dev/null");
+    const description_settings settings[] = {built_in_settings, {34, 45, 1}};
+    line_view line;
+    std::string copied;
+    for (int entries = 0; reader->read_line(line, list_read_limit) == read_status::line; ++entries) {
+        if (line.text.size() + (line.has_newline ? 1 : 0) > list_read_limit) std::abort();
+        std::string_view text = description_text(line.text, 34, 45);
+        if (text.size() > 45 || (!text.empty() && (text.back() == ' ' || text.front() == ' '))) std::abort();
+        copied.assign(line.text);
+        if (line.has_newline) copied += '\n';
+        if (name_token_equals(line.text, line.has_newline, "GAME") != (name_token(copied) == "GAME")) std::abort();
+        if (entries % 7 == 0) copy_description(*reader, copied, *out, settings[entries % 2]);
+    }
+    return 0;
+}

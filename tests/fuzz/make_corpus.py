@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Makes the seed corpus of the fuzz targets in tests/fuzz/corpus."""
+
+import io
+import zipfile
+from pathlib import Path
+
+CORPUS = Path(__file__).resolve().parent / "corpus"
+DIZ = b"GAME 1.0 - a game\r\n\xc9\xcd\xbb box\r\n" + b"x" * 130 + b"\r\n\x1ajunk"
+
+
+def zip_bytes(members, comment=b"", zip64=False):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        for name, data, method in members:
+            info = zipfile.ZipInfo(name, (1994, 1, 2, 3, 4, 6))
+            info.compress_type = method
+            if zip64:
+                with z.open(info, "w", force_zip64=True) as f:
+                    f.write(data)
+            else:
+                z.writestr(info, data)
+        z.comment = comment
+    return buffer.getvalue()
+
+
+def main():
+    seeds = {
+        "fuzz_list_reader": {
+            "list": b"GAME.ZIP        12345  01-03-93  A game\r\n"
+                    b"                               | second line\r\n"
+                    b"\tTabbed continuation\r\n\r\nOTHER.ZIP 1 01-01-80  x\r\n" + b"L" * 200 + b"\r\n\x1aafter",
+            "dots": b"...GAME\r\nGAME\r\n.\r\n\r",
+        },
+        "fuzz_line_reader": {"diz": b"\x00" + DIZ, "long": b"\x01" + b"y" * 300 + b"\r\r\n\n\r"},
+        "fuzz_paths": {
+            "relative": b"FILES\\..\\LIST.TXT",
+            "network": b"\\\\SERVER\\SHARE\\DIR\\F.ZIP",
+            "drive": b"q:\\files\\*.zip",
+            "wildcard": b"FOO?????.ZIP\x00FOO.ZIP",
+        },
+        "fuzz_extraction": {
+            "deflated.zip": zip_bytes([("README.TXT", b"r" * 300, zipfile.ZIP_DEFLATED),
+                                       ("FILE_ID.DIZ", DIZ, zipfile.ZIP_DEFLATED)], b"comment"),
+            "stored.zip": zip_bytes([("file_id.diz", DIZ, zipfile.ZIP_STORED)]),
+            "bzip2.zip": zip_bytes([("FILE_ID.DIZ", DIZ, zipfile.ZIP_BZIP2)]),
+            "zip64.zip": zip_bytes([("FILE_ID.DIZ", DIZ, zipfile.ZIP_DEFLATED)], zip64=True),
+            "empty.zip": zip_bytes([]),
+        },
+        "fuzz_legacy_decoders": {"shrink": b"\x00\x00\x04" + bytes(range(0, 256, 3)),
+                                 "implode": b"\x05\x06\x02" + bytes(range(255, 0, -2))},
+    }
+    for target, files in seeds.items():
+        directory = CORPUS / target
+        directory.mkdir(parents=True, exist_ok=True)
+        for name, data in files.items():
+            (directory / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
