@@ -360,6 +360,10 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         return failure(system_error_text("cannot open the archive"));
     }
     if (existed && !open_for_reading(target, reason)) return failure(reason);
+    // The archive is replaced, not written to: ask first whether it may be written.
+    if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return failure(system_error_text("cannot change the archive"));
+    }
 
     temporary_file temp(directory_of(target));
     if (!temp.made()) return failure(system_error_text("cannot create a temporary file"));
