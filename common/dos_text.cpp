@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "console.h"
 
 namespace {
 constexpr std::size_t buffer_size = 64 * 1024;
@@ -129,7 +131,9 @@ std::unique_ptr<dos_text_writer> dos_text_writer::append(const std::string& path
 }
 
 std::unique_ptr<dos_text_writer> dos_text_writer::standard_output() {
-    return std::unique_ptr<dos_text_writer>(new dos_text_writer(STDOUT_FILENO, false));
+    std::unique_ptr<dos_text_writer> writer(new dos_text_writer(STDOUT_FILENO, false));
+    writer->to_utf8_terminal_ = console_is_utf8() && isatty(STDOUT_FILENO);
+    return writer;
 }
 
 dos_text_writer::dos_text_writer(int fd, bool owned) : fd_(fd), owned_(owned) { buffer_.reserve(buffer_size); }
@@ -153,6 +157,13 @@ void dos_text_writer::put_bytes(const char* data, std::size_t size) {
 }
 
 void dos_text_writer::write(std::string_view text) {
+    if (to_utf8_terminal_) {
+        std::string shown = cp437_to_utf8(text);
+        to_utf8_terminal_ = false;
+        write(shown);
+        to_utf8_terminal_ = true;
+        return;
+    }
     for (char c : text) {
         if (c == '\n') buffer_.push_back('\r');
         buffer_.push_back(c);

@@ -58,7 +58,9 @@ public:
     static std::unique_ptr<dos_text_writer> create(const std::string& path);
     // Opens for appending, finding an existing file whatever its case; creates it otherwise.
     static std::unique_ptr<dos_text_writer> append(const std::string& path);
-    // Writes to standard output, which close() flushes but leaves open.
+    // Writes to standard output, which close() flushes but leaves open. When
+    // that is a terminal on a UTF-8 locale, code page 437 text is shown in
+    // UTF-8; to a file or a pipe the bytes go unchanged.
     static std::unique_ptr<dos_text_writer> standard_output();
     ~dos_text_writer();
     dos_text_writer(const dos_text_writer&) = delete;
@@ -75,6 +77,7 @@ private:
     void put_bytes(const char* data, std::size_t size);
     int fd_;
     bool owned_;
+    bool to_utf8_terminal_ = false;
     std::vector<char> buffer_;
     bool failed_ = false;
     int error_number_ = 0;

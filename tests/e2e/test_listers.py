@@ -201,6 +201,31 @@ class Output(ListerTest):
                 self.assertEqual(result.stderr, b"Erreur \x82criture fichier en sortie : stdout\n")
 
 
+class Terminal(ListerTest):
+    def test_a_utf8_terminal_is_shown_utf8_and_a_pipe_gets_the_bytes(self):
+        import pty
+        self.game(diz=b"\xc9\xcd\xbb caf\x82\r\n")
+        for utf8, expected in ((True, "╔═╗ café".encode()), (False, b"\xc9\xcd\xbb caf\x82")):
+            main, side = pty.openpty()
+            process = subprocess.Popen([program("zindent"), str(self.area)], stdout=side, cwd=self.work,
+                                       env=self.environment(utf8=utf8))
+            os.close(side)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(main, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            os.close(main)
+            self.assertEqual(process.wait(), 0)
+            self.assertIn(b"\t" + expected, shown)
+        piped = self.lister("zindent", self.area, utf8=True)
+        self.assertEqual(piped.stdout, b"GAME.ZIP\r\n\t\xc9\xcd\xbb caf\x82\r\n")
+
+
 class RoundTrip(ListerTest):
     def test_ztag_reads_back_what_zlist_wrote(self):
         descriptions = {
