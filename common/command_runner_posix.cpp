@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_services.h"
 #include "wildcard.h"
 
 extern char** environ;
@@ -89,16 +90,8 @@ std::string shell_quote(const std::string& text) {
 }
 
 std::optional<std::string> find_program_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    std::string directories = path;
-    std::string::size_type at = 0;
-    while (at <= directories.size()) {
-        std::string::size_type end = directories.find(':', at);
-        if (end == std::string::npos) end = directories.size();
-        std::string directory = directories.substr(at, end - at);
-        at = end + 1;
-        if (directory.empty() || directory[0] != '/') continue;  // never the current directory
+    for (const std::string& directory : path_directories()) {
+        if (directory[0] != '/') continue;  // never the current directory, nor one relative to it
         if (std::optional<std::string> found = find_in_directory(directory, name)) return found;
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dos_path.h"
 
@@ -41,6 +42,9 @@ bool delete_file(const std::string& path);
 
 std::optional<timespec> read_file_time(const std::string& path, letter_case rule);
 bool set_file_time(const std::string& path, const timespec& time);
+
+// The directories of the PATH variable, in order; an empty entry is ".".
+std::vector<std::string> path_directories();
 
 // The full path of the running program's file.
 std::optional<std::string> own_program_path(const char* argv0);

@@ -134,6 +134,21 @@ bool set_file_time(const std::string& path, const timespec& time) {
     return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
+std::vector<std::string> path_directories() {
+    std::vector<std::string> directories;
+    const char* search = std::getenv("PATH");
+    std::string text = search ? search : "";
+    if (text.empty()) return directories;
+    std::string::size_type at = 0;
+    while (at <= text.size()) {
+        std::string::size_type end = text.find(':', at);
+        if (end == std::string::npos) end = text.size();
+        directories.push_back(end == at ? "." : text.substr(at, end - at));
+        at = end + 1;
+    }
+    return directories;
+}
+
 std::optional<std::string> own_program_path(const char* argv0) {
     std::vector<char> buffer(PATH_MAX);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -141,15 +156,7 @@ std::optional<std::string> own_program_path(const char* argv0) {
     if (argv0 == nullptr || *argv0 == '\0') return std::nullopt;
     std::string invoked = argv0;
     if (invoked.find('/') != std::string::npos) return platform_full_path(invoked);
-    const char* search = std::getenv("PATH");
-    std::string directories = search ? search : "";
-    std::string::size_type at = 0;
-    while (at <= directories.size()) {
-        std::string::size_type end = directories.find(':', at);
-        if (end == std::string::npos) end = directories.size();
-        std::string directory = directories.substr(at, end - at);
-        at = end + 1;
-        if (directory.empty()) directory = ".";
+    for (const std::string& directory : path_directories()) {
         std::string candidate = directory + "/" + invoked;
         if (access(candidate.c_str(), X_OK) == 0) return platform_full_path(candidate);
     }
