@@ -248,6 +248,21 @@ class Faults(AreaTest):
         self.assertEqual(sorted(os.listdir(closed_area)), ["A.ZIP", "B.ZIP"])
 
 
+    @unittest.skipUnless(is_root() and shutil.which("setpriv"), "needs root and setpriv to act as another user")
+    def test_a_working_file_that_cannot_be_created(self):
+        os.chmod(self.dir, 0o755)
+        make_zip(self.dir / "GAME.ZIP", [("README.TXT", b"x")])
+        before = self.read("GAME.ZIP")
+        self.write("FILELIST.TXT", entry("GAME.ZIP"))
+        work = self.dir / "locked"
+        work.mkdir()
+        os.chmod(work, 0o555)
+        result = self.run_as_nobody(self.dir / "*.ZIP", self.dir / "FILELIST.TXT", cwd=work)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, b"Can't open output file: Permission denied\n")
+        self.assertEqual(self.read("GAME.ZIP"), before)
+
+
 class Interrupts(AreaTest):
     COUNT = 600
 
