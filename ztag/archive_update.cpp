@@ -30,9 +30,7 @@ std::string archive_name_for(const std::string& found_name) {
 void run_hook(const std::string& hook_path) {
     std::string hook_command = shell_quote(hook_path) + " " + shell_quote(archive_path);
     // A hook without an execute bit is a script for the shell, as a batch file is for COMMAND.COM.
-    std::optional<std::uint8_t> attributes = file_attributes(hook_path, letter_case::exact);
-    bool executable = attributes && access(hook_path.c_str(), X_OK) == 0;
-    if (!executable) hook_command = "/bin/sh " + hook_command;
+    if (access(hook_path.c_str(), X_OK) != 0) hook_command = "/bin/sh " + hook_command;
     if (run_command(hook_command).interrupted) interrupted_exit();
 }
 
