@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         const std::string base_name = argv[i];
         auto list = dos_text_reader::open(argv[1], letter_case::exact);
         if (!list) return 1;
-        while (list->read_line(line, 126) == read_status::line) {
+        const std::string first_chars = std::string(".") + base_name[0];
+        while (list->read_line_starting_with(line, 126, first_chars) == read_status::line) {
             if (name_token_equals(line.text, line.has_newline, base_name)) {
                 ++found;
                 break;

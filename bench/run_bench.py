@@ -98,7 +98,7 @@ def timed(command, cwd, path=SYSTEM_PATH):
 
 class Bench:
     def __init__(self, build, scratch):
-        self.build = Path(build)
+        self.build = Path(build).resolve()
         self.scratch = scratch
 
     def program(self, name):

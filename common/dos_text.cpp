@@ -72,6 +72,35 @@ read_status dos_text_reader::read_line(line_view& line, std::size_t max_chars) {
     return status;
 }
 
+void dos_text_reader::pass_over_lines(std::size_t max_chars, std::string_view first_chars) {
+    const char* at = buffer_.data() + start_;
+    const char* stop = buffer_.data() + std::min(end_, ctrl_z_at_);
+    while (at < stop) {
+        const char first = (*at == '\r' && at + 1 < stop && at[1] == '\n') ? '\n' : *at;
+        if (first_chars.find(first) != std::string_view::npos) break;
+        const char* newline =
+            static_cast<const char*>(std::memchr(at, '\n', std::min<std::size_t>(stop - at, max_chars + 1)));
+        if (newline == nullptr) break;
+        const std::size_t length = static_cast<std::size_t>(newline - at) + 1 - (newline > at && newline[-1] == '\r');
+        if (length > max_chars) break;
+        at = newline + 1;
+    }
+    start_ = static_cast<std::size_t>(at - buffer_.data());
+}
+
+read_status dos_text_reader::read_line_starting_with(line_view& line, std::size_t max_chars,
+                                                     std::string_view first_chars) {
+    for (;;) {
+        if (start_ < end_) pass_over_lines(max_chars, first_chars);
+        read_status status = read_line(line, max_chars);
+        if (status != read_status::line) return status;
+        const char first = line.text.empty() ? '\n' : line.text[0];
+        if ((line.text.empty() && !line.has_newline) || first_chars.find(first) != std::string_view::npos) {
+            return status;
+        }
+    }
+}
+
 read_status dos_text_reader::read_line(std::string& line, std::size_t max_chars) {
     line_view view;
     read_status status = read_line(view, max_chars);

@@ -33,6 +33,10 @@ public:
     read_status read_line(std::string& line, std::size_t max_chars);
     // The same read, handing out a view of the line.
     read_status read_line(line_view& line, std::size_t max_chars);
+    // Reads on to the next line whose first character is one of `first_chars`,
+    // passing over the others as if each had been read (a line that takes
+    // more than one read is always read, since its later pieces count too).
+    read_status read_line_starting_with(line_view& line, std::size_t max_chars, std::string_view first_chars);
     // True once a read has met the end of the text (C's feof).
     bool at_end() const { return met_end_; }
 
@@ -40,6 +44,7 @@ private:
     explicit dos_text_reader(int fd);
     bool fill();  // false at the end of the file or on an error
     bool read_whole_line(line_view& line, std::size_t max_chars);
+    void pass_over_lines(std::size_t max_chars, std::string_view first_chars);
     read_status read_pieces(std::string& line, std::size_t max_chars);
     int fd_;
     std::vector<char> buffer_;

@@ -23,13 +23,18 @@ std::string_view name_token(std::string_view line) {
 }
 
 bool name_token_equals(std::string_view text, bool has_newline, std::string_view base_name) {
+    // A token never holds a '.', so such a base name matches no line.
+    if (base_name.find('.') != std::string_view::npos) return false;
     std::string_view::size_type start = text.find_first_not_of('.');
     std::string_view rest = start == std::string_view::npos ? std::string_view() : text.substr(start);
-    std::string_view::size_type dot = rest.find('.');
-    if (dot != std::string_view::npos) return rest.substr(0, dot) == base_name;
+    if (rest.size() >= base_name.size() && rest.compare(0, base_name.size(), base_name) == 0) {
+        // The token starts with the base name; it is the base name if a '.' or the line's end follows.
+        if (rest.size() > base_name.size()) return rest[base_name.size()] == '.';
+        return !has_newline;
+    }
     // No further dot: the token runs on to the end of the line, its newline included.
-    if (!has_newline) return rest == base_name;
-    return base_name.size() == rest.size() + 1 && base_name.back() == '\n' && base_name.substr(0, rest.size()) == rest;
+    return has_newline && base_name.size() == rest.size() + 1 && base_name.back() == '\n' &&
+           base_name.compare(0, rest.size(), rest) == 0;
 }
 
 std::string_view description_text(std::string_view line, std::size_t column, std::size_t width) {

@@ -30,9 +30,13 @@ copy_outcome copy_description(dos_text_reader& list, std::string& line, dos_text
 void find_list_entry(const std::string& base_name) {
     list_stream = dos_text_reader::open(file_list_path, letter_case::any);
     if (!list_stream) fatal_error(1);
+    // Only a line that begins with a '.' or with the base name's first character can match.
+    const std::string first_chars = base_name.empty() ? std::string() : std::string(".") + base_name[0];
     line_view line;
     for (;;) {
-        read_status status = list_stream->read_line(line, list_read_limit);
+        read_status status = base_name.empty() ? list_stream->read_line(line, list_read_limit)
+                                               : list_stream->read_line_starting_with(line, list_read_limit,
+                                                                                      first_chars);
         if (status == read_status::end_of_file) break;
         if (status == read_status::error) fatal_error(3);
         if (name_token_equals(line.text, line.has_newline, base_name)) {

@@ -24,8 +24,9 @@ TEST(NameToken, RunsToTheNextDot) {
 }
 
 TEST(NameToken, EqualsTellsWhatTheTokenWouldGive) {
-    const char* lines[] = {"FOO.ZIP  1", "..FOO.ZIP", "FOO\n", "FOO", "...\n", "...", "", "\n", " FOO.ZIP"};
-    const char* bases[] = {"FOO", "FOO\n", "", "\n", " FOO", "FO"};
+    const char* lines[] = {"FOO.ZIP  1", "..FOO.ZIP", "FOO\n", "FOO", "...\n", "...", "", "\n", " FOO.ZIP",
+                           "FOOD.ZIP", "FO.ZIP", "FOO.ZIP\n", "FOOX\n"};
+    const char* bases[] = {"FOO", "FOO\n", "", "\n", " FOO", "FO", "FOO.ZIP"};
     for (std::string line : lines) {
         bool newline = !line.empty() && line.back() == '\n';
         std::string_view text = std::string_view(line).substr(0, line.size() - (newline ? 1 : 0));
