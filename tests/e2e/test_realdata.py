@@ -1,0 +1,80 @@
+"""ZTAG on the real PCBoard lists of the 1990s: archives named after their
+entries get the description that a plain model of the reading rules gives."""
+
+import re
+import unittest
+
+from support import REALDATA, AreaTest, comment_of, make_zip, members_of
+
+
+def list_reads(data, limit=126):
+    """The reads of a list in text mode: CR LF folded, a Ctrl-Z ending it, at most `limit` characters each."""
+    text = data.split(b"\x1a")[0].replace(b"\r\n", b"\n")
+    reads, at = [], 0
+    while at < len(text):
+        newline = text.find(b"\n", at)
+        end = len(text) if newline < 0 else newline + 1
+        while at < end:
+            piece = text[at:min(end, at + limit)]
+            reads.append(piece)
+            at += len(piece)
+    return reads
+
+
+def token(line):
+    rest = line.lstrip(b".")
+    return rest.split(b".")[0] if b"." in rest else rest
+
+
+def description_text(line):
+    if len(line) < 34:
+        return b""
+    return line[33:].lstrip(b" ").split(b"\n")[0][:45].rstrip(b" ")
+
+
+def model_description(reads, base):
+    for i, line in enumerate(reads):
+        if token(line) != base:
+            continue
+        texts = [description_text(line)]
+        for following in reads[i + 1:]:
+            if following[:1] not in (b" ", b"\t"):
+                break
+            texts.append(description_text(following))
+        return b"".join(t + b"\r\n" for t in texts if t)
+    return None
+
+
+@unittest.skipUnless(REALDATA.is_dir(), "the real BBS data is not at hand")
+class RealLists(AreaTest):
+    def test_descriptions_from_real_lists(self):
+        lists = sorted((REALDATA / "pcboard").iterdir()) + [REALDATA / "nearmiss" / "BEENEW.LST"]
+        for path in lists:
+            with self.subTest(path.name):
+                data = path.read_bytes()
+                reads = list_reads(data)
+                bases = []
+                for line in reads:
+                    name = token(line)
+                    if re.fullmatch(rb"[A-Z0-9_\-]{1,8}", name) and name not in bases and line[:1] != b" ":
+                        bases.append(name)
+                bases = bases[:40] + bases[-10:]
+                area = self.dir / path.name.replace(".", "_")
+                area.mkdir()
+                for base in bases:
+                    make_zip(area / (base.decode() + ".ZIP"), [("README.TXT", b"x")])
+                (area / "LIST").write_bytes(data)
+                result = self.run_program("ztag", area / "*.ZIP", area / "LIST", cwd=area)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                for base in bases:
+                    archive = area / (base.decode() + ".ZIP")
+                    expected = model_description(reads, base)
+                    if expected is None:
+                        self.assertNotIn("FILE_ID.DIZ", members_of(archive))
+                    else:
+                        self.assertEqual(members_of(archive)["FILE_ID.DIZ"], expected, base)
+                        self.assertEqual(comment_of(archive), expected, base)
+
+
+if __name__ == "__main__":
+    unittest.main()
