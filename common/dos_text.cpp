@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,8 +15,26 @@
 #include "console.h"
 
 namespace {
+
 constexpr std::size_t buffer_size = 64 * 1024;
 constexpr char ctrl_z = 0x1A;
+
+// The first LF in [at, at + size), or nullptr. List lines are short, so an
+// inline 16-byte scan beats a call to memchr for each.
+const char* find_newline(const char* at, std::size_t size) {
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (size >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, newline));
+        if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
+        at += 16;
+        size -= 16;
+    }
+#endif
+    return static_cast<const char*>(std::memchr(at, '\n', size));
+}
+
 }  // namespace
 
 std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, letter_case rule) {
@@ -53,7 +75,7 @@ bool dos_text_reader::read_whole_line(line_view& line, std::size_t max_chars) {
     // The common case: the whole line, its LF included, lies in the buffer before any Ctrl-Z.
     const char* from = buffer_.data() + start_;
     const std::size_t before_ctrl_z = std::min(end_, ctrl_z_at_) - start_;
-    const char* newline = static_cast<const char*>(std::memchr(from, '\n', std::min(before_ctrl_z, max_chars + 1)));
+    const char* newline = find_newline(from, std::min(before_ctrl_z, max_chars + 1));
     if (newline == nullptr) return false;
     const char* content_end = (newline > from && newline[-1] == '\r') ? newline - 1 : newline;
     const std::size_t length = static_cast<std::size_t>(content_end - from);
@@ -76,13 +98,15 @@ void dos_text_reader::pass_over_lines(std::size_t max_chars, std::string_view fi
     const char* at = buffer_.data() + start_;
     const char* stop = buffer_.data() + std::min(end_, ctrl_z_at_);
     while (at < stop) {
-        const char first = (*at == '\r' && at + 1 < stop && at[1] == '\n') ? '\n' : *at;
+        char first = *at;
+        if (first == '\r' && at + 1 < stop && at[1] == '\n') first = '\n';
         if (first_chars.find(first) != std::string_view::npos) break;
-        const char* newline =
-            static_cast<const char*>(std::memchr(at, '\n', std::min<std::size_t>(stop - at, max_chars + 1)));
+        const std::size_t room = std::min(static_cast<std::size_t>(stop - at), max_chars + 1);
+        const char* newline = find_newline(at, room);
         if (newline == nullptr) break;
-        const std::size_t length = static_cast<std::size_t>(newline - at) + 1 - (newline > at && newline[-1] == '\r');
-        if (length > max_chars) break;
+        // A line that takes more than one read is read, since its later pieces may match.
+        const bool crlf = newline > at && newline[-1] == '\r';
+        if (static_cast<std::size_t>(newline - at) + (crlf ? 0 : 1) > max_chars) break;
         at = newline + 1;
     }
     start_ = static_cast<std::size_t>(at - buffer_.data());
