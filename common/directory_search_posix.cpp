@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "entry_attributes_posix.h"
 #include "file_services.h"
 #include "wildcard.h"
 
@@ -18,12 +19,7 @@ bool describe_entry(search_record& record, const std::string& name) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return false;
     record.name = name;
-    record.attribute = 0;
-    if (S_ISDIR(info.st_mode)) record.attribute |= attribute_directory;
-    else if (S_ISREG(info.st_mode)) record.attribute |= attribute_archive;
-    else record.attribute |= attribute_system;
-    if ((info.st_mode & S_IWUSR) == 0) record.attribute |= attribute_read_only;
-    if (name.size() > 1 && name[0] == '.' && name != "..") record.attribute |= attribute_hidden;
+    record.attribute = entry_attributes(info, name);
     dos_date_time stamp = to_dos_date_time(info.st_mtim.tv_sec);
     record.date = stamp.date;
     record.time = stamp.time;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "entry_attributes_posix.h"
 #include "wildcard.h"
 
 const char path_separator = '/';
@@ -105,13 +106,16 @@ std::optional<std::uint8_t> file_attributes(const std::string& path, letter_case
     if (!real) return std::nullopt;
     struct stat info;
     if (stat(real->c_str(), &info) != 0 && lstat(real->c_str(), &info) != 0) return std::nullopt;
+    std::string::size_type slash = real->rfind('/');
+    return entry_attributes(info, slash == std::string::npos ? *real : real->substr(slash + 1));
+}
+
+std::uint8_t entry_attributes(const struct stat& info, const std::string& name) {
     std::uint8_t attributes = 0;
     if (S_ISDIR(info.st_mode)) attributes |= attribute_directory;
     else if (S_ISREG(info.st_mode)) attributes |= attribute_archive;
     else attributes |= attribute_system;
     if ((info.st_mode & S_IWUSR) == 0) attributes |= attribute_read_only;
-    std::string::size_type slash = real->rfind('/');
-    std::string name = slash == std::string::npos ? *real : real->substr(slash + 1);
     if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= attribute_hidden;
     return attributes;
 }
