@@ -18,6 +18,7 @@
 
 #include "interrupts.h"
 #include "legacy_decoders.h"
+#include "whole_io_posix.h"
 #include "wildcard.h"
 #include "zip_end_record.h"
 #include "zip_rewrite_source.h"
@@ -158,17 +159,6 @@ std::optional<byte_vector> read_description_member(const std::string& archive_pa
     return std::nullopt;
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 bool move_into_place(const char* from, const char* to, extraction mode) {
     if (mode == extraction::overwrite) return rename(from, to) == 0;
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
@@ -222,7 +212,7 @@ operation_result builtin_extract_description(const std::string& archive_path, ex
 
     temporary_file temp(".");
     if (!temp.made()) return failure(system_error_text("cannot create a temporary file"));
-    if (!write_all(temp.fd(), data->data(), data->size()) || fchmod(temp.fd(), creation_mode()) != 0) {
+    if (!write_whole(temp.fd(), data->data(), data->size()) || fchmod(temp.fd(), creation_mode()) != 0) {
         return failure(system_error_text("cannot write FILE_ID.DIZ"));
     }
     if ((stat.valid & ZIP_STAT_MTIME) != 0) {
@@ -292,7 +282,7 @@ bool copy_file_contents(int from, int to) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
-        if (!write_all(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+        if (!write_whole(to, buffer.data(), static_cast<std::size_t>(got))) return false;
     }
 }
 

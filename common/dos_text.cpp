@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "whole_io_posix.h"
 
 namespace {
 
@@ -196,17 +197,9 @@ dos_text_writer::~dos_text_writer() {
 }
 
 void dos_text_writer::put_bytes(const char* data, std::size_t size) {
-    while (size > 0 && !failed_) {
-        ssize_t put = ::write(fd_, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            failed_ = true;
-            error_number_ = put < 0 ? errno : EIO;
-            return;
-        }
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
+    if (failed_ || write_whole(fd_, data, size)) return;
+    failed_ = true;
+    error_number_ = errno;
 }
 
 void dos_text_writer::write(std::string_view text) {

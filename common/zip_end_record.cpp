@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "whole_io_posix.h"
+
 namespace {
 
 constexpr std::uint32_t end_signature = 0x06054b50;
@@ -20,42 +22,16 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 std::uint32_t le32(const unsigned char* p) { return le16(p) | (static_cast<std::uint32_t>(le16(p + 2)) << 16); }
 std::uint64_t le64(const unsigned char* p) { return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32); }
 
-bool read_exactly(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
-    char* at = static_cast<char*>(buffer);
-    while (size > 0) {
-        ssize_t got = pread(fd, at, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        at += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
-bool write_exactly(int fd, const void* buffer, std::size_t size, std::uint64_t offset) {
-    const char* at = static_cast<const char*>(buffer);
-    while (size > 0) {
-        ssize_t put = pwrite(fd, at, size, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        at += put;
-        size -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
-}
-
 // Fills the directory fields from the ZIP64 end record that the locator before `end` points to.
 bool read_zip64_fields(int fd, zip_end_record& end) {
     if (end.offset < 20) return false;
     unsigned char locator[20];
-    if (!read_exactly(fd, locator, sizeof locator, end.offset - 20) || le32(locator) != zip64_locator_signature) {
+    if (!pread_whole(fd, locator, sizeof locator, end.offset - 20) || le32(locator) != zip64_locator_signature) {
         return false;
     }
     std::uint64_t record_offset = le64(locator + 8);
     unsigned char record[56];
-    if (record_offset + sizeof record > end.offset - 20 || !read_exactly(fd, record, sizeof record, record_offset) ||
+    if (record_offset + sizeof record > end.offset - 20 || !pread_whole(fd, record, sizeof record, record_offset) ||
         le32(record) != zip64_end_signature) {
         return false;
     }
@@ -87,7 +63,7 @@ std::optional<zip_end_record> find_zip_end_record(int fd) {
     const std::uint64_t file_size = static_cast<std::uint64_t>(info.st_size);
     const std::uint64_t tail_size = std::min<std::uint64_t>(file_size, end_record_size + max_comment);
     std::vector<unsigned char> tail(tail_size);
-    if (!read_exactly(fd, tail.data(), tail.size(), file_size - tail_size)) return std::nullopt;
+    if (!pread_whole(fd, tail.data(), tail.size(), file_size - tail_size)) return std::nullopt;
     for (std::size_t at = tail_size - end_record_size + 1; at-- > 0;) {
         if (le32(&tail[at]) != end_signature) continue;
         zip_end_record end;
@@ -110,8 +86,8 @@ bool write_zip_comment(int fd, const std::string& comment) {
     unsigned char length[2] = {static_cast<unsigned char>(comment.size() & 0xFF),
                                static_cast<unsigned char>(comment.size() >> 8)};
     const std::uint64_t comment_offset = end->offset + end_record_size;
-    return write_exactly(fd, length, sizeof length, end->offset + 20) &&
-           write_exactly(fd, comment.data(), comment.size(), comment_offset) &&
+    return pwrite_whole(fd, length, sizeof length, end->offset + 20) &&
+           pwrite_whole(fd, comment.data(), comment.size(), comment_offset) &&
            ftruncate(fd, static_cast<off_t>(comment_offset + comment.size())) == 0;
 }
 
@@ -122,7 +98,7 @@ std::optional<std::uint16_t> read_member_flags(int fd, std::uint64_t index) {
     std::uint64_t at = end->zip64 ? end->directory_offset : end->offset - end->directory_size;
     unsigned char header[46];
     for (std::uint64_t i = 0;; ++i) {
-        if (!read_exactly(fd, header, sizeof header, at) || le32(header) != central_signature) return std::nullopt;
+        if (!pread_whole(fd, header, sizeof header, at) || le32(header) != central_signature) return std::nullopt;
         if (i == index) return le16(header + 8);
         at += sizeof header + le16(header + 28) + le16(header + 30) + le16(header + 32);
     }

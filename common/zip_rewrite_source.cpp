@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <new>
 
+#include "whole_io_posix.h"
+
 namespace {
 
 struct rewrite_state {
@@ -53,16 +55,10 @@ zip_int64_t read_source(rewrite_state& state, void* data, zip_uint64_t length) {
 }
 
 zip_int64_t write_source(rewrite_state& state, const void* data, zip_uint64_t length) {
-    const char* at = static_cast<const char*>(data);
-    zip_uint64_t left = length;
-    while (left > 0) {
-        ssize_t put = pwrite(state.write_fd, at, left, state.write_offset);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return fail(state, ZIP_ER_WRITE);
-        at += put;
-        left -= static_cast<zip_uint64_t>(put);
-        state.write_offset += put;
+    if (!pwrite_whole(state.write_fd, data, length, static_cast<std::uint64_t>(state.write_offset))) {
+        return fail(state, ZIP_ER_WRITE);
     }
+    state.write_offset += static_cast<zip_int64_t>(length);
     state.write_size = std::max(state.write_size, state.write_offset);
     return static_cast<zip_int64_t>(length);
 }
