@@ -349,6 +349,8 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     } else if (errno != ENOENT || !add_member) {
         return failure(system_error_text("cannot open the archive"));
     }
+    // libzip checks the archive first; opening it from our own source later would
+    // take an empty file for an empty archive.
     if (existed && !open_for_reading(target, reason)) return failure(reason);
     // The archive is replaced, not written to: ask first whether it may be written.
     if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {

@@ -11,5 +11,6 @@ operation_result builtin_extract_description(const std::string& archive_path, ex
 operation_result builtin_set_comment(const std::string& archive_path);
 operation_result builtin_add_description(const std::string& archive_path);
 
-// The comment a description file gives: its bytes up to its end or first Ctrl-Z.
+// The largest FILE_ID.DIZ member taken from an archive, counted as it is
+// read: an upload may hold a decompression bomb.
 constexpr std::size_t max_description_member = 1024 * 1024;

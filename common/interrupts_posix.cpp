@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "archive_operations.h"
+
 namespace {
 
 constexpr int interrupt_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
@@ -10,7 +12,7 @@ constexpr int interrupt_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // The working file goes with the run, as at its end; nothing else is half done,
 // since changes to archives hold these signals off.
 void end_on_signal(int number) {
-    unlink("FILE_ID.DIZ");
+    unlink(description_file_name);
     _exit(128 + number);
 }
 
