@@ -96,21 +96,14 @@ read_status dos_text_reader::read_line(line_view& line, std::size_t max_chars) {
 }
 
 void dos_text_reader::pass_over_lines(std::size_t max_chars, std::string_view first_chars) {
-    const char* at = buffer_.data() + start_;
-    const char* stop = buffer_.data() + std::min(end_, ctrl_z_at_);
-    while (at < stop) {
-        char first = *at;
-        if (first == '\r' && at + 1 < stop && at[1] == '\n') first = '\n';
-        if (first_chars.find(first) != std::string_view::npos) break;
-        const std::size_t room = std::min(static_cast<std::size_t>(stop - at), max_chars + 1);
-        const char* newline = find_newline(at, room);
-        if (newline == nullptr) break;
-        // A line that takes more than one read is read, since its later pieces may match.
-        const bool crlf = newline > at && newline[-1] == '\r';
-        if (static_cast<std::size_t>(newline - at) + (crlf ? 0 : 1) > max_chars) break;
-        at = newline + 1;
+    // Each line passed over is one that a single read takes whole.
+    line_view passed;
+    const std::size_t stop = std::min(end_, ctrl_z_at_);
+    while (start_ < stop) {
+        const char* at = buffer_.data() + start_;
+        const char first = (*at == '\r' && start_ + 1 < stop && at[1] == '\n') ? '\n' : *at;
+        if (first_chars.find(first) != std::string_view::npos || !read_whole_line(passed, max_chars)) break;
     }
-    start_ = static_cast<std::size_t>(at - buffer_.data());
 }
 
 read_status dos_text_reader::read_line_starting_with(line_view& line, std::size_t max_chars,

@@ -23,5 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name_token_equals(line.text, line.has_newline, "GAME") != (name_token(copied) == "GAME")) std::abort();
         if (entries % 7 == 0) copy_description(*reader, copied, *out, settings[entries % 2]);
     }
+    // Passing over lines gives the same lines as reading them all and keeping those that begin right.
+    auto all = dos_text_reader::open(list.path(), letter_case::exact);
+    auto some = dos_text_reader::open(list.path(), letter_case::exact);
+    line_view kept;
+    std::string expected;
+    for (;;) {
+        read_status status = all->read_line(line, list_read_limit);
+        if (status != read_status::line) {
+            if (some->read_line_starting_with(kept, list_read_limit, ".G") != status) std::abort();
+            break;
+        }
+        const char first = line.text.empty() ? '\n' : line.text[0];
+        if (!(line.text.empty() && !line.has_newline) && first != '.' && first != 'G') continue;
+        expected.assign(line.text);
+        if (some->read_line_starting_with(kept, list_read_limit, ".G") != read_status::line) std::abort();
+        if (kept.text != expected || kept.has_newline != line.has_newline) std::abort();
+    }
     return 0;
 }
