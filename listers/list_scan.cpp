@@ -38,12 +38,10 @@ std::optional<std::string> search_path_for(const std::string& argument) {
 }
 
 void read_description(dos_text_reader& input, list_writer& writer, dos_text_writer& out) {
-    std::string line;
+    line_view line;
     for (bool first = true; !input.at_end(); first = false) {
         read_status status = input.read_line(line, first ? writer.first_read_limit() : description_read_limit);
-        std::string_view text = status == read_status::line ? std::string_view(line) : std::string_view();
-        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        writer.description_line(text, first, out);
+        writer.description_line(status == read_status::line ? line.text : std::string_view(), first, out);
         if (status == read_status::error) break;
     }
 }
@@ -65,14 +63,14 @@ void list_one(const archivers& tools, const search_record& match, list_writer& w
 }
 
 // Closes the output, removes the working file and gives the exit code.
-int end_of_run(scan_output& output, int code) {
+int end_of_run(scan_output& output) {
     bool written = output.stream->close();
     delete_file(description_file_name);
-    if (!written && code == 0) {
+    if (!written) {
         console_print(stderr, "Erreur \x82" "criture fichier en sortie : %s\n", {output.name});
         return exit_write_error;
     }
-    return code;
+    return 0;
 }
 
 }  // namespace
@@ -107,5 +105,5 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         list_one(tools, match, writer, output);
         if (output.is_file && !output.stream->flush()) break;
     } while (find_next(match));
-    return end_of_run(output, 0);
+    return end_of_run(output);
 }
