@@ -31,7 +31,7 @@ void run_hook(const std::string& hook_path) {
     std::string hook_command = shell_quote(hook_path) + " " + shell_quote(archive_path);
     // A hook without an execute bit is a script for the shell, as a batch file is for COMMAND.COM.
     if (access(hook_path.c_str(), X_OK) != 0) hook_command = "/bin/sh " + hook_command;
-    if (run_command(hook_command).interrupted) interrupted_exit();
+    if (run_command(hook_command).interrupted) end_of_run(exit_interrupted);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void process_archive(std::string found_name) {
     // A working file that cannot be removed would be taken for this archive's description.
     if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(2);
     operation_result extracted = extract_description(archive_tools, archive_path, extraction::keep_existing);
-    if (extracted.interrupted) interrupted_exit();
+    if (extracted.interrupted) end_of_run(exit_interrupted);
 
     description_found = file_exists(description_file_name, letter_case::exact) ? 1 : 0;
     if (description_found == 1 && force_update == 0) {
@@ -69,7 +69,7 @@ void update_archive() {
     if (pre_hook_enabled) run_hook(pre_hook_path);
     operation_result result = comment_only ? set_comment_from_description(archive_tools, archive_path)
                                            : add_description(archive_tools, archive_path);
-    if (result.interrupted) interrupted_exit();
+    if (result.interrupted) end_of_run(exit_interrupted);
     if (result.ok) {
         console_print(stdout, "ZIP Comment ajout\x82\n");
     } else {
@@ -92,10 +92,9 @@ void fatal_error(int code) {
     std::exit(code);
 }
 
-void interrupted_exit() {
+void end_of_run(int status) {
     list_stream.reset();
     description_stream.reset();
     delete_file(description_file_name);
-    std::fflush(stdout);
-    std::_Exit(exit_interrupted);
+    std::exit(status);
 }

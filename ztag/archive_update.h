@@ -7,5 +7,6 @@
 void process_archive(std::string found_name);
 void update_archive();
 [[noreturn]] void fatal_error(int code);
-// Ends the run after Ctrl-C, with the working file removed.
-[[noreturn]] void interrupted_exit();
+// Ends the run: closes the files, removes the working file and exits with
+// `status` (also after Ctrl-C, with 130).
+[[noreturn]] void end_of_run(int status);

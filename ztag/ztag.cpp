@@ -46,14 +46,6 @@ void find_hook(const char* file_name, const char* name, const split_path_result&
     if (there) hook_path = *there;
 }
 
-void end_of_run() {
-    list_stream.reset();
-    description_stream.reset();
-    delete_file(description_file_name);
-    std::fflush(stdout);
-    std::exit(update_failed ? exit_update_failed : 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +96,5 @@ int main(int argc, char** argv) {
         ++processed_count;
     } while (find_next(record));
 
-    end_of_run();
+    end_of_run(update_failed ? exit_update_failed : 0);
 }
