@@ -50,7 +50,6 @@ bool consistent(int fd, zip_end_record& end, const unsigned char* record, std::u
     if (end.directory_offset == 0xFFFFFFFFu || end.directory_size == 0xFFFFFFFFu || end.entries == 0xFFFF) {
         if (!read_zip64_fields(fd, end)) return false;
         end.zip64 = true;
-        return end.directory_size <= end.offset;
     }
     return end.directory_size <= end.offset;
 }
