@@ -33,7 +33,9 @@ operation_result extract_description(const archivers& tools, const std::string& 
     std::string options = mode == extraction::overwrite ? " -o" : "";
     operation_result result = run_archiver(shell_quote(*tools.pkunzip) + options + " " + shell_quote(archive_path) +
                                            " " + quoted_description + " > /dev/null");
-    if (result.ok && !file_exists(description_file_name, letter_case::exact)) {
+    if (file_exists(description_file_name, letter_case::exact)) {
+        result.status = extraction_status::extracted;
+    } else if (result.ok) {
         result.ok = false;
         result.reason = "no FILE_ID.DIZ extracted";
     }

@@ -14,10 +14,20 @@ struct archivers {
 };
 archivers find_archivers();
 
+// What an extraction found, beside whether it worked.
+enum class extraction_status {
+    extracted,           // FILE_ID.DIZ now lies in the current directory
+    absent,              // no FILE_ID.DIZ member, or no archive that can be read
+    unreadable,          // a FILE_ID.DIZ member that cannot be read (a method we lack, encrypted, damaged)
+    working_file_error,  // FILE_ID.DIZ could not be written in the current directory
+};
+
 struct operation_result {
     bool ok = false;
     std::string reason;        // a short reason when not ok
     bool interrupted = false;  // Ctrl-C ended the archiver
+    extraction_status status = extraction_status::absent;  // of an extraction
+    int error_number = 0;      // the system's error, for a working_file_error
 };
 
 enum class extraction { keep_existing, overwrite };

@@ -200,6 +200,15 @@ private:
     int fd_ = -1;
 };
 
+// FILE_ID.DIZ could not be written in the current directory.
+operation_result working_file_failure(const char* what) {
+    const int error_number = errno;
+    operation_result result = failure(system_error_text(what));
+    result.status = extraction_status::working_file_error;
+    result.error_number = error_number;
+    return result;
+}
+
 }  // namespace
 
 operation_result builtin_extract_description(const std::string& archive_path, extraction mode) {
@@ -211,20 +220,22 @@ operation_result builtin_extract_description(const std::string& archive_path, ex
     if (!data) return failure(reason);
 
     temporary_file temp(".");
-    if (!temp.made()) return failure(system_error_text("cannot create a temporary file"));
+    if (!temp.made()) return working_file_failure("cannot create a temporary file");
     if (!write_whole(temp.fd(), data->data(), data->size()) || fchmod(temp.fd(), creation_mode()) != 0) {
-        return failure(system_error_text("cannot write FILE_ID.DIZ"));
+        return working_file_failure("cannot write FILE_ID.DIZ");
     }
     if ((stat.valid & ZIP_STAT_MTIME) != 0) {
         timespec times[2] = {{0, UTIME_OMIT}, {stat.mtime, 0}};
         futimens(temp.fd(), times);
     }
-    if (!temp.close_file()) return failure(system_error_text("cannot write FILE_ID.DIZ"));
+    if (!temp.close_file()) return working_file_failure("cannot write FILE_ID.DIZ");
     if (!move_into_place(temp.path().c_str(), description_file_name, mode)) {
-        return failure(system_error_text("cannot write FILE_ID.DIZ"));
+        return working_file_failure("cannot write FILE_ID.DIZ");
     }
     temp.kept();
-    return success();
+    operation_result result = success();
+    result.status = extraction_status::extracted;
+    return result;
 }
 
 namespace {
