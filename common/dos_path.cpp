@@ -1,22 +1,17 @@
 // Full path, split and join of DOS-style paths.
 #include "dos_path.h"
 
-#include <cctype>
 #include <vector>
+
+#include "ascii_text.h"
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+bool has_drive_letter(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' && ascii_upper(path[0]) >= 'A' && ascii_upper(path[0]) <= 'Z';
+}
+
 namespace {
-
-bool has_drive_letter(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
-
-std::string upper_drive(const std::string& drive) {
-    std::string result = drive;
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
 
 // Splits `text` at separators. Empty pieces are kept, so that the caller can
 // tell doubled separators.
@@ -90,7 +85,7 @@ std::optional<std::string> full_path(const std::string& path, const drive_enviro
     } else if (!rest.empty() && is_separator(rest[0])) {
         rest.erase(0, 1);
     } else {
-        auto current = env.current_directories.find(upper_drive(drive));
+        auto current = env.current_directories.find(ascii_upper(drive));
         if (current == env.current_directories.end()) return std::nullopt;
         std::string below_root = current->second;
         while (!below_root.empty() && is_separator(below_root.front())) below_root.erase(0, 1);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct drive_environment {
     char separator = '\\';      // written between components
@@ -20,6 +21,8 @@ struct drive_environment {
 };
 
 bool is_separator(char c);
+// Whether `path` begins with a drive letter and a colon (C:).
+bool has_drive_letter(std::string_view path);
 
 // The full path of `path`, or nothing when it cannot be formed.
 std::optional<std::string> full_path(const std::string& path, const drive_environment& env);

@@ -38,11 +38,6 @@ bool entry_present(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool names_a_drive(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
 // The name in `directory` that equals `name` without regard to ASCII case,
 // the first in byte order when several do.
 std::optional<std::string> find_in_any_case(const std::string& directory, const std::string& name) {
@@ -60,7 +55,7 @@ std::optional<std::string> find_in_any_case(const std::string& directory, const 
 }  // namespace
 
 std::optional<std::string> resolve_path(const std::string& path, letter_case rule) {
-    if (path.empty() || names_a_drive(path)) return std::nullopt;
+    if (path.empty() || has_drive_letter(path)) return std::nullopt;
     if (entry_present(path)) return path;
     if (rule == letter_case::exact) return std::nullopt;
 

@@ -3,8 +3,6 @@
 
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 struct name_halves {
     std::string_view base;
     std::string_view extension;
@@ -40,11 +38,3 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 }
 
 bool has_wildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::string_view::size_type i = 0; i < a.size(); ++i) {
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    }
-    return true;
-}

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "ascii_text.h"
+
 bool wildcard_match(std::string_view pattern, std::string_view name);
 bool has_wildcards(std::string_view text);
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive_update.h"
+#include "ascii_text.h"
 #include "console.h"
 #include "directory_search.h"
 #include "dos_path.h"
@@ -13,13 +14,6 @@
 #include "ztag_values.h"
 
 namespace {
-
-std::string ascii_upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 void show_usage() {
     console_print(stdout, "\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (POSIX)\n\n");
