@@ -12,6 +12,12 @@ archivers find_archivers() {
     return tools;
 }
 
+bool begins_with_zip_signature(const std::string& path) {
+    const std::string start = read_file_start(path, 4);
+    return start == std::string("PK\x03\x04", 4) || start == std::string("PK\x05\x06", 4) ||
+           start == std::string("PK\x07\x08", 4);
+}
+
 namespace {
 
 const std::string quoted_description = shell_quote(description_file_name);

@@ -32,6 +32,10 @@ struct operation_result {
 
 enum class extraction { keep_existing, overwrite };
 
+// Whether the named file begins with a ZIP signature (a local header, an
+// end record or a spanning mark): such a file is an archive, never a list.
+bool begins_with_zip_signature(const std::string& path);
+
 // Extracts the member FILE_ID.DIZ into the current directory.
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode);
 // Replaces the archive's comment with the text of FILE_ID.DIZ; the members stay.

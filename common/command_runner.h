@@ -14,6 +14,14 @@ struct command_result {
 // Runs `line` with the shell and waits for it; standard output is flushed first.
 command_result run_command(const std::string& line);
 
+// Whether `path` names a hook that may run: a regular file with an execute
+// bit for the user. Anything else, an upload named like a hook among them, never runs.
+bool is_runnable_hook(const std::string& path);
+
+// Runs the hook with `argument` as its one parameter and waits for it. A
+// hook named without a directory is the one in the current directory.
+command_result run_hook(const std::string& hook_path, const std::string& argument);
+
 // `text` as one shell word: in single quotes, a quote inside written as '\''.
 std::string shell_quote(const std::string& text);
 

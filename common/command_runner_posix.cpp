@@ -79,6 +79,14 @@ command_result run_command(const std::string& line) {
     return result;
 }
 
+bool is_runnable_hook(const std::string& path) { return is_executable_file(path); }
+
+command_result run_hook(const std::string& hook_path, const std::string& argument) {
+    // The shell runs a script without a "#!" line itself, as it always has.
+    const std::string program = hook_path.find('/') == std::string::npos ? "./" + hook_path : hook_path;
+    return run_command(shell_quote(program) + " " + shell_quote(argument));
+}
+
 std::string shell_quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {

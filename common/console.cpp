@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
@@ -38,6 +39,9 @@ void append_utf8(std::string& out, char16_t code) {
 }  // namespace
 
 void console_init() {
+    // Into a log or a pipe, each line goes out as it is written, so that a run
+    // that is stopped, even by SIGKILL, has said what it did.
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     utf8_console = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-// Reads the locale's character set from the environment (LC_CTYPE only).
+// Reads the locale's character set from the environment (LC_CTYPE only), and
+// makes standard output line-buffered when it is not a terminal.
 void console_init();
 bool console_is_utf8();
 

@@ -102,6 +102,12 @@ std::optional<std::string> full_path(const std::string& path, const drive_enviro
     return result;
 }
 
+std::string name_part(const std::string& path) {
+    std::string::size_type at = path.size();
+    while (at > 0 && !is_separator(path[at - 1])) --at;
+    return path.substr(at);
+}
+
 split_path_result split_path(const std::string& path) {
     split_path_result result;
     std::string::size_type start = 0;

@@ -27,6 +27,9 @@ bool has_drive_letter(std::string_view path);
 // The full path of `path`, or nothing when it cannot be formed.
 std::optional<std::string> full_path(const std::string& path, const drive_environment& env);
 
+// What follows the last separator of `path`: its file name or pattern.
+std::string name_part(const std::string& path);
+
 struct split_path_result {
     std::string drive;      // "C:" or empty
     std::string directory;  // up to and including the last separator, or empty

@@ -95,6 +95,19 @@ std::string resolve_for_creation(const std::string& path) {
 
 bool file_exists(const std::string& path, letter_case rule) { return resolve_path(path, rule).has_value(); }
 
+std::string read_file_start(const std::string& path, std::size_t count) {
+    std::string start(count, '\0');
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    ssize_t got;
+    do {
+        got = read(fd, start.data(), count);
+    } while (got < 0 && errno == EINTR);
+    close(fd);
+    start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return start;
+}
+
 std::optional<std::uint8_t> file_attributes(const std::string& path, letter_case rule) {
     if (has_wildcards(path)) return std::nullopt;
     std::optional<std::string> real = resolve_path(path, rule);

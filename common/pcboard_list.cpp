@@ -1,8 +1,11 @@
 // The PCBoard file-list layout.
 #include "pcboard_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "ascii_text.h"
 
 const char continuation_prefix[] = "                               | ";
 
@@ -27,22 +30,92 @@ bool name_token_equals(std::string_view text, bool has_newline, std::string_view
     if (base_name.find('.') != std::string_view::npos) return false;
     std::string_view::size_type start = text.find_first_not_of('.');
     std::string_view rest = start == std::string_view::npos ? std::string_view() : text.substr(start);
-    if (rest.size() >= base_name.size() && rest.compare(0, base_name.size(), base_name) == 0) {
+    if (rest.size() >= base_name.size() && equal_ignoring_ascii_case(rest.substr(0, base_name.size()), base_name)) {
         // The token starts with the base name; it is the base name if a '.' or the line's end follows.
         if (rest.size() > base_name.size()) return rest[base_name.size()] == '.';
         return !has_newline;
     }
     // No further dot: the token runs on to the end of the line, its newline included.
     return has_newline && base_name.size() == rest.size() + 1 && base_name.back() == '\n' &&
-           base_name.compare(0, rest.size(), rest) == 0;
+           equal_ignoring_ascii_case(base_name.substr(0, rest.size()), rest);
 }
 
-std::string_view description_text(std::string_view line, std::size_t column, std::size_t width) {
-    if (column == 0 || line.size() < column) return {};
-    std::string_view text = line.substr(column - 1);
+namespace {
+
+// The column of the standard prefix's last date character (1-based).
+constexpr std::size_t standard_date_end = 31;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Counts the characters at `at` that `belongs` takes, up to `most`.
+template <typename Predicate>
+std::size_t run_length(std::string_view line, std::size_t at, std::size_t most, Predicate belongs) {
+    std::size_t length = 0;
+    while (at + length < line.size() && length < most && belongs(line[at + length])) ++length;
+    return length;
+}
+
+bool is_space(char c) { return c == ' '; }
+
+// From the spaces after a name, the rest of the prefix as the list builder
+// lays it out: spaces, the size, two spaces, an MM-DD-YY date with a year of
+// two or three digits, then two spaces or the end of the line. The offset
+// after the date, or nothing.
+std::optional<std::size_t> size_and_date_end(std::string_view line, std::size_t at) {
+    const std::size_t unlimited = line.size();
+    std::size_t spaces = run_length(line, at, unlimited, is_space);
+    std::size_t digits = run_length(line, at + spaces, unlimited, is_digit);
+    if (spaces == 0 || digits == 0) return std::nullopt;
+    at += spaces + digits;
+    if (run_length(line, at, unlimited, is_space) != 2) return std::nullopt;
+    at += 2;
+    // Month 01-12, then day 01-31, each followed by '-'.
+    for (int highest : {12, 31}) {
+        if (run_length(line, at, 2, is_digit) != 2 || at + 2 >= line.size() || line[at + 2] != '-') {
+            return std::nullopt;
+        }
+        const int value = (line[at] - '0') * 10 + (line[at + 1] - '0');
+        if (value < 1 || value > highest) return std::nullopt;
+        at += 3;
+    }
+    std::size_t year = run_length(line, at, 4, is_digit);
+    if (year < 2 || year > 3) return std::nullopt;
+    at += year;
+    const bool line_ends = at == line.size() || line[at] == '\n';
+    if (!line_ends && run_length(line, at, 2, is_space) != 2) return std::nullopt;
+    return at;
+}
+
+std::string_view trimmed_text(std::string_view text, std::size_t width) {
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     text = text.substr(0, text.find('\n'));
     text = text.substr(0, width);
     std::string_view::size_type last = text.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+}  // namespace
+
+std::string_view description_text(std::string_view line, std::size_t column, std::size_t width) {
+    if (column == 0 || line.size() < column) return {};
+    return trimmed_text(line.substr(column - 1), width);
+}
+
+std::optional<std::size_t> wide_entry_text_start(std::string_view line) {
+    if (line.empty() || line[0] == ' ') return std::nullopt;
+    // The name may hold spaces: try each run of spaces after it, the first that fits wins.
+    for (std::size_t at = 1; at < line.size(); ++at) {
+        if (line[at] != ' ' || line[at - 1] == ' ') continue;
+        std::optional<std::size_t> date_end = size_and_date_end(line, at);
+        if (!date_end) continue;
+        if (*date_end <= standard_date_end) return std::nullopt;
+        return *date_end + run_length(line, *date_end, line.size(), is_space);
+    }
+    return std::nullopt;
+}
+
+std::string_view entry_description_text(std::string_view line, std::size_t column, std::size_t width) {
+    std::optional<std::size_t> start = wide_entry_text_start(line);
+    if (!start) return description_text(line, column, width);
+    return trimmed_text(line.substr(*start), width);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,20 @@ std::string entry_prefix(const std::string& name, std::uint64_t size, int month,
 // or to the end of the line as read (its newline included) when there is none.
 std::string_view name_token(std::string_view line);
 // Whether the name token of a line read as `text` (its newline, if it had one,
-// cut off and told by `has_newline`) equals `base_name`.
+// cut off and told by `has_newline`) equals `base_name` without regard to the
+// case of ASCII letters: names on disk and in lists need not share a case.
 bool name_token_equals(std::string_view text, bool has_newline, std::string_view base_name);
 
 // The description text of a list line: from 1-based `column` with its leading
 // spaces skipped, up to the newline, cut to `width` characters, trailing spaces removed.
 std::string_view description_text(std::string_view line, std::size_t column, std::size_t width);
+
+// Where the text of an entry line starts when its prefix is wider than the
+// standard 33 columns (a long name, a large size, a three-digit year): the
+// 0-based offset after the spaces that follow the date, if the line begins
+// with name, spaces, size, spaces and date and the date ends beyond column 31.
+std::optional<std::size_t> wide_entry_text_start(std::string_view line);
+
+// The description text of an entry line: the text after a wide prefix when
+// there is one, else from `column`; cut to `width`, trailing spaces removed.
+std::string_view entry_description_text(std::string_view line, std::size_t column, std::size_t width);

@@ -10,6 +10,7 @@
 
 #include "archive_operations.h"
 #include "console.h"
+#include "directory_lock.h"
 #include "file_services.h"
 #include "interrupts.h"
 
@@ -46,22 +47,6 @@ void read_description(dos_text_reader& input, list_writer& writer, dos_text_writ
     }
 }
 
-void list_one(const archivers& tools, const search_record& match, list_writer& writer, scan_output& output) {
-    writer.before_extraction(match, *output.stream);
-    const bool removed = delete_file(description_file_name) || errno == ENOENT;
-    operation_result extracted = extract_description(tools, match.directory + match.name, extraction::overwrite);
-    if (extracted.interrupted) {
-        output.stream->close();
-        delete_file(description_file_name);
-        std::_Exit(exit_interrupted);
-    }
-    // A working file that could not be removed is stale unless this extraction wrote it.
-    std::unique_ptr<dos_text_reader> input;
-    if (removed || extracted.ok) input = dos_text_reader::open(description_file_name, letter_case::exact);
-    if (!input) writer.no_description(*output.stream);
-    else read_description(*input, writer, *output.stream);
-}
-
 // Closes the output, removes the working file and gives the exit code.
 int end_of_run(scan_output& output) {
     bool written = output.stream->close();
@@ -73,13 +58,55 @@ int end_of_run(scan_output& output) {
     return 0;
 }
 
+// The working file could not be written: the run cannot tell descriptions
+// from their absence any more, so it stops.
+[[noreturn]] void stop_on_working_file(scan_output& output, int error_number) {
+    end_of_run(output);
+    const std::string path = platform_full_path(description_file_name).value_or(description_file_name);
+    std::fprintf(stderr, "Can't open output file: %s: %s\n", path.c_str(), std::strerror(error_number));
+    std::exit(exit_write_error);
+}
+
+void list_one(const archivers& tools, const search_record& match, list_writer& writer, scan_output& output) {
+    writer.before_extraction(match, *output.stream);
+    const bool removed = delete_file(description_file_name) || errno == ENOENT;
+    operation_result extracted = extract_description(tools, match.directory + match.name, extraction::overwrite);
+    if (extracted.interrupted) {
+        output.stream->close();
+        delete_file(description_file_name);
+        std::_Exit(exit_interrupted);
+    }
+    if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, extracted.error_number);
+    // A working file that could not be removed is stale unless this extraction wrote it.
+    std::unique_ptr<dos_text_reader> input;
+    if (removed || extracted.status == extraction_status::extracted) {
+        input = dos_text_reader::open(description_file_name, letter_case::exact);
+    }
+    if (!input) writer.no_description(*output.stream);
+    else read_description(*input, writer, *output.stream);
+}
+
+// `zlist *.ZIP` typed without quotes hands the shell's second match over as the output.
+bool refuse_archive_as_output(const char* program, const char* output) {
+    if (!begins_with_zip_signature(resolve_path(output, letter_case::any).value_or(output))) return false;
+    console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {output});
+    console_print(stdout, "%s est une archive ZIP: mettez la sp\x82" "cification entre apostrophes: %s '*.ZIP'\n",
+                  {output, program});
+    return true;
+}
+
+void wait_message() {
+    console_print(stderr, "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n",
+                  {platform_full_path("").value_or(".")});
+}
+
 }  // namespace
 
 int run_list_scan(int argc, char** argv, list_writer& writer) {
     console_init();
-    install_interrupt_handlers();
 
     scan_output output;
+    if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) return exit_no_output;
     if (argc >= 3) {
         output.stream = dos_text_writer::append(argv[2]);
         output.name = argv[2];
@@ -100,10 +127,14 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         return exit_no_output;
     }
     const archivers tools = find_archivers();
+    // From here on the working file is used: one run at a time in this directory.
+    const directory_lock lock = lock_current_directory(wait_message);
+    install_interrupt_handlers();
     do {
         if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
         list_one(tools, match, writer, output);
-        if (output.is_file && !output.stream->flush()) break;
+        // Each entry reaches the file or the pipe as it is made, so an interrupted run keeps what it listed.
+        if (!output.stream->flush()) break;
     } while (find_next(match));
     return end_of_run(output);
 }

@@ -15,6 +15,8 @@ constexpr std::size_t description_read_limit = 127;
 class list_writer {
 public:
     virtual ~list_writer() = default;
+    // The program's name, as a user types it.
+    virtual const char* program_name() const = 0;
     // Characters taken by the first read of a description.
     virtual std::size_t first_read_limit() const = 0;
     // Called for each listed file before its description is extracted.

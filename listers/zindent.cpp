@@ -6,6 +6,7 @@ namespace {
 
 class zindent_writer : public list_writer {
 public:
+    const char* program_name() const override { return "zindent"; }
     std::size_t first_read_limit() const override { return description_read_limit; }
 
     void before_extraction(const search_record& match, dos_text_writer& out) override {

@@ -9,6 +9,7 @@ namespace {
 
 class zlist_writer : public list_writer {
 public:
+    const char* program_name() const override { return "zlist"; }
     std::size_t first_read_limit() const override { return 126; }
 
     void before_extraction(const search_record& match, dos_text_writer&) override {

@@ -1,8 +1,6 @@
 // The archive update of ZTAG.
 #include "archive_update.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +11,7 @@
 #include "description_builder.h"
 #include "dos_path.h"
 #include "file_services.h"
-#include "wildcard.h"
+#include "ascii_text.h"
 #include "ztag_values.h"
 
 namespace {
@@ -27,11 +25,14 @@ std::string archive_name_for(const std::string& found_name) {
     return found_name.substr(0, dot) + ".ZIP";
 }
 
-void run_hook(const std::string& hook_path) {
-    std::string hook_command = shell_quote(hook_path) + " " + shell_quote(archive_path);
-    // A hook without an execute bit is a script for the shell, as a batch file is for COMMAND.COM.
-    if (access(hook_path.c_str(), X_OK) != 0) hook_command = "/bin/sh " + hook_command;
-    if (run_command(hook_command).interrupted) end_of_run(exit_interrupted);
+void run_archive_hook(const std::string& hook_path) {
+    if (run_hook(hook_path, archive_path).interrupted) end_of_run(exit_interrupted);
+}
+
+// The file a fatal error names: the list, or the working file.
+std::string fatal_error_path(int code) {
+    if (code == 2) return platform_full_path(description_file_name).value_or(description_file_name);
+    return file_list_path;
 }
 
 }  // namespace
@@ -47,6 +48,10 @@ void process_archive(std::string found_name) {
     if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(2);
     operation_result extracted = extract_description(archive_tools, archive_path, extraction::keep_existing);
     if (extracted.interrupted) end_of_run(exit_interrupted);
+    if (extracted.status == extraction_status::working_file_error) {
+        errno = extracted.error_number;
+        fatal_error(2);
+    }
 
     description_found = file_exists(description_file_name, letter_case::exact) ? 1 : 0;
     if (description_found == 1 && force_update == 0) {
@@ -66,7 +71,7 @@ void update_archive() {
         console_print(stdout, description_found == 1 ? "FILE_ID.DIZ remplac\x82\n" : "FILE_ID.DIZ ajout\x82\n");
         if (archive_time) set_file_time(description_file_name, *archive_time);
     }
-    if (pre_hook_enabled) run_hook(pre_hook_path);
+    if (pre_hook_enabled) run_archive_hook(pre_hook_path);
     operation_result result = comment_only ? set_comment_from_description(archive_tools, archive_path)
                                            : add_description(archive_tools, archive_path);
     if (result.interrupted) end_of_run(exit_interrupted);
@@ -76,14 +81,14 @@ void update_archive() {
         console_print(stdout, "Erreur: archive non mise \x85 jour (%s)\n", {result.reason});
         update_failed = true;
     }
-    if (post_hook_enabled) run_hook(post_hook_path);
+    if (post_hook_enabled) run_archive_hook(post_hook_path);
 }
 
 void fatal_error(int code) {
     const int error_number = errno;
     const char* message = code == 1 ? "Can't open input file" : code == 2 ? "Can't open output file"
                                                                           : "Error processing file";
-    std::fprintf(stderr, "%s: %s\n", message, std::strerror(error_number));
+    std::fprintf(stderr, "%s: %s: %s\n", message, fatal_error_path(code).c_str(), std::strerror(error_number));
     if (code >= 2) list_stream.reset();
     if (code == 3 && description_stream) {
         description_stream->close();

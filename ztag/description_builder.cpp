@@ -5,17 +5,24 @@
 
 #include "archive_update.h"
 #include "pcboard_list.h"
+#include "ascii_text.h"
 #include "ztag_values.h"
 
 copy_outcome copy_description(dos_text_reader& list, std::string& line, dos_text_writer& out,
                               const description_settings& settings) {
+    // The matched entry line may have a prefix wider than the usual 33 columns;
+    // the line after it, taken in its place, and continuation lines never do.
+    bool entry_line = true;
     if (settings.description_on_next_line) {
         read_status status = list.read_line(line, list_read_limit);
         if (status == read_status::end_of_file) return copy_outcome::done;
         if (status == read_status::error) return copy_outcome::read_error;
+        entry_line = false;
     }
-    for (;;) {
-        std::string_view text = description_text(line, settings.description_column, settings.description_width);
+    for (;; entry_line = false) {
+        std::string_view text =
+            entry_line ? entry_description_text(line, settings.description_column, settings.description_width)
+                       : description_text(line, settings.description_column, settings.description_width);
         if (!text.empty()) {
             out.write(text);
             out.write("\n");
@@ -30,8 +37,9 @@ copy_outcome copy_description(dos_text_reader& list, std::string& line, dos_text
 void find_list_entry(const std::string& base_name) {
     list_stream = dos_text_reader::open(file_list_path, letter_case::any);
     if (!list_stream) fatal_error(1);
-    // Only a line that begins with a '.' or with the base name's first character can match.
-    const std::string first_chars = base_name.empty() ? std::string() : std::string(".") + base_name[0];
+    // Only a line that begins with a '.' or with the base name's first character, in either case, can match.
+    const std::string first_chars =
+        base_name.empty() ? std::string() : std::string(".") + ascii_upper(base_name[0]) + ascii_lower(base_name[0]);
     line_view line;
     for (;;) {
         read_status status = base_name.empty() ? list_stream->read_line(line, list_read_limit)

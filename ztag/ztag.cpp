@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "archive_operations.h"
 #include "archive_update.h"
 #include "ascii_text.h"
+#include "command_runner.h"
 #include "console.h"
+#include "directory_lock.h"
 #include "directory_search.h"
 #include "dos_path.h"
 #include "file_services.h"
@@ -26,61 +29,96 @@ void show_usage() {
     console_print(stdout, "/F        pour forcer la mise \x85 jour du FILE_ID.DIZ\n\n");
 }
 
+// Takes the first runnable hook of the candidates, in order; one found that
+// may not run is said once, with how to enable it.
+void take_hook(const std::optional<std::string> (&candidates)[2], std::string& hook_path, int& hook_enabled) {
+    hook_enabled = 0;
+    for (const std::optional<std::string>& candidate : candidates) {
+        if (!candidate) continue;
+        if (is_runnable_hook(*candidate)) {
+            hook_path = *candidate;
+            hook_enabled = 1;
+            return;
+        }
+        if (file_attributes(*candidate, letter_case::exact).value_or(attribute_directory) & attribute_directory) {
+            continue;
+        }
+        const std::string shown = platform_full_path(*candidate).value_or(*candidate);
+        console_print(stderr, "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n",
+                      {shown, shown});
+    }
+}
+
 // A hook is taken from the current directory, else from the program's own directory.
 void find_hook(const char* file_name, const char* name, const split_path_result& program_parts,
                std::string& hook_path, int& hook_enabled) {
-    if (std::optional<std::string> here = resolve_path(file_name, letter_case::any)) {
-        hook_path = "./" + *here;
-        hook_enabled = 1;
-        return;
-    }
-    hook_path = join_path(program_parts.drive, program_parts.directory, name, ".BAT", path_separator);
-    std::optional<std::string> there = resolve_path(hook_path, letter_case::any);
-    hook_enabled = there ? 1 : 0;
-    if (there) hook_path = *there;
+    const std::string beside_program =
+        join_path(program_parts.drive, program_parts.directory, name, ".BAT", path_separator);
+    const std::optional<std::string> candidates[2] = {resolve_path(file_name, letter_case::any),
+                                                      resolve_path(beside_program, letter_case::any)};
+    take_hook(candidates, hook_path, hook_enabled);
+}
+
+// An empty specification, or one that ends with a separator, names no entry.
+bool names_an_entry(const std::string& spec) { return !spec.empty() && !is_separator(spec.back()); }
+
+[[noreturn]] void start_up_error(const char* format, const std::string& value, const char* hint = nullptr) {
+    console_print(stdout, format, {value});
+    if (hint != nullptr) console_print(stdout, hint);
+    show_usage();
+    std::exit(1);
+}
+
+void wait_message() {
+    console_print(stderr, "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n",
+                  {platform_full_path("").value_or(".")});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     console_init();
-    install_interrupt_handlers();
     int processed_count = 0;
 
+    // The specification as typed is searched; its upper-cased form is what the messages show.
+    std::string typed_spec = archive_spec;
     if (argc >= 2) {
-        std::string first = ascii_upper(argv[1]);
-        if (first == "/?") {
+        typed_spec = argv[1];
+        archive_spec = ascii_upper(typed_spec);
+        if (archive_spec == "/?") {
             show_usage();
             return 0;
         }
-        archive_spec = first;
     }
     if (argc >= 3) file_list_path = argv[2];
     if (argc >= 4 && ascii_upper(argv[3]) == "/F") force_update = 1;
 
     const std::string typed_list_path = file_list_path;
     std::optional<std::string> list_full_path = platform_full_path(file_list_path);
-    if (!list_full_path) {
-        console_print(stdout, "Filelist non trouv\x82: %s\n\n", {typed_list_path});
-        show_usage();
-        return 1;
-    }
+    if (!list_full_path) start_up_error("Filelist non trouv\x82: %s\n\n", typed_list_path);
     file_list_path = resolve_path(*list_full_path, letter_case::any).value_or(*list_full_path);
+    // `ztag *.ZIP` typed without quotes hands the shell's second match over as the list.
+    if (begins_with_zip_signature(file_list_path)) {
+        start_up_error("Filelist est une archive ZIP: %s\n", typed_list_path,
+                       "Mettez la sp\x82" "cification entre apostrophes: ztag '*.ZIP'\n\n");
+    }
 
     search_record record;
-    std::optional<std::string> spec_full_path = platform_full_path(archive_spec);
-    if (!spec_full_path || !find_first(*spec_full_path, 0xFFFF, record)) {
-        console_print(stdout, "Fichier non trouv\x82: %s\n\n", {archive_spec});
-        show_usage();
-        return 1;
+    std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
+    if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, 0xFFFF, record)) {
+        start_up_error("Fichier non trouv\x82: %s\n\n", archive_spec);
     }
     // The searched directory as the file system spells it, then the pattern.
-    archive_path = record.directory + spec_full_path->substr(spec_full_path->rfind('/') + 1);
+    archive_path = record.directory + name_part(*spec_full_path);
 
     split_path_result program_parts = split_path(own_program_path(argv[0]).value_or(""));
     find_hook("PREDIZ.BAT", "PREDIZ", program_parts, pre_hook_path, pre_hook_enabled);
     find_hook("POSTDIZ.BAT", "POSTDIZ", program_parts, post_hook_path, post_hook_enabled);
     archive_tools = find_archivers();
+
+    // From here on the working file is used: one run at a time in this directory.
+    const directory_lock lock = lock_current_directory(wait_message);
+    install_interrupt_handlers();
 
     const std::string first_match_name = record.name;
     do {

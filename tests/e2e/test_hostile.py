@@ -187,7 +187,8 @@ class Faults(AreaTest):
         self.fill(work)
         result = self.run_program("ztag", self.dir / "*.ZIP", "FILELIST.TXT", cwd=work)
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b"Can't open output file: No space left on device\n")
+        self.assertEqual(result.stderr, b"Can't open output file: " + str(work / "FILE_ID.DIZ").encode() +
+                         b": No space left on device\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
     def test_full_archive_directory(self):
@@ -259,7 +260,8 @@ class Faults(AreaTest):
         os.chmod(work, 0o555)
         result = self.run_as_nobody(self.dir / "*.ZIP", self.dir / "FILELIST.TXT", cwd=work)
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b"Can't open output file: Permission denied\n")
+        self.assertEqual(result.stderr, b"Can't open output file: " + str(work / "FILE_ID.DIZ").encode() +
+                         b": Permission denied\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
 

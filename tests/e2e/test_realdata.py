@@ -34,7 +34,7 @@ def description_text(line):
 
 def model_description(reads, base):
     for i, line in enumerate(reads):
-        if token(line) != base:
+        if token(line).upper() != base.upper():
             continue
         texts = [description_text(line)]
         for following in reads[i + 1:]:
@@ -58,6 +58,8 @@ class RealLists(AreaTest):
                     name = token(line)
                     if re.fullmatch(rb"[A-Z0-9_\-]{1,8}", name) and name not in bases and line[:1] != b" ":
                         bases.append(name)
+                # Archives in lower case find their upper-case entries too.
+                bases = [b.lower() if i % 3 == 1 else b for i, b in enumerate(bases)]
                 bases = bases[:40] + bases[-10:]
                 area = self.dir / path.name.replace(".", "_")
                 area.mkdir()

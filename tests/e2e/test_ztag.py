@@ -147,7 +147,7 @@ class ArchiveUpdates(ZtagTest):
     def test_no_entry_and_no_description_leaves_the_archive(self):
         self.archive("GAME.ZIP")
         before = self.read("GAME.ZIP")
-        self.write("FILELIST.TXT", entry("OTHER.ZIP", b"Not this one") + entry("game.zip", b"lower case"))
+        self.write("FILELIST.TXT", entry("OTHER.ZIP", b"Not this one") + entry("GAMES.ZIP", b"a longer name"))
         result = self.ztag()
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
         self.assertEqual(self.read("GAME.ZIP"), before)
@@ -192,15 +192,14 @@ class Hooks(ZtagTest):
             os.chmod(path, 0o755)
 
     def test_hooks_run_around_the_archiver_in_order(self):
-        for executable in (True, False):
-            with self.subTest(executable=executable):
-                self.archive("GAME.ZIP", diz=OWN_DIZ)
-                self.hook(self.dir / "prediz.bat", b"pre", executable)
-                self.hook(self.dir / "POSTDIZ.BAT", b"post", executable)
-                result = self.ztag()
-                path = str(self.dir / "GAME.ZIP").encode()
-                self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + b"pre " + path + b" 1\n" +
-                                 COMMENT_SET + b"post " + path + b" 1\n")
+        self.archive("GAME.ZIP", diz=OWN_DIZ)
+        self.hook(self.dir / "prediz.bat", b"pre")
+        self.hook(self.dir / "POSTDIZ.BAT", b"post")
+        result = self.ztag()
+        path = str(self.dir / "GAME.ZIP").encode()
+        self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + b"pre " + path + b" 1\n" +
+                         COMMENT_SET + b"post " + path + b" 1\n")
+        self.assertEqual(result.stderr, b"")
 
     def test_a_hook_from_the_programs_directory(self):
         bin_dir = self.dir / "bin"
@@ -238,7 +237,9 @@ class ListReader(ZtagTest):
         ("entry and continuations", entry("GAME.ZIP", b"One", b"Two", b"Three"), b"One\r\nTwo\r\nThree\r\n"),
         ("another extension matches", entry("GAME.ARJ", b"Arj"), b"Arj\r\n"),
         ("first match wins", entry("GAME.ZIP", b"First") + entry("GAME.LZH", b"Second"), b"First\r\n"),
-        ("lower case does not match", entry("game.zip", b"No"), None),
+        ("lower case matches", entry("game.zip", b"Yes"), b"Yes\r\n"),
+        ("mixed case matches", entry("Game.Zip", b"Yes"), b"Yes\r\n"),
+        ("a longer name does not match", entry("GAMES.ZIP", b"No"), None),
         ("leading dots skipped", b"..GAME.ZIP" + b" " * 23 + b"Dots\r\n", b"Dots\r\n"),
         ("spaces before the text dropped", entry("GAME.ZIP", b"   Spaced   "), b"Spaced\r\n"),
         ("a tab is text", entry("GAME.ZIP", b"\tTabbed"), b"\tTabbed\r\n"),
@@ -291,7 +292,8 @@ class Errors(ZtagTest):
         result = self.ztag()
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET)
-        self.assertEqual(result.stderr, b"Can't open input file: No such file or directory\n")
+        self.assertEqual(result.stderr, b"Can't open input file: " + str(self.dir / "FILELIST.TXT").encode() +
+                         b": No such file or directory\n")
         self.assertEqual(comment_of(self.dir / "A.ZIP"), OWN_DIZ)
         self.assertEqual(comment_of(self.dir / "C.ZIP"), b"")
 
@@ -301,7 +303,8 @@ class Errors(ZtagTest):
         before = self.read("GAME.ZIP")
         result = self.ztag()
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b"Can't open output file: Is a directory\n")
+        self.assertEqual(result.stderr, b"Can't open output file: " + str(self.dir / "FILE_ID.DIZ").encode() +
+                         b": Is a directory\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
     def test_a_users_lower_case_file_id_diz_is_never_the_working_file(self):
@@ -318,6 +321,7 @@ class Errors(ZtagTest):
         self.write("FILELIST.TXT", entry("BAD.ZIP", b"Bad") + entry("GOOD.ZIP", b"Good"))
         hook = self.dir / "POSTDIZ.BAT"
         hook.write_bytes(b"echo post\n")
+        os.chmod(hook, 0o755)
         result = self.ztag()
         self.assertEqual(result.returncode, 4)
         lines = result.stdout.split(b"\n")

@@ -1,6 +1,7 @@
 // Fuzz target: the file-list lookup and the description rule, over any list.
 #include <cstdlib>
 
+#include "ascii_text.h"
 #include "description_builder.h"
 #include "fuzz_support.h"
 #include "pcboard_list.h"
@@ -20,7 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (text.size() > 45 || (!text.empty() && (text.back() == ' ' || text.front() == ' '))) std::abort();
         copied.assign(line.text);
         if (line.has_newline) copied += '\n';
-        if (name_token_equals(line.text, line.has_newline, "GAME") != (name_token(copied) == "GAME")) std::abort();
+        if (name_token_equals(line.text, line.has_newline, "GAME") != (ascii_upper(name_token(copied)) == "GAME")) {
+            std::abort();
+        }
+        std::string_view entry_text = entry_description_text(line.text, 34, 45);
+        if (entry_text.size() > 45 || (!entry_text.empty() && (entry_text.back() == ' ' || entry_text.front() == ' '))) {
+            std::abort();
+        }
         if (entries % 7 == 0) copy_description(*reader, copied, *out, settings[entries % 2]);
     }
     // Passing over lines gives the same lines as reading them all and keeping those that begin right.
@@ -31,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;;) {
         read_status status = all->read_line(line, list_read_limit);
         if (status != read_status::line) {
-            if (some->read_line_starting_with(kept, list_read_limit, ".G") != status) std::abort();
+            if (some->read_line_starting_with(kept, list_read_limit, ".Gg") != status) std::abort();
             break;
         }
         const char first = line.text.empty() ? '\n' : line.text[0];
-        if (!(line.text.empty() && !line.has_newline) && first != '.' && first != 'G') continue;
+        if (!(line.text.empty() && !line.has_newline) && first != '.' && first != 'G' && first != 'g') continue;
         expected.assign(line.text);
-        if (some->read_line_starting_with(kept, list_read_limit, ".G") != read_status::line) std::abort();
+        if (some->read_line_starting_with(kept, list_read_limit, ".Gg") != read_status::line) std::abort();
         if (kept.text != expected || kept.has_newline != line.has_newline) std::abort();
     }
     return 0;

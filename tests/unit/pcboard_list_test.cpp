@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ascii_text.h"
+
 namespace {
 
 TEST(EntryPrefix, LaysOutNameSizeAndDate) {
@@ -23,15 +25,16 @@ TEST(NameToken, RunsToTheNextDot) {
     EXPECT_EQ(name_token(""), "");
 }
 
-TEST(NameToken, EqualsTellsWhatTheTokenWouldGive) {
+TEST(NameToken, EqualsTellsWhatTheTokenWouldGiveInAnyLetterCase) {
     const char* lines[] = {"FOO.ZIP  1", "..FOO.ZIP", "FOO\n", "FOO", "...\n", "...", "", "\n", " FOO.ZIP",
-                           "FOOD.ZIP", "FO.ZIP", "FOO.ZIP\n", "FOOX\n"};
-    const char* bases[] = {"FOO", "FOO\n", "", "\n", " FOO", "FO", "FOO.ZIP"};
+                           "FOOD.ZIP", "FO.ZIP", "FOO.ZIP\n", "FOOX\n", "foo.zip", "Foo\n", "fo\x82.ZIP"};
+    const char* bases[] = {"FOO", "FOO\n", "", "\n", " FOO", "FO", "FOO.ZIP", "foo", "fOo\n", "FO\x82", "FO\x90"};
     for (std::string line : lines) {
         bool newline = !line.empty() && line.back() == '\n';
         std::string_view text = std::string_view(line).substr(0, line.size() - (newline ? 1 : 0));
         for (std::string base : bases) {
-            EXPECT_EQ(name_token_equals(text, newline, base), name_token(line) == base) << line << " / " << base;
+            EXPECT_EQ(name_token_equals(text, newline, base), ascii_upper(name_token(line)) == ascii_upper(base))
+                << line << " / " << base;
         }
     }
 }
@@ -57,6 +60,49 @@ TEST(DescriptionText, FollowsTheReadingRule) {
     EXPECT_EQ(description_text(prefix + std::string(60, 'x') + "\n", 34, 45), std::string(45, 'x'));
     EXPECT_EQ(description_text("short\n", 34, 45), "");
     EXPECT_EQ(description_text(std::string(33, ' '), 34, 45), "");
+}
+
+TEST(EntryDescriptionText, StartsAfterTheDateOfAWidePrefix) {
+    struct entry_case {
+        std::string line;
+        std::string text;
+    };
+    // The list builder's own layouts, read back whatever their width.
+    const entry_case wide[] = {
+        {"ABCDEFGH.ZIP 12345678  01-03-100  Year 2000\n", "Year 2000"},
+        {"Sound Blaster Drivers.zip    12345  12-23-126  GOOD 1.0 - the real description\n",
+         "GOOD 1.0 - the real description"},
+        {"A.ZIP        1234567890  03-05-93  Sparse\n", "Sparse"},
+        {"a-long-linux-name.zip 1234567890  03-05-93    Spaces first  \n", "Spaces first"},
+        {"Sound Blaster Drivers.zip    12345  12-23-126  \n", ""},
+        {"Sound Blaster Drivers.zip    12345  12-23-126", ""},
+        {"long-name-for-the-cut.zip 1  01-01-99  " + std::string(60, 'x') + "\n", std::string(45, 'x')},
+    };
+    for (const entry_case& c : wide) {
+        EXPECT_TRUE(wide_entry_text_start(c.line).has_value()) << c.line;
+        EXPECT_EQ(entry_description_text(c.line, 34, 45), c.text) << c.line;
+    }
+    EXPECT_EQ(wide_entry_text_start("ABCDEFGH.ZIP 12345678  01-03-100  Year"), 34u);  // 0-based: column 35
+
+    // Lines of the standard width, and lines not laid out by the list builder, keep the column-34 rule.
+    const std::string unchanged[] = {
+        "FOO.ZIP         12345  01-03-93  Text\n",
+        "FOO.ZIP         12345  01-03-93 x Text\n",
+        "LONGERNAME.ZIP 12 01-03-93 one space each, typed by hand\n",
+        "LONGERNAME.ZIP 12  13-03-93  month 13\n",
+        "LONGERNAME.ZIP 12  01-00-93  day 0\n",
+        "LONGERNAME.ZIP 12  01-03-1993  four-digit year\n",
+        "LONGERNAME.ZIP 12  01-03-93x  not a date\n",
+        "LONGERNAME.ZIP 12  01-03-93 x one space after\n",
+        "LONGERNAME.ZIP 12   01-03-93  three spaces before\n",
+        " LEADING.ZIP   12  01-03-100  leading space\n",
+        "NOSIZE.ZIP  01-03-100  no size\n",
+        "",
+    };
+    for (const std::string& line : unchanged) {
+        EXPECT_FALSE(wide_entry_text_start(line).has_value()) << line;
+        EXPECT_EQ(entry_description_text(line, 34, 45), description_text(line, 34, 45)) << line;
+    }
 }
 
 }  // namespace

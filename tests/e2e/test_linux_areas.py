@@ -1,0 +1,326 @@
+"""File areas as they are on Linux: names in any letter case, long names and
+wide list entries, runs side by side in one directory, archives typed where a
+list belongs, hooks without an execute bit, logs of interrupted runs."""
+
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+import zipfile
+
+from support import AreaTest, comment_of, info_of, make_zip, members_of, program
+
+FOUND = b"FILE_ID.DIZ trouv\x82\n"
+ADDED = b"FILE_ID.DIZ ajout\x82\n"
+REPLACED = b"FILE_ID.DIZ remplac\x82\n"
+COMMENT_SET = b"ZIP Comment ajout\x82\n"
+WAIT = b"Attente: un autre programme travaille dans ce r\x82pertoire ("
+
+
+def entry(name, *lines, size=1234, date="01-03-93"):
+    first = os.fsencode(name).ljust(12) + f" {size:>8}  {date}  ".encode() + (lines[0] if lines else b"")
+    rest = [b"                               | " + line for line in lines[1:]]
+    return b"".join(line + b"\r\n" for line in [first, *rest])
+
+
+def is_root():
+    return os.geteuid() == 0
+
+
+class LinuxAreaTest(AreaTest):
+    def header(self, path):
+        return b"\n" + os.fsencode(str(path)) + b":\n"
+
+    def area(self, name="area"):
+        path = self.dir / name
+        path.mkdir(parents=True, exist_ok=True)
+        return path
+
+    def archive(self, path, diz=None, when=(1996, 2, 3, 4, 0, 0)):
+        members = [("README.TXT", b"member data\n" * 20)] + ([("FILE_ID.DIZ", diz)] if diz is not None else [])
+        make_zip(path, members, date_time=when)
+        stamp = time.mktime((*when, 0, 0, -1))
+        os.utime(path, (stamp, stamp))
+        return path
+
+
+class LetterCase(LinuxAreaTest):
+    def test_lower_case_archives_find_upper_case_entries(self):
+        self.archive(self.dir / "zc200.zip")
+        self.archive(self.dir / "Mixed.Zip")
+        self.write("FILELIST.TXT", entry("ZC200.ZIP", b"ZCPR 2.00") + entry("mixed.zip", b"Mixed case"))
+        result = self.run_program("ztag")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, self.header(self.dir / "Mixed.Zip") + ADDED + COMMENT_SET +
+                         self.header(self.dir / "zc200.zip") + ADDED + COMMENT_SET)
+        self.assertEqual(members_of(self.dir / "zc200.zip")["FILE_ID.DIZ"], b"ZCPR 2.00\r\n")
+        self.assertEqual(comment_of(self.dir / "Mixed.Zip"), b"Mixed case\r\n")
+
+    def test_a_list_written_by_zlist_reads_back_into_either_case(self):
+        for listed, tagged in (("qmodem.zip", "QMODEM.ZIP"), ("QMODEM.ZIP", "qmodem.zip")):
+            with self.subTest(listed=listed):
+                source, target = self.area(f"source-{listed}"), self.area(f"target-{listed}")
+                self.archive(source / listed, diz=b"QMODEM 4.6 - terminal\r\n")
+                self.archive(target / tagged)
+                listing = self.dir / f"{listed}.LST"
+                self.assertEqual(self.run_program("zlist", source, listing).returncode, 0)
+                result = self.run_program("ztag", target / "*.ZIP", listing, "/F")
+                self.assertEqual(result.stdout, self.header(target / tagged) + ADDED + COMMENT_SET)
+                self.assertEqual(members_of(target / tagged)["FILE_ID.DIZ"], b"QMODEM 4.6 - terminal\r\n")
+
+
+class WideEntries(LinuxAreaTest):
+    """ZLIST writes prefixes wider than 33 columns; ZTAG /F reads them back."""
+
+    NAMES = [
+        # name, date, description
+        ("Sound Blaster Drivers.zip", (2026, 12, 23, 10, 0, 0), b"GOOD 1.0 - the real description"),
+        ("a-very-long-linux-name-1.0.zip", (1999, 12, 31, 12, 0, 0), b"Before 2000, long name"),
+        ("NEWGAME.ZIP", (2003, 7, 8, 9, 0, 0), b"After 2000, short name"),
+        ("OLDGAME.ZIP", (1995, 1, 2, 3, 0, 0), b"Standard width"),
+    ]
+
+    def test_zlist_then_ztag_force_gives_the_same_descriptions(self):
+        source, target = self.area("source"), self.area("target")
+        expected = {}
+        for name, when, text in self.NAMES:
+            diz = text + b"\r\nsecond line of " + os.fsencode(name) + b"\r\n"
+            self.archive(source / name, diz=diz, when=when)
+            self.archive(target / name, diz=b"stale description\r\n")
+            expected[name] = diz
+        # A sparse archive of ten digits' size, its FILE_ID.DIZ after a gigabyte of nothing.
+        big = source / "BIGDISK.ZIP"
+        with open(big, "wb") as f:
+            f.truncate(1_234_567_890)
+        with zipfile.ZipFile(big, "a") as z:
+            z.writestr("FILE_ID.DIZ", b"Ten digits of size\r\n")
+        self.archive(target / "BIGDISK.ZIP")
+        expected["BIGDISK.ZIP"] = b"Ten digits of size\r\n"
+
+        listing = self.dir / "FILES.LST"
+        self.assertEqual(self.run_program("zlist", source, listing).returncode, 0)
+        self.assertTrue(listing.read_bytes().startswith(b"BIGDISK.ZIP  12345680"))
+        self.assertIn(b"Sound Blaster Drivers.zip     ", listing.read_bytes())
+        self.assertIn(b"  12-23-126  GOOD 1.0", listing.read_bytes())
+
+        result = self.run_program("ztag", target / "*.ZIP", listing, "/F")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, diz in expected.items():
+            with self.subTest(name):
+                self.assertEqual(members_of(target / name)["FILE_ID.DIZ"], diz)
+                self.assertEqual(comment_of(target / name), diz)
+
+
+class OneRunAtATime(LinuxAreaTest):
+    """Programs started in one directory wait for each other; the lock is the
+    directory's own, so nothing is left behind."""
+
+    COUNT = 120
+
+    def make_area(self, name, with_diz):
+        area = self.area(name)
+        listing = b""
+        for i in range(self.COUNT):
+            archive = f"{name.upper()}{i:03d}.ZIP"
+            self.archive(area / archive, diz=f"Own {name} {i}\r\n".encode() if with_diz else None)
+            listing += entry(archive, f"Listed {name} {i}".encode())
+        (self.dir / f"{name}.lst").write_bytes(listing)
+        return area
+
+    def hold_lock(self, work):
+        handle = os.open(work, os.O_RDONLY | os.O_DIRECTORY)
+        fcntl.flock(handle, fcntl.LOCK_EX)
+        return handle
+
+    def start(self, name, *args, cwd):
+        return subprocess.Popen([program(name), *map(str, args)], cwd=cwd, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.environment())
+
+    def test_two_runs_in_one_directory_take_turns(self):
+        work = self.area("home")
+        first, second = self.make_area("first", False), self.make_area("second", True)
+        handle = self.hold_lock(work)
+        runs = [self.start("ztag", first / "*.ZIP", self.dir / "first.lst", "/F", cwd=work),
+                self.start("ztag", second / "*.ZIP", self.dir / "second.lst", "/F", cwd=work),
+                self.start("zlist", second, cwd=work)]
+        time.sleep(0.5)
+        self.assertTrue(all(run.poll() is None for run in runs), "a run did not wait for the lock")
+        os.close(handle)
+        outputs = [run.communicate(timeout=120) for run in runs]
+        for run, (_, stderr) in zip(runs, outputs):
+            self.assertEqual(run.returncode, 0, stderr)
+            self.assertEqual(stderr.count(WAIT), 1, stderr)
+            self.assertEqual(stderr.split(b"\n")[0], WAIT + os.fsencode(str(work)) + b")")
+        for name, area in (("first", first), ("second", second)):
+            for i in range(self.COUNT):
+                archive = area / f"{name.upper()}{i:03d}.ZIP"
+                self.assertEqual(members_of(archive)["FILE_ID.DIZ"], f"Listed {name} {i}\r\n".encode())
+                self.assertEqual(comment_of(archive), f"Listed {name} {i}\r\n".encode())
+        # ZLIST listed the second area either before or after its update, each entry whole.
+        descriptions = [line for line in outputs[2][0].split(b"\r\n") if line]
+        self.assertEqual(len(descriptions), self.COUNT)
+        for i, line in enumerate(descriptions):
+            self.assertRegex(line, rb"  (Own|Listed) second %d$" % i)
+        self.assertEqual(os.listdir(work), [])
+
+    def test_runs_without_a_lock_held_do_not_wait(self):
+        work = self.area("home")
+        area = self.make_area("only", True)
+        result = self.run_program("zindent", area, cwd=work)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+
+
+class WorkingFile(LinuxAreaTest):
+    """A working file that cannot be written stops the list builders."""
+
+    def test_the_list_builders_stop_when_the_working_file_cannot_be_written(self):
+        area = self.area()
+        self.archive(area / "A.ZIP")
+        self.archive(area / "B.ZIP", diz=b"Has one\r\n")
+        self.archive(area / "C.ZIP", diz=b"Has one too\r\n")
+        work = self.area("work")
+        (work / "FILE_ID.DIZ").mkdir()
+        for lister, listed in (("zlist", b"A.ZIP        "), ("zindent", b"A.ZIP\r\nB.ZIP\r\n")):
+            with self.subTest(lister):
+                result = self.run_program(lister, area, cwd=work)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, b"Can't open output file: " + os.fsencode(str(work / "FILE_ID.DIZ")) +
+                                 b": Is a directory\n")
+                self.assertTrue(result.stdout.startswith(listed), result.stdout)
+                self.assertNotIn(b"C.ZIP", result.stdout)
+
+    @unittest.skipUnless(is_root(), "needs root to act as another user")
+    def test_a_directory_the_user_may_not_write(self):
+        os.chmod(self.dir, 0o755)
+        area = self.area()
+        self.archive(area / "A.ZIP", diz=b"Has one\r\n")
+        work = self.area("locked")
+        os.chmod(work, 0o555)
+        for lister in ("zlist", "zindent"):
+            with self.subTest(lister):
+                result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                         program(lister), str(area)], cwd=work, capture_output=True,
+                                        env=self.environment())
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, b"Can't open output file: " + os.fsencode(str(work / "FILE_ID.DIZ")) +
+                                 b": Permission denied\n")
+
+
+class ArchivesTypedAsLists(LinuxAreaTest):
+    """`zlist *.ZIP` and `ztag *.ZIP` typed without quotes: the shell hands a
+    second archive over where the output or the file list belongs."""
+
+    SIGNATURES = [b"PK\x03\x04", b"PK\x05\x06", b"PK\x07\x08"]
+
+    def test_the_list_builders_refuse_an_archive_as_output(self):
+        for signature in self.SIGNATURES:
+            for lister in ("zlist", "zindent"):
+                with self.subTest(lister=lister, signature=signature):
+                    self.archive(self.dir / "A.ZIP", diz=b"A\r\n")
+                    other = self.write("B.ZIP", signature + b"rest of an archive")
+                    result = self.run_program(lister, "A.ZIP", "B.ZIP", "C.ZIP")
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stdout, b"Erreur ouverture fichier en sortie : B.ZIP\n"
+                                     b"B.ZIP est une archive ZIP: mettez la sp\x82cification entre apostrophes: " +
+                                     lister.encode() + b" '*.ZIP'\n")
+                    self.assertEqual(other.read_bytes(), signature + b"rest of an archive")
+        # A list that merely begins with "PK" is a list.
+        self.write("PKLIST.TXT", b"PKZIP.EXE    1234  01-03-93  The archiver\r\n")
+        self.assertEqual(self.run_program("zlist", "A.ZIP", "PKLIST.TXT").returncode, 0)
+
+    def test_ztag_refuses_an_archive_as_the_file_list(self):
+        self.archive(self.dir / "A.ZIP")
+        self.archive(self.dir / "B.ZIP", diz=b"B\r\n")
+        before = {name: self.read(name) for name in ("A.ZIP", "B.ZIP")}
+        result = self.run_program("ztag", "A.ZIP", "B.ZIP")
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stdout.startswith(b"Filelist est une archive ZIP: B.ZIP\n"
+                                                 b"Mettez la sp\x82cification entre apostrophes: ztag '*.ZIP'\n\n"
+                                                 b"\nZTAG 1.4"), result.stdout)
+        self.assertEqual({name: self.read(name) for name in before}, before)
+
+
+class PathAsTyped(LinuxAreaTest):
+    def test_the_directory_named_is_the_one_changed(self):
+        lower, upper = self.area("area"), self.area("AREA")
+        self.archive(lower / "GAME.ZIP", diz=b"lower\r\n")
+        self.archive(upper / "GAME.ZIP", diz=b"upper\r\n")
+        untouched = (upper / "GAME.ZIP").read_bytes()
+        result = self.run_program("ztag", "area/*.ZIP")
+        self.assertEqual(result.stdout, self.header(lower / "GAME.ZIP") + FOUND + COMMENT_SET)
+        self.assertEqual(comment_of(lower / "GAME.ZIP"), b"lower\r\n")
+        self.assertEqual((upper / "GAME.ZIP").read_bytes(), untouched)
+        # Another case than any on disk is still found.
+        result = self.run_program("ztag", "Area/*.zip")
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_an_empty_specification_or_a_directory_with_a_separator_matches_nothing(self):
+        self.area("files")
+        self.archive(self.dir / "files" / "GAME.ZIP")
+        for spec, shown in (("", b""), ("files/", b"FILES/")):
+            with self.subTest(spec=spec):
+                result = self.run_program("ztag", spec)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stdout.startswith(b"Fichier non trouv\x82: " + shown + b"\n\n\nZTAG 1.4"))
+
+
+class Hooks(LinuxAreaTest):
+    def hook(self, path, text, executable=True):
+        path.write_bytes(b"#!/bin/sh\necho " + text + b" \"$1\"\n")
+        os.chmod(path, 0o755 if executable else 0o644)
+
+    def test_a_hook_without_an_execute_bit_never_runs(self):
+        self.archive(self.dir / "GAME.ZIP", diz=b"Own\r\n")
+        self.hook(self.dir / "prediz.bat", b"uploaded; touch CANARY", executable=False)
+        (self.dir / "POSTDIZ.BAT").mkdir()
+        result = self.run_program("ztag")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, self.header(self.dir / "GAME.ZIP") + FOUND + COMMENT_SET)
+        shown = os.fsencode(str(self.dir / "prediz.bat"))
+        self.assertEqual(result.stderr, shown + b" n'est pas lanc\x82: pas de droit d'ex\x82cution (chmod +x " + shown +
+                         b" pour l'activer)\n")
+        self.assertFalse((self.dir / "CANARY").exists())
+
+    def test_the_programs_hook_runs_when_the_uploaded_one_may_not(self):
+        bin_dir = self.area("bin")
+        shutil.copy(program("ztag"), bin_dir / "ztag")
+        self.hook(bin_dir / "PREDIZ.BAT", b"sysop")
+        self.hook(self.dir / "PREDIZ.BAT", b"upload", executable=False)
+        self.archive(self.dir / "GAME.ZIP", diz=b"Own\r\n")
+        result = subprocess.run([str(bin_dir / "ztag")], cwd=self.dir, capture_output=True, env=self.environment())
+        self.assertEqual(result.stdout, self.header(self.dir / "GAME.ZIP") + FOUND + b"sysop " +
+                         os.fsencode(str(self.dir / "GAME.ZIP")) + b"\n" + COMMENT_SET)
+        self.assertEqual(result.stderr.count(b"n'est pas lanc\x82"), 1)
+
+
+class Logging(LinuxAreaTest):
+    COUNT = 400
+
+    def test_an_interrupted_run_has_logged_what_it_changed(self):
+        area = self.area()
+        for i in range(self.COUNT):
+            self.archive(area / f"F{i:04d}.ZIP", diz=b"Own\r\n")
+        log_path = self.dir / "ztag.log"
+        for stop in (signal.SIGTERM, signal.SIGKILL):
+            with self.subTest(stop=stop):
+                with open(log_path, "wb") as log:
+                    run = subprocess.Popen([program("ztag"), str(area / "*.ZIP")], cwd=self.dir, stdout=log,
+                                           stderr=subprocess.DEVNULL, env=self.environment())
+                    deadline = time.time() + 30
+                    while time.time() < deadline and log_path.stat().st_size < 2000:
+                        time.sleep(0.005)
+                    run.send_signal(stop)
+                    run.wait()
+                logged = log_path.read_bytes().count(COMMENT_SET)
+                changed = sum(1 for i in range(self.COUNT) if comment_of(area / f"F{i:04d}.ZIP") == b"Own\r\n")
+                self.assertGreater(logged, 0)
+                self.assertIn(changed - logged, (0, 1))
+                for i in range(self.COUNT):
+                    make_zip(area / f"F{i:04d}.ZIP", [("FILE_ID.DIZ", b"Own\r\n")])
+
+
+if __name__ == "__main__":
+    unittest.main()
