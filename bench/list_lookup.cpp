@@ -1,27 +1,24 @@
 // ZTAG's file-list reading alone: for each base name given, opens the list
-// and reads it from the top until the name's entry line, as ZTAG does for
-// every archive it looks up. Prints how many names it found.
+// and finds the name's entry line as ZTAG does for every archive it looks up
+// (through the index it keeps from one lookup to the next). Prints how many
+// names it found.
 #include <cstdio>
 #include <string>
 
-#include "dos_text.h"
-#include "pcboard_list.h"
+#include "description_builder.h"
+#include "list_index.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     int found = 0;
+    list_index index;
     line_view line;
     for (int i = 2; i < argc; ++i) {
-        const std::string base_name = argv[i];
         auto list = dos_text_reader::open(argv[1], letter_case::exact);
         if (!list) return 1;
-        const std::string first_chars = std::string(".") + base_name[0];
-        while (list->read_line_starting_with(line, 126, first_chars) == read_status::line) {
-            if (name_token_equals(line.text, line.has_newline, base_name)) {
-                ++found;
-                break;
-            }
-        }
+        read_status status = find_entry_line(*list, index, argv[i], list_read_limit, line);
+        if (status == read_status::error) return 1;
+        if (status == read_status::line) ++found;
     }
     std::printf("%d\n", found);
     return 0;

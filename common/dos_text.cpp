@@ -2,6 +2,7 @@
 #include "dos_text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -58,6 +59,7 @@ bool dos_text_reader::fill() {
     for (;;) {
         ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
         if (got > 0) {
+            buffer_offset_ += end_;
             start_ = 0;
             end_ = static_cast<std::size_t>(got);
             const void* ctrl_z_found = std::memchr(buffer_.data(), ctrl_z, end_);
@@ -70,6 +72,27 @@ bool dos_text_reader::fill() {
         else ended_ = true;
         return false;
     }
+}
+
+bool dos_text_reader::seek(std::uint64_t offset) {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    buffer_offset_ = offset;
+    start_ = end_ = ctrl_z_at_ = 0;
+    met_end_ = ended_ = failed_ = false;
+    pieces_.clear();
+    return true;
+}
+
+std::optional<file_identity> dos_text_reader::identity() const {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) return std::nullopt;
+    file_identity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modified_seconds = info.st_mtim.tv_sec;
+    identity.modified_nanoseconds = info.st_mtim.tv_nsec;
+    return identity;
 }
 
 bool dos_text_reader::read_whole_line(line_view& line, std::size_t max_chars) {

@@ -3,7 +3,9 @@
 // Both are buffered and copy all other bytes unchanged.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,12 @@ public:
     read_status read_line_starting_with(line_view& line, std::size_t max_chars, std::string_view first_chars);
     // True once a read has met the end of the text (C's feof).
     bool at_end() const { return met_end_; }
+    // Where the next read starts, counted in the file's bytes.
+    std::uint64_t offset() const { return buffer_offset_ + start_; }
+    // Goes to `offset` in the file, as if nothing had been read; false (errno set) on failure.
+    bool seek(std::uint64_t offset);
+    // The open file's identity, or nothing when the system cannot tell it.
+    std::optional<file_identity> identity() const;
 
 private:
     explicit dos_text_reader(int fd);
@@ -48,6 +56,7 @@ private:
     read_status read_pieces(std::string& line, std::size_t max_chars);
     int fd_;
     std::vector<char> buffer_;
+    std::uint64_t buffer_offset_ = 0;  // of the buffer's first byte in the file
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     std::size_t ctrl_z_at_ = 0;  // of the first Ctrl-Z in the buffer, or end_

@@ -5,7 +5,6 @@
 
 #include "archive_update.h"
 #include "pcboard_list.h"
-#include "ascii_text.h"
 #include "ztag_values.h"
 
 copy_outcome copy_description(dos_text_reader& list, std::string& line, dos_text_writer& out,
@@ -37,23 +36,14 @@ copy_outcome copy_description(dos_text_reader& list, std::string& line, dos_text
 void find_list_entry(const std::string& base_name) {
     list_stream = dos_text_reader::open(file_list_path, letter_case::any);
     if (!list_stream) fatal_error(1);
-    // Only a line that begins with a '.' or with the base name's first character, in either case, can match.
-    const std::string first_chars =
-        base_name.empty() ? std::string() : std::string(".") + ascii_upper(base_name[0]) + ascii_lower(base_name[0]);
     line_view line;
-    for (;;) {
-        read_status status = base_name.empty() ? list_stream->read_line(line, list_read_limit)
-                                               : list_stream->read_line_starting_with(line, list_read_limit,
-                                                                                      first_chars);
-        if (status == read_status::end_of_file) break;
-        if (status == read_status::error) fatal_error(3);
-        if (name_token_equals(line.text, line.has_newline, base_name)) {
-            list_line.assign(line.text);
-            if (line.has_newline) list_line += '\n';
-            write_description_file();
-            update_archive();
-            break;
-        }
+    read_status status = find_entry_line(*list_stream, file_list_index, base_name, list_read_limit, line);
+    if (status == read_status::error) fatal_error(3);
+    if (status == read_status::line) {
+        list_line.assign(line.text);
+        if (line.has_newline) list_line += '\n';
+        write_description_file();
+        update_archive();
     }
     list_stream.reset();
 }

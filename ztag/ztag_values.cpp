@@ -18,3 +18,4 @@ int description_found = 0;
 std::unique_ptr<dos_text_reader> list_stream;
 std::string list_line;
 std::unique_ptr<dos_text_writer> description_stream;
+list_index file_list_index;

@@ -8,6 +8,7 @@
 
 #include "archive_operations.h"
 #include "dos_text.h"
+#include "list_index.h"
 
 extern std::string archive_spec;
 extern std::string file_list_path;
@@ -30,6 +31,8 @@ extern int description_found;
 extern std::unique_ptr<dos_text_reader> list_stream;
 extern std::string list_line;
 extern std::unique_ptr<dos_text_writer> description_stream;
+// The file list's lines by name token, kept from one lookup to the next.
+extern list_index file_list_index;
 
 constexpr int exit_update_failed = 4;
 constexpr int exit_interrupted = 130;

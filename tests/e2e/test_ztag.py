@@ -221,6 +221,30 @@ class Hooks(ZtagTest):
         result = self.ztag()
         self.assertEqual(result.stdout, b"")
 
+    def test_a_hook_that_edits_the_list_between_archives_is_heard(self):
+        # The list is kept indexed from one archive to the next; each edit must show.
+        for name in ("A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"):
+            self.archive(name)
+        self.write("FILELIST.TXT", entry("A.ZIP", b"Listed A") + entry("C.ZIP", b"Listed C"))
+        self.write("more.txt", entry("B.ZIP", b"Appended for B"))
+        hook = self.dir / "POSTDIZ.BAT"
+        hook.write_bytes(b"#!/bin/sh\n"
+                         b"case \"$1\" in\n"
+                         # Appended: the list grows.
+                         b"*A.ZIP) cat more.txt >> FILELIST.TXT ;;\n"
+                         # Replaced by a file of the same size: only the inode and the time tell.
+                         b"*B.ZIP) sed 's/Listed C/Edited C/' FILELIST.TXT > new && mv new FILELIST.TXT ;;\n"
+                         # Rewritten in place, the same size again.
+                         b"*C.ZIP) sed -i 's/Edited C/Edited D/; s/^C.ZIP/D.ZIP/' FILELIST.TXT ;;\n"
+                         b"esac\n")
+        os.chmod(hook, 0o755)
+        result = self.ztag()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(members_of(self.dir / "A.ZIP")["FILE_ID.DIZ"], b"Listed A\r\n")
+        self.assertEqual(members_of(self.dir / "B.ZIP")["FILE_ID.DIZ"], b"Appended for B\r\n")
+        self.assertEqual(members_of(self.dir / "C.ZIP")["FILE_ID.DIZ"], b"Edited C\r\n")
+        self.assertEqual(members_of(self.dir / "D.ZIP")["FILE_ID.DIZ"], b"Edited D\r\n")
+
     def test_a_hostile_archive_name_reaches_the_hook_as_one_argument(self):
         name = "a b'$(touch CANARY)`touch CANARY`;x&.zip"
         self.archive(name, diz=OWN_DIZ)

@@ -1,8 +1,10 @@
 // Fuzz target: the file-list lookup and the description rule, over any list.
+#include <algorithm>
 #include <cstdlib>
 
 #include "ascii_text.h"
 #include "description_builder.h"
+#include "list_index.h"
 #include "fuzz_support.h"
 #include "pcboard_list.h"
 
@@ -46,6 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.assign(line.text);
         if (some->read_line_starting_with(kept, list_read_limit, ".Gg") != read_status::line) std::abort();
         if (kept.text != expected || kept.has_newline != line.has_newline) std::abort();
+    }
+    // A lookup through the index finds the line that reading every line finds.
+    auto indexed = dos_text_reader::open(list.path(), letter_case::exact);
+    list_index index;
+    std::string first_token(name_token(std::string_view(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 20))));
+    for (const std::string& base : {std::string("GAME"), std::string("game"), first_token, ascii_upper(first_token)}) {
+        std::string expected_line = "<none>";
+        auto plain = dos_text_reader::open(list.path(), letter_case::exact);
+        while (plain->read_line(line, list_read_limit) == read_status::line) {
+            if (name_token_equals(line.text, line.has_newline, base)) {
+                expected_line = std::string(line.text) + (line.has_newline ? "\n" : "");
+                break;
+            }
+        }
+        read_status status = find_entry_line(*indexed, index, base, list_read_limit, line);
+        std::string found_line =
+            status == read_status::line ? std::string(line.text) + (line.has_newline ? "\n" : "") : "<none>";
+        if (status == read_status::error || found_line != expected_line) std::abort();
     }
     return 0;
 }
