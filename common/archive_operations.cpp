@@ -1,4 +1,5 @@
-// Chooses between an archiver's command line and the built-in archiver.
+// Chooses between an outside archiver, started with the arguments of its
+// MS-DOS command line, and the built-in archiver.
 #include "archive_operations.h"
 
 #include "builtin_archiver.h"
@@ -20,14 +21,13 @@ bool begins_with_zip_signature(const std::string& path) {
 
 namespace {
 
-const std::string quoted_description = shell_quote(description_file_name);
-
-operation_result run_archiver(const std::string& line) {
-    command_result run = run_command(line);
+operation_result run_archiver(const std::string& program, std::vector<std::string> arguments, bool comment_input) {
+    program_call call{program, std::move(arguments), comment_input ? description_file_name : "", true};
+    command_result run = run_program(call);
     operation_result result;
     result.interrupted = run.interrupted;
     result.ok = run.started && run.exit_status == 0;
-    if (!run.started) result.reason = "cannot start /bin/sh";
+    if (!run.started) result.reason = "cannot start " + program;
     else if (!result.ok) result.reason = "archiver exit status " + std::to_string(run.exit_status);
     return result;
 }
@@ -36,9 +36,9 @@ operation_result run_archiver(const std::string& line) {
 
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode) {
     if (!tools.pkunzip) return builtin_extract_description(archive_path, mode);
-    std::string options = mode == extraction::overwrite ? " -o" : "";
-    operation_result result = run_archiver(shell_quote(*tools.pkunzip) + options + " " + shell_quote(archive_path) +
-                                           " " + quoted_description + " > /dev/null");
+    std::vector<std::string> arguments = {archive_path, description_file_name};
+    if (mode == extraction::overwrite) arguments.insert(arguments.begin(), "-o");
+    operation_result result = run_archiver(*tools.pkunzip, arguments, false);
     if (file_exists(description_file_name, letter_case::exact)) {
         result.status = extraction_status::extracted;
     } else if (result.ok) {
@@ -50,12 +50,10 @@ operation_result extract_description(const archivers& tools, const std::string& 
 
 operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path) {
     if (!tools.pkzip) return builtin_set_comment(archive_path);
-    return run_archiver(shell_quote(*tools.pkzip) + " -z " + shell_quote(archive_path) + " < " + quoted_description +
-                        " > /dev/null");
+    return run_archiver(*tools.pkzip, {"-z", archive_path}, true);
 }
 
 operation_result add_description(const archivers& tools, const std::string& archive_path) {
     if (!tools.pkzip) return builtin_add_description(archive_path);
-    return run_archiver(shell_quote(*tools.pkzip) + " -uz " + shell_quote(archive_path) + " " + quoted_description +
-                        " < " + quoted_description + " > /dev/null");
+    return run_archiver(*tools.pkzip, {"-uz", archive_path, description_file_name}, true);
 }

@@ -1,6 +1,7 @@
 // The three archive operations the programs need, with FILE_ID.DIZ in the
-// current directory as the working file. Each runs the archiver's command
-// line when PKZIP or PKUNZIP is found along PATH, else the built-in archiver.
+// current directory as the working file. Each starts PKZIP or PKUNZIP, when
+// found along PATH, with the arguments of its command line, else does the
+// work with the built-in archiver.
 #pragma once
 
 #include <optional>

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct command_result {
     bool started = false;
@@ -13,6 +14,17 @@ struct command_result {
 
 // Runs `line` with the shell and waits for it; standard output is flushed first.
 command_result run_command(const std::string& line);
+
+// An outside program to start without a shell: its full path, its
+// arguments, and where its standard input and output go.
+struct program_call {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string input_file;       // standard input from this file; empty: inherited
+    bool discard_output = false;  // standard output to the null device
+};
+// Starts the program and waits for it; standard output is flushed first.
+command_result run_program(const program_call& call);
 
 // Whether `path` names a hook that may run: a regular file with an execute
 // bit for the user. Anything else, an upload named like a hook among them, never runs.

@@ -2,6 +2,7 @@
 #include "command_runner.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "file_services.h"
 #include "wildcard.h"
@@ -44,14 +46,13 @@ std::optional<std::string> find_in_directory(const std::string& directory, const
     return directory + "/" + *best;
 }
 
-}  // namespace
-
-command_result run_command(const std::string& line) {
+// Starts the program and waits for it, noting Ctrl-C meanwhile: it reaches
+// both the child and us, and we are not to die of it.
+command_result spawn_and_wait(const char* path, const std::vector<std::string>& arguments,
+                              const posix_spawn_file_actions_t* actions) {
     std::fflush(stdout);
     std::fflush(stderr);
     command_result result;
-
-    // While the shell runs, Ctrl-C reaches both it and us: note it instead of dying.
     struct sigaction noting{}, old_int{}, old_quit{};
     noting.sa_handler = note_interrupt;
     sigemptyset(&noting.sa_mask);
@@ -59,9 +60,11 @@ command_result run_command(const std::string& line) {
     sigaction(SIGINT, &noting, &old_int);
     sigaction(SIGQUIT, &noting, &old_quit);
 
-    const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+    if (posix_spawn(&pid, path, actions, nullptr, argv.data(), environ) == 0) {
         result.started = true;
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -76,6 +79,25 @@ command_result run_command(const std::string& line) {
     if (interrupt_seen) result.interrupted = true;
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    return result;
+}
+
+}  // namespace
+
+command_result run_command(const std::string& line) { return spawn_and_wait("/bin/sh", {"sh", "-c", line}, nullptr); }
+
+command_result run_program(const program_call& call) {
+    // No shell: the arguments reach the program as they are, whatever they hold.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!call.input_file.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, call.input_file.c_str(), O_RDONLY, 0);
+    }
+    if (call.discard_output) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> arguments = {call.program};
+    arguments.insert(arguments.end(), call.arguments.begin(), call.arguments.end());
+    command_result result = spawn_and_wait(call.program.c_str(), arguments, &actions);
+    posix_spawn_file_actions_destroy(&actions);
     return result;
 }
 

@@ -37,6 +37,27 @@ TEST_F(CommandRunnerTest, QuotesAnyTextAsOneWord) {
     EXPECT_FALSE(std::filesystem::exists("CANARY"));
 }
 
+TEST_F(CommandRunnerTest, StartsAProgramWithItsArgumentsAsTheyAre) {
+    write_file("show", "#!/bin/sh\nprintf '%s|' \"$@\" > args\ncat > input\necho to-stdout\n");
+    chmod("show", 0755);
+    write_file("in.txt", "from the file\n");
+    const std::string hostile = "a b'c\"$(touch CANARY)`touch CANARY`;&|*\n-x";
+    program_call call{root_ + "/show", {"-z", hostile, ""}, "in.txt", true};
+    command_result result = run_program(call);
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(read_file("args"), "-z|" + hostile + "||");
+    EXPECT_EQ(read_file("input"), "from the file\n");
+    EXPECT_FALSE(std::filesystem::exists("CANARY"));
+
+    program_call missing{root_ + "/none", {}, "", true};
+    EXPECT_FALSE(run_program(missing).started);
+    write_file("fails", "#!/bin/sh\nexit 5\n");
+    chmod("fails", 0755);
+    program_call failing{root_ + "/fails", {}, "", false};
+    EXPECT_EQ(run_program(failing).exit_status, 5);
+}
+
 TEST_F(CommandRunnerTest, FindsProgramsAlongPathInAnyCase) {
     std::filesystem::create_directories("bin");
     std::filesystem::create_directories("other");
