@@ -4,19 +4,14 @@
 // file FILE_ID.DIZ of the current directory is removed on the way out.
 #pragma once
 
-#include <signal.h>
-
 void install_interrupt_handlers();
 
-// Holds the interrupt signals off while it lives; one that came meanwhile
-// takes effect when it ends.
+// Holds the interrupt signals off while it lives (deferrals may nest); one
+// that came meanwhile takes effect when the outermost ends.
 class interrupt_deferral {
 public:
     interrupt_deferral();
     ~interrupt_deferral();
     interrupt_deferral(const interrupt_deferral&) = delete;
     interrupt_deferral& operator=(const interrupt_deferral&) = delete;
-
-private:
-    sigset_t previous_;
 };

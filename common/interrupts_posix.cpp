@@ -1,6 +1,7 @@
 // Interrupt handling on POSIX.
 #include "interrupts.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "archive_operations.h"
@@ -8,6 +9,10 @@
 namespace {
 
 constexpr int interrupt_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// The signal mask is the process's own; so are the depth of the deferrals and the mask before them.
+int deferral_depth = 0;
+sigset_t mask_before_deferral;
 
 // The working file goes with the run, as at its end; nothing else is half done,
 // since changes to archives hold these signals off.
@@ -33,8 +38,11 @@ void install_interrupt_handlers() {
 }
 
 interrupt_deferral::interrupt_deferral() {
+    if (deferral_depth++ > 0) return;
     sigset_t set = interrupt_set();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
+    sigprocmask(SIG_BLOCK, &set, &mask_before_deferral);
 }
 
-interrupt_deferral::~interrupt_deferral() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+interrupt_deferral::~interrupt_deferral() {
+    if (--deferral_depth == 0) sigprocmask(SIG_SETMASK, &mask_before_deferral, nullptr);
+}
