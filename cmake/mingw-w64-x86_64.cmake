@@ -26,6 +26,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config reads only the prefix's .pc files, never the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "${ZTOOLS_WINDOWS_DEPS}/lib/pkgconfig")
 
 # Without -static the programs need libwinpthread-1.dll (even with
 # -static-libgcc -static-libstdc++); without the static zlib, zlib1.dll.
