@@ -1,15 +1,49 @@
-"""Installing: cmake --install puts the programs and man pages in place, and
-the Debian package made by CPack installs into a root and runs from there."""
+"""Installing and packaging: cmake --install puts the programs and man pages in
+place; the Debian package made by CPack is one that Debian's own tools accept
+(lintian, dpkg) and runs from where it is unpacked; the Windows ZIP's tree of
+DOS text files is made the same way on any build."""
 
+import gzip
+import re
+import shutil
 import subprocess
+import tempfile
 import unittest
+import zipfile
 from pathlib import Path
 
 from support import BIN, AreaTest
 from test_ztag import USAGE
 
+SOURCE = Path(__file__).resolve().parents[2]
 MAN_PAGES = ["zindent.1", "zlist.1", "ztag.1"]
 PROGRAMS = ["zindent", "zlist", "ztag"]
+# Warnings that lintian gives this package by design: it is not uploaded to
+# Debian, so its first changelog entry closes no bug.
+EXPECTED_WARNINGS = {"initial-upload-closes-no-bugs"}
+
+
+def cpack(generator, out, *definitions):
+    command = ["cpack", "-G", generator, "--config", str(BIN / "CPackConfig.cmake"), "-B", str(out)]
+    for definition in definitions:
+        command += ["-D", definition]
+    subprocess.run(command, check=True, capture_output=True, cwd=out.parent)
+    return next(out.glob("*.deb" if generator == "DEB" else "*.zip"))
+
+
+def gzip_header(path):
+    """(flags, mtime, extra flags) of a gzip file's header."""
+    head = path.read_bytes()[:10]
+    return head[3], int.from_bytes(head[4:8], "little"), head[8]
+
+
+def elf_sections(path):
+    listing = subprocess.run(["readelf", "-S", "--wide", str(path)], capture_output=True, check=True, text=True)
+    return set(re.findall(r"\]\s+(\.\S+)", listing.stdout))
+
+
+def words(text):
+    return text.replace(" .\n", "\n").split()
 
 
 class Install(AreaTest):
@@ -19,19 +53,101 @@ class Install(AreaTest):
         self.assertEqual(sorted(p.name for p in (prefix / "bin").iterdir()), PROGRAMS)
         self.assertEqual(sorted(p.name for p in (prefix / "share" / "man" / "man1").iterdir()), MAN_PAGES)
 
-    def test_debian_package(self):
-        out = self.dir / "out"
-        subprocess.run(["cpack", "-G", "DEB", "--config", str(BIN / "CPackConfig.cmake"), "-B", str(out)],
-                       check=True, capture_output=True, cwd=self.dir)
-        package = next(out.glob("*.deb"))
-        depends = subprocess.run(["dpkg-deb", "-f", str(package), "Depends"], capture_output=True, check=True)
-        self.assertIn(b"libzip4", depends.stdout)
-        root = self.dir / "root"
-        subprocess.run(["dpkg", "-x", str(package), str(root)], check=True)
-        self.assertEqual(sorted(p.name for p in (root / "usr" / "share" / "man" / "man1").iterdir()), MAN_PAGES)
-        result = subprocess.run([str(root / "usr" / "bin" / "ztag"), "/?"], capture_output=True,
-                                env=self.environment())
+
+class DebianPackage(unittest.TestCase):
+    """One package, built once, unpacked into a root."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = Path(tempfile.mkdtemp(prefix="ztools-e2e-deb-"))
+        cls.package = cpack("DEB", cls.dir / "out")
+        cls.root = cls.dir / "root"
+        subprocess.run(["dpkg", "-x", str(cls.package), str(cls.root)], check=True)
+        cls.doc = cls.root / "usr" / "share" / "doc" / "ztools"
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", str(self.package), name], capture_output=True, check=True,
+                              text=True).stdout.strip()
+
+    def test_programs_run_from_the_package(self):
+        result = subprocess.run([str(self.root / "usr" / "bin" / "ztag"), "/?"], capture_output=True,
+                                env={"PATH": "/usr/bin:/bin", "LC_CTYPE": "C"})
         self.assertEqual((result.returncode, result.stdout), (0, USAGE))
+
+    def test_programs_are_stripped(self):
+        for name in PROGRAMS:
+            with self.subTest(name):
+                sections = elf_sections(self.root / "usr" / "bin" / name)
+                self.assertIn(".text", sections)
+                self.assertEqual({s for s in sections if s == ".symtab" or s.startswith(".debug")}, set())
+
+    def test_dependencies_are_computed(self):
+        depends = self.field("Depends")
+        for library in ("libc6 (>= ", "libzip4 (>= ", "libstdc++6 (>= "):
+            self.assertIn(library, depends)
+
+    def test_manual_pages_are_compressed_without_name_or_time(self):
+        man1 = self.root / "usr" / "share" / "man" / "man1"
+        self.assertEqual(sorted(p.name for p in man1.iterdir()), [page + ".gz" for page in MAN_PAGES])
+        for page in MAN_PAGES:
+            with self.subTest(page):
+                flags, mtime, extra = gzip_header(man1 / (page + ".gz"))
+                self.assertEqual((flags & 0x08, mtime, extra), (0, 0, 2))  # no name, no time, -9
+                self.assertEqual(gzip.decompress((man1 / (page + ".gz")).read_bytes()),
+                                 (SOURCE / "man" / page).read_bytes())
+
+    def test_changelog_names_the_package_version(self):
+        changelog = self.doc / "changelog.Debian.gz"
+        self.assertEqual(gzip_header(changelog)[:2], (0, 0))
+        first = gzip.decompress(changelog.read_bytes()).decode().splitlines()[0]
+        self.assertEqual(first.split()[:2], ["ztools", "(%s)" % self.field("Version")])
+
+    def test_copyright_is_machine_readable_and_states_the_license(self):
+        text = (self.doc / "copyright").read_text()
+        self.assertTrue(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("\nFiles: *\nCopyright: 2026 the ztools authors\nLicense: Expat\n", text)
+        license_body = text.split("\n\nLicense: Expat\n", 1)[1]
+        mit = (SOURCE / "LICENSE").read_text().split("\n\n", 2)[2]
+        self.assertEqual(words(license_body), words(mit))
+
+    def test_lintian_finds_no_error(self):
+        if shutil.which("lintian") is None:
+            self.skipTest("lintian is not installed")
+        result = subprocess.run(["lintian", "--pedantic", str(self.package)], capture_output=True, text=True)
+        tags = re.findall(r"^([EWIPX]): ztools[^:]*: (\S+)", result.stdout, re.MULTILINE)
+        self.assertEqual([tag for kind, tag in tags if kind == "E"], [], result.stdout)
+        self.assertLessEqual({tag for kind, tag in tags if kind == "W"}, EXPECTED_WARNINGS, result.stdout)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+class WindowsZipTree(AreaTest):
+    """The tree that the Windows build packs, made here from this build's
+    programs: they and the DOS text files at the top, nothing else."""
+
+    def test_zip_holds_programs_and_dos_text_files(self):
+        if shutil.which("groff") is None:
+            self.skipTest("groff is not installed")
+        archive = cpack("ZIP", self.dir / "out", "CPACK_ZTOOLS_LAYOUT=dos", "CPACK_PACKAGING_INSTALL_PREFIX=")
+        with zipfile.ZipFile(archive) as z:
+            names = {name.split("/", 1)[1]: name for name in z.namelist()}
+            texts = ["LICENSE.TXT", "README.TXT", "ZINDENT.TXT", "ZLIST.TXT", "ZTAG.TXT"]
+            self.assertEqual(sorted(names), sorted(texts + [name.upper() for name in PROGRAMS]))
+            for name in texts:
+                with self.subTest(name):
+                    data = z.read(names[name])
+                    self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
+                    self.assertEqual(data.count(b"\r"), data.count(b"\r\n"))
+                    self.assertTrue(data.endswith(b"\r\n"))
+                    self.assertNotRegex(data, rb"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]")  # no overstriking
+                    data.decode("cp437")
+            self.assertIn(b"\x82criture", z.read(names["README.TXT"]))
+            self.assertIn(b"trouv\x82", z.read(names["ZTAG.TXT"]))
+            self.assertIn(b"       ztag [filespec] [filelist] [/F]\r\n", z.read(names["ZTAG.TXT"]))
+            self.assertEqual(z.read(names["LICENSE.TXT"]).replace(b"\r\n", b"\n"), (SOURCE / "LICENSE").read_bytes())
 
 
 if __name__ == "__main__":
