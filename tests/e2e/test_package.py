@@ -25,7 +25,9 @@ class Install(AreaTest):
                        check=True, capture_output=True, cwd=self.dir)
         package = next(out.glob("*.deb"))
         depends = subprocess.run(["dpkg-deb", "-f", str(package), "Depends"], capture_output=True, check=True)
-        self.assertIn(b"libzip4", depends.stdout)
+        for library in (b"zlib1g", b"libbz2-1.0", b"liblzma5"):
+            self.assertIn(library, depends.stdout)
+        self.assertNotIn(b"libzip", depends.stdout)
         root = self.dir / "root"
         subprocess.run(["dpkg", "-x", str(package), str(root)], check=True)
         self.assertEqual(sorted(p.name for p in (root / "usr" / "share" / "man" / "man1").iterdir()), MAN_PAGES)
