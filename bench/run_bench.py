@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Benchmark of ZLIST, ZINDENT and ZTAG on synthetic file areas, beside a sysop's
-shell loop with Info-ZIP, our own command form, and a reader floor.
+shell loop with Info-ZIP, our own command form, and a floor on our own ZIP reader.
 
     python3 bench/run_bench.py [--sizes 1000 10000] [--repeat 3] [--build build]
     python3 bench/run_bench.py --smoke     # N = 50, checks the outputs only

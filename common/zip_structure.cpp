@@ -34,27 +34,31 @@ bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
 }  // namespace
 
 file_error archive_bytes::read_at(std::uint64_t offset, void* data, std::size_t size) {
-    if (offset >= held_offset_ && fits(offset - held_offset_, size, held_.size())) {
-        std::memcpy(data, held_.data() + (offset - held_offset_), size);
+    if (offset >= held_offset_ && fits(offset - held_offset_, size, held_size_)) {
+        std::memcpy(data, held_.get() + (offset - held_offset_), size);
         return {};
     }
     return file_.read_at(offset, data, size);
 }
 
 const std::uint8_t* archive_bytes::view(std::uint64_t offset, std::size_t size) {
-    if (offset >= held_offset_ && fits(offset - held_offset_, size, held_.size())) {
-        return held_.data() + (offset - held_offset_);
+    if (offset >= held_offset_ && fits(offset - held_offset_, size, held_size_)) {
+        return held_.get() + (offset - held_offset_);
     }
     if (!fits(offset, size, file_.size())) return nullptr;
     const std::size_t load = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(size, window_size),
                                                                                file_.size() - offset));
-    held_.resize(load);
+    if (load > held_capacity_) {
+        held_.reset(new std::uint8_t[load]);
+        held_capacity_ = load;
+    }
     held_offset_ = offset;
-    if (file_.read_at(offset, held_.data(), load)) {
-        held_.clear();
+    held_size_ = load;
+    if (file_.read_at(offset, held_.get(), load)) {
+        held_size_ = 0;
         return nullptr;
     }
-    return held_.data();
+    return held_.get();
 }
 
 namespace {
@@ -137,8 +141,12 @@ std::optional<end_candidate> find_end_record(archive_bytes& bytes) {
     const std::uint8_t* tail = bytes.view(tail_offset, static_cast<std::size_t>(tail_size));
     if (tail == nullptr) return std::nullopt;
     std::vector<end_candidate> candidates;
-    for (std::size_t at = 0; at + end_record_size <= tail_size; ++at) {
-        if (tail[at] != 'P' || le32(tail + at) != end_signature) continue;
+    const std::uint8_t* const last = tail + (tail_size - end_record_size);
+    for (const std::uint8_t* p = tail; p <= last; ++p) {
+        p = static_cast<const std::uint8_t*>(std::memchr(p, 'P', static_cast<std::size_t>(last - p) + 1));
+        if (p == nullptr) break;
+        if (le32(p) != end_signature) continue;
+        const std::size_t at = static_cast<std::size_t>(p - tail);
         end_candidate candidate;
         candidate.offset = tail_offset + at;
         std::memcpy(candidate.record.data(), tail + at, end_record_size);

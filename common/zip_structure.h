@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,7 +91,9 @@ public:
 
 private:
     const input_file& file_;
-    std::vector<std::uint8_t> held_;
+    std::unique_ptr<std::uint8_t[]> held_;  // not cleared before each read: it is read over whole
+    std::size_t held_size_ = 0;
+    std::size_t held_capacity_ = 0;
     std::uint64_t held_offset_ = 0;
 };
 

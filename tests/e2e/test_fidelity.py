@@ -1,0 +1,314 @@
+"""The built-in operations on archives made by real makers (Info-ZIP zip with
+its options, a self-extractor made with unzipsfx, 7-Zip, bsdtar, Python's
+zipfile, the real 1990s archives): every byte not asked to change stays, and
+readers we did not write agree with the result."""
+
+import io
+import os
+import shutil
+import struct
+import subprocess
+import time
+import unittest
+import zipfile
+from pathlib import Path
+
+from support import REALDATA, AreaTest, program
+from zip_layout import Layout, verdicts
+
+DIZ = b"".join(b"GAME %d.0 - a game of the file area, shareware\r\n" % i for i in range(8))
+README = b"read me carefully, this is the readme text\n" * 200
+DATA = bytes((i * 7919 + (i >> 5)) & 0xFF for i in range(20000))
+NEW_DIZ = b"NEW 2.0 \x82t\x82 description\r\n\xc9\xcd\xcd\xbb\r\n\x1aafter the end of the text"
+WHEN = (1995, 7, 8, 9, 10, 12)
+CP437_NAME = "CAF\u00c9.TXT"  # stored as the CP437 bytes b"CAF\x90.TXT"
+
+
+class UnicodePathInfo(zipfile.ZipInfo):
+    """A member whose name is stored in CP437 without the UTF-8 flag, as MS-DOS makers do."""
+
+    def _encodeFilenameFlags(self):
+        return self.filename.encode("cp437"), self.flag_bits
+
+
+def python_zip(path, members, method=zipfile.ZIP_DEFLATED, comment=b""):
+    with zipfile.ZipFile(path, "w") as z:
+        for name, data in members:
+            info = zipfile.ZipInfo(name, (1994, 5, 6, 7, 8, 10))
+            info.compress_type = method
+            z.writestr(info, data)
+        z.comment = comment
+
+
+class Variant:
+    """An archive made by a maker: its file, the archive whose layout it has
+    (itself, unless readers cannot see it), the FILE_ID.DIZ it holds and what
+    an extraction gives."""
+
+    def __init__(self, name, path, diz=DIZ, status="extracted", reason=None, layout=None, runs=None):
+        self.name, self.path, self.diz, self.status, self.reason = name, path, diz, status, reason
+        self.layout_source = layout or path
+        self.runs = runs  # the stub's command, for a self-extractor
+
+
+def have(*tools):
+    return all(shutil.which(t) for t in tools)
+
+
+class Makers:
+    """Makes each variant in `directory` with the maker itself; a missing maker leaves its variants out."""
+
+    def __init__(self, directory):
+        self.dir = directory
+        self.skipped = []
+        self.source = directory / "source"
+        self.source.mkdir()
+        for name, data in (("README.TXT", README), ("FILE_ID.DIZ", DIZ), ("DATA.BIN", DATA)):
+            (self.source / name).write_bytes(data)
+        stamp = time.mktime((1994, 5, 6, 7, 8, 10, 0, 0, -1))
+        for path in self.source.iterdir():
+            os.utime(path, (stamp, stamp))
+
+    def run(self, command, stdout=subprocess.PIPE):
+        subprocess.run(command, cwd=self.source, check=True, stdout=stdout, stderr=subprocess.PIPE)
+
+    def out(self, name):
+        return self.dir / name
+
+    def all(self):
+        variants = []
+        files = ["README.TXT", "FILE_ID.DIZ", "DATA.BIN"]
+        if have("zip"):
+            self.run(["zip", "-q", "-X", str(self.out("zip.zip")), *files])
+            variants.append(Variant("zip", self.out("zip.zip")))
+            with open(self.out("stream.zip"), "wb") as stream:
+                self.run(["sh", "-c", 'zip -q - "$@" | cat', "zip", *files], stdout=stream)
+            variants.append(Variant("zip - (data descriptors)", self.out("stream.zip")))
+            self.run(["zip", "-q", "-fz", str(self.out("zip64.zip")), *files])
+            variants.append(Variant("zip -fz (ZIP64)", self.out("zip64.zip")))
+            self.run(["zip", "-q", str(self.out("nodiz.zip")), "README.TXT", "DATA.BIN"])
+            variants.append(Variant("zip, no FILE_ID.DIZ", self.out("nodiz.zip"), status="absent"))
+        else:
+            self.skipped.append("zip")
+        if have("zip", "unzipsfx"):
+            stub = Path(shutil.which("unzipsfx")).read_bytes()
+            for adjusted in (True, False):
+                path = self.out("sfx-adjusted.exe" if adjusted else "sfx-plain.exe")
+                path.write_bytes(stub + self.out("zip.zip").read_bytes())
+                path.chmod(0o755)
+                if adjusted:
+                    self.run(["zip", "-q", "-A", str(path)])
+                variants.append(Variant("unzipsfx stub, zip -A" if adjusted else "unzipsfx stub, offsets as made",
+                                        path, runs=True))
+        else:
+            self.skipped.append("unzipsfx")
+        python_zip(self.out("lzma.zip"), [("README.TXT", README), ("FILE_ID.DIZ", DIZ), ("DATA.BIN", DATA)],
+                   zipfile.ZIP_LZMA)
+        variants.append(Variant("zipfile LZMA", self.out("lzma.zip")))
+        variants.append(self.unicode_path())
+        variants.append(self.comment_holding_an_archive())
+        python_zip(self.out("trailing.zip"), [("README.TXT", README), ("FILE_ID.DIZ", DIZ)], comment=b"old")
+        with open(self.out("trailing.zip"), "ab") as f:
+            f.write(b"bytes after the end record")
+        variants.append(Variant("zipfile, bytes after the end", self.out("trailing.zip")))
+        python_zip(self.out("cases.zip"), [("file_id.diz", b"lower\r\n"), ("SIG/FILE_ID.DIZ", b"signature"),
+                                           ("README.TXT", README), ("FILE_ID.DIZ", DIZ)])
+        variants.append(Variant("zipfile, file_id.diz and SIG/FILE_ID.DIZ", self.out("cases.zip"), b"lower\r\n"))
+        if have("7z"):
+            for method, number in (("LZMA", 14), ("PPMd", 98), ("Deflate64", 9)):
+                path = self.out(f"7z-{method}.zip")
+                self.run(["7z", "a", "-tzip", f"-mm={method}", "-bd", "-bso0", str(path), *files])
+                status = "extracted" if method == "LZMA" else "unreadable"
+                reason = None if method == "LZMA" else f"compression method {number} ({method}) not supported"
+                variants.append(Variant(f"7z -mm={method}", path, status=status, reason=reason))
+        else:
+            self.skipped.append("7z")
+        if have("bsdtar"):
+            self.run(["bsdtar", "-c", "-f", str(self.out("bsdtar.zip")), "--format", "zip", *files])
+            variants.append(Variant("bsdtar --format zip", self.out("bsdtar.zip")))
+        else:
+            self.skipped.append("bsdtar")
+        return variants
+
+    def unicode_path(self):
+        """A CP437 name with a Unicode Path extra field (0x7075), as Info-ZIP writes non-ASCII names on Windows."""
+        path = self.out("unicode.zip")
+        raw = CP437_NAME.encode("cp437")
+        utf8 = CP437_NAME.encode("utf-8")
+        with zipfile.ZipFile(path, "w") as z:
+            info = UnicodePathInfo(CP437_NAME, (1994, 5, 6, 7, 8, 10))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            unicode_path = struct.pack("<BI", 1, zipfile.crc32(raw)) + utf8
+            info.extra = struct.pack("<HH", 0x7075, len(unicode_path)) + unicode_path
+            z.writestr(info, README)
+            for name, data in (("FILE_ID.DIZ", DIZ), ("DATA.BIN", DATA)):
+                z.writestr(zipfile.ZipInfo(name, (1994, 5, 6, 7, 8, 10)), data)
+        return Variant("zipfile, CP437 name with Unicode Path", path)
+
+    def comment_holding_an_archive(self):
+        """An archive whose comment is a whole archive, end record included: readers take the inner one."""
+        inner = io.BytesIO()
+        python_zip(inner, [("FILE_ID.DIZ", b"inner description\r\n"), ("INNER.TXT", b"inner")])
+        python_zip(self.out("outer-plain.zip"), [("README.TXT", README), ("FILE_ID.DIZ", DIZ)])
+        python_zip(self.out("outer.zip"), [("README.TXT", README), ("FILE_ID.DIZ", DIZ)], comment=inner.getvalue())
+        return Variant("comment holding an end record", self.out("outer.zip"), layout=self.out("outer-plain.zip"))
+
+
+def real_variants():
+    if not REALDATA.is_dir():
+        return []
+    variants = []
+    for source in sorted((REALDATA / "zip").iterdir()):
+        expected = subprocess.run(["unzip", "-p", "-C", str(source), "FILE_ID.DIZ"], capture_output=True)
+        found = expected.returncode == 0
+        variants.append(Variant(f"real: {source.name}", source, expected.stdout if found else None,
+                                "extracted" if found else "absent"))
+    return variants
+
+
+class Fidelity(AreaTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(os.environ.get("TMPDIR", "/tmp")) / f"ztools-fidelity-{os.getpid()}"
+        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.work.mkdir()
+        makers = Makers(cls.work)
+        cls.variants = makers.all() + real_variants()
+        cls.skipped_makers = makers.skipped
+        cls.table = {}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+        table = os.environ.get("ZTOOLS_FIDELITY_TABLE")
+        if table:
+            with open(table, "w") as out:
+                for name, row in cls.table.items():
+                    out.write(f"{name}\t{row.get('extract', '')}\t{row.get('comment', '')}\t{row.get('add', '')}\n")
+
+    def setUp(self):
+        super().setUp()
+        for maker in self.skipped_makers:
+            print(f"\n{maker} is missing: its variants are left out", flush=True)
+
+    def operate(self, operation, archive):
+        result = self.run_program("archive_tool", operation, archive)
+        return result.returncode, result.stdout.decode("latin-1").splitlines()
+
+    def fresh(self, variant, name="A.ZIP"):
+        archive = self.dir / name
+        shutil.copyfile(variant.path, archive)
+        return archive
+
+    def note(self, variant, operation, text):
+        self.table.setdefault(variant.name, {})[operation] = text
+
+    def test_extraction(self):
+        for variant in self.variants:
+            with self.subTest(variant.name):
+                (self.dir / "FILE_ID.DIZ").unlink(missing_ok=True)
+                code, lines = self.operate("extract-overwrite", self.fresh(variant))
+                self.assertEqual(lines[-1], f"status {variant.status}", lines)
+                if variant.status == "extracted":
+                    self.assertEqual(code, 0)
+                    self.assertEqual(self.read("FILE_ID.DIZ"), variant.diz)
+                else:
+                    self.assertFalse((self.dir / "FILE_ID.DIZ").exists())
+                if variant.reason:
+                    self.assertEqual(lines[0], "FILE_ID.DIZ: " + variant.reason)
+                self.note(variant, "extract", lines[-1][7:] + (f" ({lines[0]})" if code else ""))
+
+    def check_readers(self, variant, archive, before):
+        after = verdicts(archive)
+        for reader, passed in before.items():
+            if passed:
+                self.assertTrue(after[reader], f"{reader} fails on the result")
+        return ", ".join(f"{reader} {'ok' if passed else 'fails'}" for reader, passed in after.items()
+                         if passed is not None)
+
+    def check_stub(self, variant, archive, diz):
+        """The self-extractor still runs and extracts every member."""
+        if not variant.runs:
+            return
+        run_dir = self.dir / "run"
+        shutil.rmtree(run_dir, ignore_errors=True)
+        run_dir.mkdir()
+        stub = run_dir / "SFX.EXE"
+        shutil.copyfile(archive, stub)
+        stub.chmod(0o755)
+        result = subprocess.run([str(stub)], cwd=run_dir, capture_output=True)
+        self.assertIn(result.returncode, (0, 1), result.stdout)
+        self.assertEqual((run_dir / "README.TXT").read_bytes(), README)
+        self.assertEqual((run_dir / "DATA.BIN").read_bytes(), DATA)
+        self.assertEqual((run_dir / "FILE_ID.DIZ").read_bytes(), diz)
+
+    def test_comment(self):
+        for variant in self.variants:
+            with self.subTest(variant.name):
+                archive = self.fresh(variant)
+                before = verdicts(archive)
+                old = Layout(Path(variant.layout_source).read_bytes())
+                self.write("FILE_ID.DIZ", NEW_DIZ)
+                code, lines = self.operate("comment", archive)
+                self.assertEqual(code, 0, lines)
+                new = Layout(archive.read_bytes())
+                self.assertEqual(new.comment, NEW_DIZ.split(b"\x1a")[0])
+                self.assertEqual(new.prefix, old.prefix)
+                self.assertEqual([(n, s, r) for n, s, _, r in new.kept()], [(n, s, r) for n, s, _, r in old.kept()])
+                self.assertEqual(new.data[:new.end_offset + 20], old.data[:old.end_offset + 20])
+                self.assertEqual(new.trailing, old.trailing if variant.layout_source == variant.path else b"")
+                self.check_stub(variant, archive, variant.diz)
+                self.note(variant, "comment", self.check_readers(variant, archive, before))
+
+    def test_add(self):
+        for variant in self.variants:
+            with self.subTest(variant.name):
+                archive = self.fresh(variant)
+                before = verdicts(archive)
+                old = Layout(Path(variant.layout_source).read_bytes())
+                self.write("FILE_ID.DIZ", NEW_DIZ)
+                stamp = time.mktime(WHEN + (0, 0, -1))
+                os.utime(self.dir / "FILE_ID.DIZ", (stamp, stamp))
+                code, lines = self.operate("add", archive)
+                self.assertEqual(code, 0, lines)
+                new = Layout(archive.read_bytes())
+                self.assertEqual(new.prefix, old.prefix)
+                kept = [(n, s, b) for n, s, b, _ in new.kept()]
+                self.assertEqual(kept, [(n, s, b) for n, s, b, _ in old.kept()])
+                added = new.infos[-1]
+                self.assertEqual((added.orig_filename, added.date_time, added.compress_type), ("FILE_ID.DIZ", WHEN, 8))
+                self.assertEqual((added.create_system, added.create_version, added.external_attr, added.extra),
+                                 (0, 20, 0x20, b""))
+                self.assertEqual([i.orig_filename.upper() for i in new.infos].count("FILE_ID.DIZ"), 1)
+                with zipfile.ZipFile(archive) as z:
+                    self.assertEqual(z.read(added), NEW_DIZ)
+                self.assertEqual(new.comment, NEW_DIZ.split(b"\x1a")[0])
+                if variant.layout_source == variant.path:
+                    self.assertEqual(new.trailing, old.trailing)
+                self.check_stub(variant, archive, NEW_DIZ)
+                self.note(variant, "add", self.check_readers(variant, archive, before))
+
+    def test_ztag_replaces_the_description(self):
+        for variant in self.variants:
+            with self.subTest(variant.name):
+                area = self.dir / "area"
+                shutil.rmtree(area, ignore_errors=True)
+                area.mkdir()
+                archive = area / "GAME.ZIP"
+                shutil.copyfile(variant.path, archive)
+                before = verdicts(archive)
+                old = Layout(Path(variant.layout_source).read_bytes())
+                self.write("FILELIST.TXT", b"GAME.ZIP        12345  01-03-93  From the list\r\n")
+                result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT", "/F")
+                self.assertEqual(result.returncode, 0, result.stdout)
+                new = Layout(archive.read_bytes())
+                self.assertEqual(new.prefix, old.prefix)
+                self.assertEqual([k[:3] for k in new.kept()], [k[:3] for k in old.kept()])
+                with zipfile.ZipFile(archive) as z:
+                    self.assertEqual(z.read(new.infos[-1]), b"From the list\r\n")
+                self.assertEqual(new.comment, b"From the list\r\n")
+                self.check_readers(variant, archive, before)
+
+
+if __name__ == "__main__":
+    unittest.main()
