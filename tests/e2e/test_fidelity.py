@@ -242,18 +242,30 @@ class Fidelity(AreaTest):
         self.assertEqual((run_dir / "DATA.BIN").read_bytes(), DATA)
         self.assertEqual((run_dir / "FILE_ID.DIZ").read_bytes(), diz)
 
+    def updated(self, variant, archive, change):
+        """Runs `change` on the copy `archive` of the variant: the readers'
+        verdicts before, and the layouts before and after, whose bytes before
+        the first member must be the same."""
+        before = verdicts(archive)
+        old = Layout(Path(variant.layout_source).read_bytes())
+        change()
+        new = Layout(archive.read_bytes())
+        self.assertEqual(new.prefix, old.prefix)
+        return before, old, new
+
+    def operation(self, name, archive, diz=NEW_DIZ):
+        self.write("FILE_ID.DIZ", diz)
+        stamp = time.mktime(WHEN + (0, 0, -1))
+        os.utime(self.dir / "FILE_ID.DIZ", (stamp, stamp))
+        code, lines = self.operate(name, archive)
+        self.assertEqual(code, 0, lines)
+
     def test_comment(self):
         for variant in self.variants:
             with self.subTest(variant.name):
                 archive = self.fresh(variant)
-                before = verdicts(archive)
-                old = Layout(Path(variant.layout_source).read_bytes())
-                self.write("FILE_ID.DIZ", NEW_DIZ)
-                code, lines = self.operate("comment", archive)
-                self.assertEqual(code, 0, lines)
-                new = Layout(archive.read_bytes())
+                before, old, new = self.updated(variant, archive, lambda: self.operation("comment", archive))
                 self.assertEqual(new.comment, NEW_DIZ.split(b"\x1a")[0])
-                self.assertEqual(new.prefix, old.prefix)
                 self.assertEqual([(n, s, r) for n, s, _, r in new.kept()], [(n, s, r) for n, s, _, r in old.kept()])
                 self.assertEqual(new.data[:new.end_offset + 20], old.data[:old.end_offset + 20])
                 self.assertEqual(new.trailing, old.trailing if variant.layout_source == variant.path else b"")
@@ -264,17 +276,8 @@ class Fidelity(AreaTest):
         for variant in self.variants:
             with self.subTest(variant.name):
                 archive = self.fresh(variant)
-                before = verdicts(archive)
-                old = Layout(Path(variant.layout_source).read_bytes())
-                self.write("FILE_ID.DIZ", NEW_DIZ)
-                stamp = time.mktime(WHEN + (0, 0, -1))
-                os.utime(self.dir / "FILE_ID.DIZ", (stamp, stamp))
-                code, lines = self.operate("add", archive)
-                self.assertEqual(code, 0, lines)
-                new = Layout(archive.read_bytes())
-                self.assertEqual(new.prefix, old.prefix)
-                kept = [(n, s, b) for n, s, b, _ in new.kept()]
-                self.assertEqual(kept, [(n, s, b) for n, s, b, _ in old.kept()])
+                before, old, new = self.updated(variant, archive, lambda: self.operation("add", archive))
+                self.assertEqual([(n, s, b) for n, s, b, _ in new.kept()], [(n, s, b) for n, s, b, _ in old.kept()])
                 added = new.infos[-1]
                 self.assertEqual((added.orig_filename, added.date_time, added.compress_type), ("FILE_ID.DIZ", WHEN, 8))
                 self.assertEqual((added.create_system, added.create_version, added.external_attr, added.extra),
@@ -289,6 +292,8 @@ class Fidelity(AreaTest):
                 self.note(variant, "add", self.check_readers(variant, archive, before))
 
     def test_ztag_replaces_the_description(self):
+        listed = b"From the list\r\n"
+        self.write("FILELIST.TXT", b"GAME.ZIP        12345  01-03-93  From the list\r\n")
         for variant in self.variants:
             with self.subTest(variant.name):
                 area = self.dir / "area"
@@ -296,17 +301,16 @@ class Fidelity(AreaTest):
                 area.mkdir()
                 archive = area / "GAME.ZIP"
                 shutil.copyfile(variant.path, archive)
-                before = verdicts(archive)
-                old = Layout(Path(variant.layout_source).read_bytes())
-                self.write("FILELIST.TXT", b"GAME.ZIP        12345  01-03-93  From the list\r\n")
-                result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT", "/F")
-                self.assertEqual(result.returncode, 0, result.stdout)
-                new = Layout(archive.read_bytes())
-                self.assertEqual(new.prefix, old.prefix)
+
+                def run_ztag():
+                    result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT", "/F")
+                    self.assertEqual(result.returncode, 0, result.stdout)
+
+                before, old, new = self.updated(variant, archive, run_ztag)
                 self.assertEqual([k[:3] for k in new.kept()], [k[:3] for k in old.kept()])
                 with zipfile.ZipFile(archive) as z:
-                    self.assertEqual(z.read(new.infos[-1]), b"From the list\r\n")
-                self.assertEqual(new.comment, b"From the list\r\n")
+                    self.assertEqual(z.read(new.infos[-1]), listed)
+                self.assertEqual(new.comment, listed)
                 self.check_readers(variant, archive, before)
 
 
