@@ -18,24 +18,30 @@ protected:
         zip_archive old;
     };
 
+    // The archive `bytes`, written to OLD.ZIP and read by our reader through old_view.
+    std::optional<zip_archive> open_old(const std::string& bytes) {
+        write_file("OLD.ZIP", bytes);
+        EXPECT_FALSE(old_file.open("OLD.ZIP"));
+        old_view.emplace(old_file);  // a view of its own, holding nothing of an earlier file
+        archive_reading reading = read_zip_archive(*old_view);
+        EXPECT_TRUE(reading.archive) << reading.reason;
+        EXPECT_FALSE(written.create_unique(".", "new-"));
+        return reading.archive;
+    }
+
     // Adds FILE_ID.DIZ to the archive made of `bytes` (none for a new archive).
     result add(const std::optional<std::string>& bytes, const std::string& comment) {
         result out;
-        input_file file;
-        archive_bytes view(file);
         if (bytes) {
-            write_file("OLD.ZIP", *bytes);
-            EXPECT_FALSE(file.open("OLD.ZIP"));
-            archive_reading reading = read_zip_archive(view);
-            EXPECT_TRUE(reading.archive) << reading.reason;
-            if (!reading.archive) return out;
-            out.old = *reading.archive;
+            std::optional<zip_archive> old = open_old(*bytes);
+            if (!old) return out;
+            out.old = *old;
+        } else {
+            EXPECT_FALSE(written.create_unique(".", "new-"));
         }
         std::optional<new_member> member = deflated_member("FILE_ID.DIZ", description, 0x1CA6, 0x6000);
         EXPECT_TRUE(member);
-        output_file written;
-        EXPECT_FALSE(written.create_unique(".", "new-"));
-        step_failure failed = write_with_member(bytes ? &view : nullptr, out.old, *member, comment, written);
+        step_failure failed = write_with_member(bytes ? &*old_view : nullptr, out.old, *member, comment, written);
         EXPECT_FALSE(failed) << *failed;
         written.close();
         out.bytes = read_file(written.path());
@@ -76,6 +82,10 @@ protected:
         archive.trailing = "bytes after the archive";
         return archive;
     }
+
+    input_file old_file;
+    std::optional<archive_bytes> old_view;
+    output_file written;
 };
 
 std::string span_of(const std::string& bytes, const zip_member& member) {
@@ -170,36 +180,24 @@ TEST_F(ZipRewriteTest, CommentChangesTheEndRecordAlone) {
     fixture_archive archive = source();
     archive.zip64_end = true;
     fixture_bytes made = fixture_writer::build(archive);
-    write_file("OLD.ZIP", made.bytes);
-    input_file file;
-    ASSERT_FALSE(file.open("OLD.ZIP"));
-    archive_bytes view(file);
-    archive_reading reading = read_zip_archive(view);
-    ASSERT_TRUE(reading.archive);
-    output_file written;
-    ASSERT_FALSE(written.create_unique(".", "new-"));
-    ASSERT_FALSE(write_with_comment(view, *reading.archive, "a new one", written));
+    std::optional<zip_archive> old = open_old(made.bytes);
+    ASSERT_TRUE(old);
+    ASSERT_FALSE(write_with_comment(*old_view, *old, "a new one", written));
     written.close();
     EXPECT_EQ(read_file(written.path()), made.bytes.substr(0, made.end + 20) + std::string("\x09\x00", 2) +
                                              "a new one" + archive.trailing);
     output_file too_long;
     ASSERT_FALSE(too_long.create_unique(".", "new-"));
-    EXPECT_TRUE(write_with_comment(view, *reading.archive, std::string(65536, 'x'), too_long));
+    EXPECT_TRUE(write_with_comment(*old_view, *old, std::string(65536, 'x'), too_long));
 }
 
 TEST_F(ZipRewriteTest, RefusesAKeptMemberWhoseLocalHeaderIsNotThere) {
     fixture_bytes made = fixture_writer::build(source());
     made.bytes[made.locals[2]] = 'X';
-    write_file("OLD.ZIP", made.bytes);
-    input_file file;
-    ASSERT_FALSE(file.open("OLD.ZIP"));
-    archive_bytes view(file);
-    archive_reading reading = read_zip_archive(view);
-    ASSERT_TRUE(reading.archive);
-    output_file written;
-    ASSERT_FALSE(written.create_unique(".", "new-"));
+    std::optional<zip_archive> old = open_old(made.bytes);
+    ASSERT_TRUE(old);
     std::optional<new_member> member = deflated_member("FILE_ID.DIZ", description, 0, 0);
-    step_failure failed = write_with_member(&view, *reading.archive, *member, "", written);
+    step_failure failed = write_with_member(&*old_view, *old, *member, "", written);
     ASSERT_TRUE(failed);
     EXPECT_EQ(*failed, "damaged local header");
 }
