@@ -150,6 +150,20 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
     return std::nullopt;
 }
 
+// Whether the new version reads back as the archive written, its end record
+// where it was put: bytes kept before the archive could look like an end
+// record whose comment reaches over the new one.
+step_failure check_written(const std::string& path, std::uint64_t end_offset) {
+    input_file file;
+    if (file_error error = file.open(path)) return "cannot read the new archive: " + error_text(error);
+    archive_bytes bytes(file);
+    archive_reading reading = read_zip_archive(bytes);
+    if (!reading.archive || reading.archive->end_offset != end_offset) {
+        return std::string("the new archive would not read back as written");
+    }
+    return std::nullopt;
+}
+
 // Rewrites the archive into a new version beside it, which then takes its place.
 operation_result rewrite_archive(const std::string& archive_path, bool add_member) {
     interrupt_deferral hold;
@@ -186,6 +200,9 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         written = write_with_comment(bytes, archive, comment, replacement.output());
     }
     if (written) return failure(*written);
+    const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
+    const std::uint64_t end_offset = replacement.output().position() - trailing - comment.size() - zip_format::end_record_size;
+    if (step_failure failed = check_written(replacement.output().path(), end_offset)) return failure(*failed);
     if (step_failure failed = replacement.commit()) return failure(*failed);
     return success();
 }

@@ -46,6 +46,7 @@ file_error input_file::open(const std::string& path) {
 
 file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
     if (offset > size_ || size > size_ - offset) return truncated_data_error();
+    if (size == 0) return {};
     return pread_whole(descriptor(handle_), data, size, offset) ? file_error{} : last_error();
 }
 

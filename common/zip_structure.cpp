@@ -34,6 +34,7 @@ bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
 }  // namespace
 
 file_error archive_bytes::read_at(std::uint64_t offset, void* data, std::size_t size) {
+    if (size == 0) return offset <= file_.size() ? file_error{} : truncated_data_error();
     if (offset >= held_offset_ && fits(offset - held_offset_, size, held_size_)) {
         std::memcpy(data, held_.get() + (offset - held_offset_), size);
         return {};

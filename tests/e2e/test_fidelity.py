@@ -5,6 +5,7 @@ readers we did not write agree with the result."""
 
 import io
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -312,6 +313,84 @@ class Fidelity(AreaTest):
                     self.assertEqual(z.read(new.infos[-1]), listed)
                 self.assertEqual(new.comment, listed)
                 self.check_readers(variant, archive, before)
+
+
+CORPUS = Path(__file__).resolve().parents[1] / "fuzz" / "corpus"
+
+
+def damaged_copy(rng, data):
+    """The bytes with a few changed, cut short, or with bytes put in."""
+    data = bytearray(data)
+    kind = rng.randrange(4)
+    if kind == 0:
+        for _ in range(rng.randint(1, 4)):
+            data[rng.randrange(len(data))] = rng.randrange(256)
+    elif kind == 1:
+        del data[rng.randrange(len(data)):]
+    elif kind == 2:
+        at = rng.randrange(len(data) + 1)
+        data[at:at] = bytes(rng.randrange(256) for _ in range(rng.randint(1, 30)))
+    else:
+        start = rng.randrange(len(data))
+        data += data[start:start + rng.randint(1, 60)]
+    return bytes(data)
+
+
+def readable_members(data):
+    """name -> data of the members zipfile reads, or None when it reads no archive."""
+    try:
+        z = zipfile.ZipFile(io.BytesIO(data))
+    except (zipfile.BadZipFile, OSError, ValueError, EOFError, NotImplementedError):
+        return None
+    members = {}
+    for info in z.infolist():
+        try:
+            members[info.filename] = z.read(info)
+        except Exception:  # a member that zipfile cannot read, for any reason
+            pass
+    return [i.filename for i in z.infolist()], members
+
+
+class FuzzCorpusSample(AreaTest):
+    """The add on the fuzz targets' seeds and on damaged copies of them, checked
+    with zipfile: refused with the archive unchanged, or zipfile reads the new
+    FILE_ID.DIZ and every member it could read before, with the same data."""
+
+    def test_seeds_and_damaged_copies(self):
+        rng = random.Random(1994)
+        seeds = sorted((CORPUS / "fuzz_rewrite").iterdir()) + sorted((CORPUS / "fuzz_extraction").iterdir())
+        counts = {"refused": 0, "updated": 0}
+        for seed in seeds:
+            data = seed.read_bytes()
+            for copy in range(40):
+                sample = data if copy == 0 else damaged_copy(rng, data)
+                with self.subTest(seed.name, copy=copy):
+                    archive = self.write("A.ZIP", sample)
+                    self.write("FILE_ID.DIZ", DIZ)
+                    before = readable_members(sample)
+                    result = self.run_program("archive_tool", "add", archive)
+                    if result.returncode != 0:
+                        self.assertEqual(archive.read_bytes(), sample)
+                        counts["refused"] += 1
+                        continue
+                    counts["updated"] += 1
+                    # Our reader reads the new FILE_ID.DIZ back.
+                    os.remove(self.dir / "FILE_ID.DIZ")
+                    self.assertEqual(self.run_program("archive_tool", "extract", archive).returncode, 0)
+                    self.assertEqual(self.read("FILE_ID.DIZ"), DIZ)
+                    if before is None:
+                        continue  # zipfile read no archive here before either
+                    after = readable_members(archive.read_bytes())
+                    self.assertIsNotNone(after)
+                    names, members = after
+                    self.assertEqual(names, [n for n in before[0] if n.upper() != "FILE_ID.DIZ"] + ["FILE_ID.DIZ"])
+                    self.assertEqual(members["FILE_ID.DIZ"], DIZ)
+                    for name, old_data in before[1].items():
+                        if name.upper() != "FILE_ID.DIZ":
+                            self.assertEqual(members.get(name), old_data, name)
+        self.assertGreater(counts["refused"], 0)
+        self.assertGreater(counts["updated"], len(seeds))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["A.ZIP", "FILE_ID.DIZ"])
 
 
 if __name__ == "__main__":
