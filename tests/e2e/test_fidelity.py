@@ -292,27 +292,44 @@ class Fidelity(AreaTest):
                 self.check_stub(variant, archive, NEW_DIZ)
                 self.note(variant, "add", self.check_readers(variant, archive, before))
 
-    def test_ztag_replaces_the_description(self):
-        listed = b"From the list\r\n"
+    def ztag(self, variant, force):
+        """ZTAG on a copy of the variant named GAME.ZIP, with a list entry for it."""
+        area = self.dir / "area"
+        shutil.rmtree(area, ignore_errors=True)
+        area.mkdir()
+        archive = area / "GAME.ZIP"
+        shutil.copyfile(variant.path, archive)
         self.write("FILELIST.TXT", b"GAME.ZIP        12345  01-03-93  From the list\r\n")
+
+        def run_ztag():
+            result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT", *(["/F"] if force else []))
+            self.assertEqual(result.returncode, 0, result.stdout)
+
+        before, old, new = self.updated(variant, archive, run_ztag)
+        self.check_readers(variant, archive, before)
+        return archive, old, new
+
+    def test_ztag_replaces_the_description(self):
         for variant in self.variants:
             with self.subTest(variant.name):
-                area = self.dir / "area"
-                shutil.rmtree(area, ignore_errors=True)
-                area.mkdir()
-                archive = area / "GAME.ZIP"
-                shutil.copyfile(variant.path, archive)
-
-                def run_ztag():
-                    result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT", "/F")
-                    self.assertEqual(result.returncode, 0, result.stdout)
-
-                before, old, new = self.updated(variant, archive, run_ztag)
+                archive, old, new = self.ztag(variant, force=True)
                 self.assertEqual([k[:3] for k in new.kept()], [k[:3] for k in old.kept()])
                 with zipfile.ZipFile(archive) as z:
-                    self.assertEqual(z.read(new.infos[-1]), listed)
-                self.assertEqual(new.comment, listed)
-                self.check_readers(variant, archive, before)
+                    self.assertEqual(z.read(new.infos[-1]), b"From the list\r\n")
+                self.assertEqual(new.comment, b"From the list\r\n")
+
+    def test_ztag_sets_the_comment_or_adds_the_description(self):
+        for variant in self.variants:
+            if variant.status == "unreadable":
+                continue  # what ZTAG does then is in test_unreadable_description
+            with self.subTest(variant.name):
+                archive, old, new = self.ztag(variant, force=False)
+                if variant.status == "extracted":
+                    self.assertEqual([k[:2] + k[3:] for k in new.kept()], [k[:2] + k[3:] for k in old.kept()])
+                    self.assertEqual(new.comment, variant.diz.split(b"\x1a")[0])
+                else:
+                    self.assertEqual([k[:3] for k in new.kept()], [k[:3] for k in old.kept()])
+                    self.assertEqual(new.comment, b"From the list\r\n")
 
 
 CORPUS = Path(__file__).resolve().parents[1] / "fuzz" / "corpus"
