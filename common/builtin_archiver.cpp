@@ -151,17 +151,30 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
 }
 
 // Whether the new version reads back as the archive written, its end record
-// where it was put: bytes kept before the archive could look like an end
-// record whose comment reaches over the new one.
-step_failure check_written(const std::string& path, std::uint64_t end_offset) {
+// where it was put (before `trailing` bytes kept from the old archive): bytes
+// kept before the archive could look like an end record whose comment reaches over the new one.
+step_failure check_written(const output_file& out, std::uint64_t trailing, const std::string& comment) {
     input_file file;
-    if (file_error error = file.open(path)) return "cannot read the new archive: " + error_text(error);
+    if (file_error error = file.open(out.path())) return "cannot read the new archive: " + error_text(error);
     archive_bytes bytes(file);
     archive_reading reading = read_zip_archive(bytes);
+    const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip_format::end_record_size;
     if (!reading.archive || reading.archive->end_offset != end_offset) {
         return std::string("the new archive would not read back as written");
     }
     return std::nullopt;
+}
+
+// Writes the new version: the old archive (none when `old` is null) with the
+// new comment, and with FILE_ID.DIZ in place of its own when `add_member`.
+step_failure write_new_version(archive_bytes* old, const zip_archive& archive, bool add_member,
+                               const byte_vector& text, std::time_t modified, const std::string& comment,
+                               output_file& out) {
+    if (!add_member) return write_with_comment(*old, archive, comment, out);
+    const dos_date_time when = to_dos_date_time(modified);
+    std::optional<new_member> member = deflated_member(description_file_name, text, when.date, when.time);
+    if (!member) return std::string("cannot compress FILE_ID.DIZ");
+    return write_with_member(old, archive, *member, comment, out);
 }
 
 // Rewrites the archive into a new version beside it, which then takes its place.
@@ -176,12 +189,12 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     if (add_member && !whole) return failure("FILE_ID.DIZ is too large");
 
     file_replacement replacement;
+    if (step_failure failed = replacement.begin(archive_path, add_member)) return failure(*failed);
+    const bool existed = replacement.replaces_existing();
     input_file old_file;
     archive_bytes bytes(old_file);
     zip_archive archive;
-    if (step_failure failed = replacement.begin(archive_path, add_member)) return failure(*failed);
-    const bool existed = replacement.replaces_existing();
-    // The archive is read whole before anything is written, so that a file that is no archive stays as it is.
+    // The old archive's structure is read before anything is written, so that a file that is no archive stays.
     if (existed) {
         if (file_error error = old_file.open(replacement.target())) {
             return failure("cannot open the archive: " + error_text(error));
@@ -190,19 +203,13 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         if (!reading.archive) return failure(reading.reason);
         archive = std::move(*reading.archive);
     }
-    step_failure written;
-    if (add_member) {
-        const dos_date_time when = to_dos_date_time(modified);
-        std::optional<new_member> member = deflated_member(description_file_name, text, when.date, when.time);
-        if (!member) return failure("cannot compress FILE_ID.DIZ");
-        written = write_with_member(existed ? &bytes : nullptr, archive, *member, comment, replacement.output());
-    } else {
-        written = write_with_comment(bytes, archive, comment, replacement.output());
+    output_file& out = replacement.output();
+    if (step_failure failed = write_new_version(existed ? &bytes : nullptr, archive, add_member, text, modified,
+                                                comment, out)) {
+        return failure(*failed);
     }
-    if (written) return failure(*written);
     const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
-    const std::uint64_t end_offset = replacement.output().position() - trailing - comment.size() - zip_format::end_record_size;
-    if (step_failure failed = check_written(replacement.output().path(), end_offset)) return failure(*failed);
+    if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
     if (step_failure failed = replacement.commit()) return failure(*failed);
     return success();
 }
