@@ -14,7 +14,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from support import REALDATA, AreaTest, program
+from support import REALDATA, AreaTest
 from zip_layout import Layout, verdicts
 
 DIZ = b"".join(b"GAME %d.0 - a game of the file area, shareware\r\n" % i for i in range(8))
@@ -173,6 +173,7 @@ class Fidelity(AreaTest):
         cls.work = Path(os.environ.get("TMPDIR", "/tmp")) / f"ztools-fidelity-{os.getpid()}"
         shutil.rmtree(cls.work, ignore_errors=True)
         cls.work.mkdir()
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         makers = Makers(cls.work)
         cls.variants = makers.all() + real_variants()
         cls.skipped_makers = makers.skipped
@@ -180,7 +181,6 @@ class Fidelity(AreaTest):
 
     @classmethod
     def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
         table = os.environ.get("ZTOOLS_FIDELITY_TABLE")
         if table:
             with open(table, "w") as out:
