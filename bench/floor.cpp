@@ -1,27 +1,30 @@
-// The floor for the list builders: opens each archive with libzip and reads
-// its FILE_ID.DIZ into memory, and nothing else. Prints how many it read.
-#include <zip.h>
-
+// The floor for the list builders: reads each archive's structure with our own
+// ZIP reader and decodes its FILE_ID.DIZ into memory, and nothing else (no
+// working file, no output). Prints how many it read.
 #include <cstdio>
-#include <vector>
+
+#include "member_decoders.h"
+#include "zip_structure.h"
 
 int main(int argc, char** argv) {
     int found = 0;
-    std::vector<char> data(1 << 20);
     for (int i = 1; i < argc; ++i) {
-        int error = 0;
-        zip_t* archive = zip_open(argv[i], ZIP_RDONLY, &error);
-        if (archive == nullptr) continue;
-        zip_int64_t index = zip_name_locate(archive, "FILE_ID.DIZ", ZIP_FL_NOCASE);
-        if (index >= 0) {
-            if (zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)) {
-                while (zip_fread(file, data.data(), data.size()) > 0) {
-                }
-                zip_fclose(file);
-                ++found;
+        input_file file;
+        if (file.open(argv[i])) continue;
+        archive_bytes bytes(file);
+        archive_reading reading = read_zip_archive(bytes);
+        if (!reading.archive) continue;
+        for (const zip_member& member : reading.archive->members) {
+            if (!is_description_member(member)) continue;
+            std::string reason;
+            std::optional<member_data> place = read_local_header(bytes, member, reason);
+            byte_vector stored(static_cast<std::size_t>(member.compressed_size));
+            if (place && !bytes.read_at(place->data_offset, stored.data(), stored.size())) {
+                member_coding coding{member.method, member.flags, static_cast<std::size_t>(member.size), member.crc32};
+                if (decode_member(coding, stored.data(), stored.size()).failure == decode_failure::none) ++found;
             }
+            break;
         }
-        zip_discard(archive);
     }
     std::printf("%d\n", found);
     return 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Benchmark of ZLIST, ZINDENT and ZTAG on synthetic file areas, beside a sysop's
-shell loop with Info-ZIP, our own command form, and a libzip floor.
+shell loop with Info-ZIP, our own command form, and a floor on our own ZIP reader.
 
     python3 bench/run_bench.py [--sizes 1000 10000] [--repeat 3] [--build build]
     python3 bench/run_bench.py --smoke     # N = 50, checks the outputs only
@@ -136,7 +136,7 @@ class Bench:
                                                 str(w / "FILELIST.TXT")], w),
             "shell loop, tag /F": lambda w: timed(["sh", str(BENCH / "sysop_ztag.sh"), str(w / "area"),
                                                    str(w / "FILELIST.TXT"), "force"], w),
-            "libzip floor": lambda w: timed([p("bench_floor"), *zips(w)], w),
+            "reader floor": lambda w: timed([p("bench_floor"), *zips(w)], w),
             "list reading of ztag /F": lambda w: timed([p("bench_list_lookup"), str(w / "FILELIST.TXT"),
                                                         *[Path(z).name.split(".")[0] for z in zips(w)]], w),
         }
@@ -184,8 +184,8 @@ def report(n, results):
     for name, (seconds, kib) in results.items():
         print(f"{name:<26}{per[name]:>11.3f}{seconds:>9.2f}{kib / 1024:>8.1f}MiB")
     print("ratios (baseline time / ours):")
-    pairs = [("zlist", "shell loop, list", "zlist, command form", "libzip floor"),
-             ("zindent", "shell loop, list", "zindent, command form", "libzip floor"),
+    pairs = [("zlist", "shell loop, list", "zlist, command form", "reader floor"),
+             ("zindent", "shell loop, list", "zindent, command form", "reader floor"),
              ("ztag", "shell loop, tag", "ztag, command form", None),
              ("ztag /F", "shell loop, tag /F", "ztag /F, command form", None)]
     for ours, shell, command, floor in pairs:

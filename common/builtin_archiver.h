@@ -1,8 +1,10 @@
-// The archive operations in-process on libzip, for when no outside archiver
-// is at hand. Every change is made on a copy in the archive's directory and
-// renamed over the archive, so an archive is either as before or fully updated.
+// The archive operations in-process, for when no outside archiver is at hand:
+// our own reading of the ZIP structure (zip_structure), member decoders
+// (member_decoders) and rewriter (zip_rewrite), and the safe replacement of
+// the archive (file_replacement), so that an archive is either as before or fully updated.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "archive_operations.h"
@@ -11,6 +13,6 @@ operation_result builtin_extract_description(const std::string& archive_path, ex
 operation_result builtin_set_comment(const std::string& archive_path);
 operation_result builtin_add_description(const std::string& archive_path);
 
-// The largest FILE_ID.DIZ member taken from an archive, counted as it is
-// read: an upload may hold a decompression bomb.
+// The largest FILE_ID.DIZ member taken from an archive, whatever its sizes
+// claim: an upload may hold a decompression bomb.
 constexpr std::size_t max_description_member = 1024 * 1024;

@@ -1,5 +1,5 @@
-// Decoders for the compression methods of early PKZIP versions, which
-// libzip does not read: Shrink (method 1), Reduce (methods 2 to 5) and
+// Decoders for the compression methods of early PKZIP versions, which no
+// library at hand reads: Shrink (method 1), Reduce (methods 2 to 5) and
 // Implode (method 6), after PKWARE's application note. Each yields exactly
 // `size` bytes, or nothing when the data is damaged.
 #pragma once

@@ -87,8 +87,9 @@ class DebianPackage(unittest.TestCase):
 
     def test_dependencies_are_computed(self):
         depends = self.field("Depends")
-        for library in ("libc6 (>= ", "libzip4 (>= ", "libstdc++6 (>= "):
+        for library in ("libc6 (>= ", "zlib1g (>= ", "libbz2-1.0", "liblzma5 (>= ", "libstdc++6 (>= "):
             self.assertIn(library, depends)
+        self.assertNotIn("libzip", depends)
 
     def test_manual_pages_are_compressed_without_name_or_time(self):
         man1 = self.root / "usr" / "share" / "man" / "man1"

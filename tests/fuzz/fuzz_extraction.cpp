@@ -1,44 +1,13 @@
 // Fuzz target: the built-in extraction of FILE_ID.DIZ over any archive bytes.
 // It must leave either a complete FILE_ID.DIZ or nothing, and no other file.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "builtin_archiver.h"
-
-namespace {
-
-std::string work_path;
-
-void remove_work_directory() {
-    unlink((work_path + "/A.ZIP").c_str());
-    unlink((work_path + "/FILE_ID.DIZ").c_str());
-    rmdir(work_path.c_str());
-}
-
-void enter_work_directory() {
-    if (!work_path.empty()) return;
-    char pattern[] = "/tmp/ztools-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-    work_path = pattern;
-    std::atexit(remove_work_directory);
-}
-
-int entries_here() {
-    int count = 0;
-    DIR* dir = opendir(".");
-    while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
-    }
-    closedir(dir);
-    return count;
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     enter_work_directory();

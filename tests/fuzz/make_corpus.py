@@ -24,6 +24,27 @@ def zip_bytes(members, comment=b"", zip64=False):
     return buffer.getvalue()
 
 
+class Unseekable(io.RawIOBase):
+    """A stream zipfile cannot seek in, so that it writes data descriptors."""
+
+    def __init__(self):
+        self.buffer = io.BytesIO()
+
+    def writable(self):
+        return True
+
+    def write(self, data):
+        return self.buffer.write(data)
+
+
+def streamed(members):
+    out = Unseekable()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data in members:
+            z.writestr(zipfile.ZipInfo(name, (1994, 1, 2, 3, 4, 6)), data, zipfile.ZIP_DEFLATED)
+    return out.buffer.getvalue()
+
+
 def main():
     seeds = {
         "fuzz_list_reader": {
@@ -45,6 +66,19 @@ def main():
             "stored.zip": zip_bytes([("file_id.diz", DIZ, zipfile.ZIP_STORED)]),
             "bzip2.zip": zip_bytes([("FILE_ID.DIZ", DIZ, zipfile.ZIP_BZIP2)]),
             "zip64.zip": zip_bytes([("FILE_ID.DIZ", DIZ, zipfile.ZIP_DEFLATED)], zip64=True),
+            "empty.zip": zip_bytes([]),
+            "lzma.zip": zip_bytes([("FILE_ID.DIZ", DIZ, zipfile.ZIP_LZMA)]),
+        },
+        "fuzz_rewrite": {
+            "deflated.zip": zip_bytes([("README.TXT", b"r" * 300, zipfile.ZIP_DEFLATED),
+                                       ("FILE_ID.DIZ", DIZ, zipfile.ZIP_DEFLATED),
+                                       ("SIG/FILE_ID.DIZ", b"sig", zipfile.ZIP_STORED)], b"comment"),
+            "stub.zip": b"MZ a stub, offsets not moved " * 4 + zip_bytes([("A.TXT", b"a" * 50, zipfile.ZIP_STORED),
+                                                                          ("file_id.diz", DIZ, zipfile.ZIP_STORED)]),
+            "zip64.zip": zip_bytes([("A.TXT", b"a" * 40, zipfile.ZIP_STORED),
+                                    ("FILE_ID.DIZ", DIZ, zipfile.ZIP_DEFLATED)], zip64=True),
+            "streamed.zip": streamed([("A.TXT", b"streamed " * 20), ("FILE_ID.DIZ", DIZ)]),
+            "trailing.zip": zip_bytes([("A.TXT", b"a", zipfile.ZIP_STORED)], b"c") + b"after the end",
             "empty.zip": zip_bytes([]),
         },
         "fuzz_legacy_decoders": {"shrink": b"\x00\x00\x04" + bytes(range(0, 256, 3)),

@@ -1,5 +1,6 @@
 // Test driver: runs one archive operation on an archive, as the programs would,
-// and prints "ok" or the failure's reason. Exit status 0 when it succeeded.
+// and prints "ok" or the failure's reason; after an extraction, a second line
+// gives what it found. Exit status 0 when it succeeded.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,5 +22,9 @@ int main(int argc, char** argv) {
     else if (operation == "add") result = add_description(tools, archive);
     else return 2;
     std::printf("%s\n", result.ok ? "ok" : result.reason.c_str());
+    if (operation.rfind("extract", 0) == 0) {
+        static const char* const statuses[] = {"extracted", "absent", "unreadable", "working_file_error"};
+        std::printf("status %s\n", statuses[static_cast<int>(result.status)]);
+    }
     return result.interrupted ? 130 : result.ok ? 0 : 1;
 }

@@ -1,0 +1,115 @@
+// Files read at offsets and written in order, on POSIX descriptors.
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "whole_io_posix.h"
+
+namespace {
+
+file_error last_error() { return file_error{errno != 0 ? errno : EIO}; }
+
+int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+std::string error_text(file_error error) { return std::strerror(error.code); }
+
+file_error truncated_data_error() { return file_error{EIO}; }
+
+input_file::~input_file() {
+    if (is_open()) ::close(descriptor(handle_));
+}
+
+file_error input_file::open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        file_error error = last_error();
+        ::close(fd);
+        return error;
+    }
+    if (is_open()) ::close(descriptor(handle_));
+    handle_ = fd;
+    size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    modified_ = info.st_mtime;
+    return {};
+}
+
+file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
+    if (offset > size_ || size > size_ - offset) return truncated_data_error();
+    if (size == 0) return {};
+    return pread_whole(descriptor(handle_), data, size, offset) ? file_error{} : last_error();
+}
+
+output_file::~output_file() { close(); }
+
+file_error output_file::create_unique(const std::string& directory, const std::string& prefix) {
+    std::string pattern = directory + "/" + prefix + "XXXXXX";
+    return adopt(mkostemp(pattern.data(), O_CLOEXEC), pattern);
+}
+
+file_error output_file::open_existing(const std::string& path) {
+    return adopt(::open(path.c_str(), O_WRONLY | O_CLOEXEC), path);
+}
+
+file_error output_file::adopt(std::intptr_t handle, const std::string& path) {
+    if (handle < 0) return last_error();
+    close();
+    handle_ = handle;
+    position_ = 0;
+    path_ = path;
+    return {};
+}
+
+file_error output_file::write(const void* data, std::size_t size) {
+    if (!pwrite_whole(descriptor(handle_), data, size, position_)) return last_error();
+    position_ += size;
+    return {};
+}
+
+file_error output_file::copy_from(const input_file& from, std::uint64_t offset, std::uint64_t length) {
+    const int in = descriptor(from.native_handle());
+    const int out = descriptor(handle_);
+    while (length > 0) {
+        loff_t in_at = static_cast<loff_t>(offset);
+        loff_t out_at = static_cast<loff_t>(position_);
+        ssize_t copied = copy_file_range(in, &in_at, out, &out_at, std::min<std::uint64_t>(length, 1 << 30), 0);
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied <= 0) break;
+        offset += static_cast<std::uint64_t>(copied);
+        position_ += static_cast<std::uint64_t>(copied);
+        length -= static_cast<std::uint64_t>(copied);
+    }
+    // Where the kernel cannot copy between these files, or the source ended early, copy through memory.
+    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, 1 << 16));
+    while (length > 0) {
+        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
+        if (file_error error = from.read_at(offset, buffer.data(), part)) return error;
+        if (file_error error = write(buffer.data(), part)) return error;
+        offset += part;
+        length -= part;
+    }
+    return {};
+}
+
+file_error output_file::truncate() {
+    return ftruncate(descriptor(handle_), static_cast<off_t>(position_)) == 0 ? file_error{} : last_error();
+}
+
+file_error output_file::flush() { return fsync(descriptor(handle_)) == 0 ? file_error{} : last_error(); }
+
+file_error output_file::close() {
+    if (!is_open()) return {};
+    const int fd = descriptor(handle_);
+    handle_ = -1;
+    return ::close(fd) == 0 ? file_error{} : last_error();
+}

@@ -1,0 +1,205 @@
+// Safe replacement of a file on POSIX: rename over it, or copy back in place.
+#include "file_replacement.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* temporary_prefix = ".ztools-";
+
+std::string system_error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string directory_of(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t creation_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+int descriptor(const output_file& file) { return static_cast<int>(file.native_handle()); }
+
+// The names of the file's extended attributes; nothing on a file system without them.
+std::optional<std::vector<char>> attribute_names(int fd) {
+    std::vector<char> names;
+    for (;;) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            if (errno == ENOTSUP) return names;
+            return std::nullopt;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        size = size == 0 ? 0 : flistxattr(fd, names.data(), names.size());
+        if (size >= 0) {
+            names.resize(static_cast<std::size_t>(size));
+            return names;
+        }
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+// Copies every extended attribute of `from` to `to`; false when one cannot be copied.
+bool copy_attributes(int from, int to) {
+    std::optional<std::vector<char>> names = attribute_names(from);
+    if (!names) return false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names->size(); at += std::strlen(names->data() + at) + 1) {
+        const char* name = names->data() + at;
+        ssize_t size = fgetxattr(from, name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        size = size == 0 ? 0 : fgetxattr(from, name, value.data(), value.size());
+        if (size < 0 || fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return false;
+    }
+    return true;
+}
+
+bool move_into_place(const char* from, const char* to, bool replace) {
+    if (replace) return rename(from, to) == 0;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat info;
+    if (lstat(to, &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from, to) == 0;
+}
+
+}  // namespace
+
+file_replacement::~file_replacement() {
+    const std::string temporary = output_.path();
+    const bool open = output_.is_open();
+    output_.close();
+    if (open && !temporary_kept_) unlink(temporary.c_str());
+}
+
+step_failure file_replacement::begin(const std::string& path, bool may_create) {
+    target_ = path;
+    existed_ = false;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        target_ = real;
+        std::free(real);
+        struct stat info;
+        if (stat(target_.c_str(), &info) != 0) return system_error_text("cannot open the archive");
+        if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
+        existed_ = true;
+    } else if (errno != ENOENT || !may_create) {
+        return system_error_text("cannot open the archive");
+    }
+    // The archive may be replaced without write permission on it: ask first whether it may be written.
+    if (existed_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        return system_error_text("cannot change the archive");
+    }
+    if (file_error error = output_.create_unique(directory_of(target_), temporary_prefix)) {
+        errno = error.code;
+        return system_error_text("cannot create a temporary file");
+    }
+    return std::nullopt;
+}
+
+// Gives the temporary file the old file's owner, group, mode and extended
+// attributes; a reason when it cannot carry them all.
+step_failure file_replacement::carry_metadata() {
+    const int to = descriptor(output_);
+    const int from = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return system_error_text("cannot open the archive");
+    struct stat original;
+    step_failure missing;
+    if (fstat(from, &original) != 0) missing = system_error_text("cannot open the archive");
+    else if (original.st_nlink > 1) missing = std::string("the archive has other links");
+    else if (fchown(to, original.st_uid, original.st_gid) != 0) missing = std::string("its owner cannot be given");
+    else if (fchmod(to, original.st_mode & 07777) != 0 || !copy_attributes(from, to)) {
+        missing = std::string("its attributes cannot be copied");
+    }
+    close(from);
+    return missing;
+}
+
+// Copies the complete new version over the old file, which keeps its inode.
+step_failure file_replacement::copy_back() {
+    if (file_error error = output_.flush()) {
+        errno = error.code;
+        return system_error_text("cannot write the archive");
+    }
+    input_file written;
+    output_file original;
+    if (file_error error = written.open(output_.path())) {
+        errno = error.code;
+        return system_error_text("cannot write the archive");
+    }
+    if (file_error error = original.open_existing(target_)) {
+        errno = error.code;
+        return system_error_text("cannot change the archive");
+    }
+    file_error error = original.copy_from(written, 0, written.size());
+    if (!error) error = original.truncate();
+    if (!error) error = original.flush();
+    if (!error) error = original.close();
+    if (error) {
+        temporary_kept_ = true;
+        return "cannot write the archive in place (" + error_text(error) + "); its complete new version is " +
+               output_.path();
+    }
+    return std::nullopt;
+}
+
+step_failure file_replacement::commit() {
+    if (!existed_ && fchmod(descriptor(output_), creation_mode()) != 0) {
+        return system_error_text("cannot write the archive");
+    }
+    if (existed_ && carry_metadata()) return copy_back();
+    if (file_error error = output_.flush()) {
+        errno = error.code;
+        return system_error_text("cannot write the archive");
+    }
+    const std::string temporary = output_.path();
+    if (file_error error = output_.close()) {
+        errno = error.code;
+        return system_error_text("cannot write the archive");
+    }
+    if (rename(temporary.c_str(), target_.c_str()) != 0) {
+        const int error_number = errno;
+        unlink(temporary.c_str());
+        errno = error_number;
+        return system_error_text("cannot replace the archive");
+    }
+    temporary_kept_ = true;  // it is the archive now
+    return std::nullopt;
+}
+
+std::optional<placement_failure> place_new_file(const std::string& name, const void* data, std::size_t size,
+                                                std::optional<std::time_t> modified, bool replace) {
+    output_file temporary;
+    if (file_error error = temporary.create_unique(directory_of(name), temporary_prefix)) {
+        return placement_failure{"cannot create a temporary file", error};
+    }
+    const std::string temporary_path = temporary.path();
+    const std::string what = "cannot write " + name;
+    file_error error = temporary.write(data, size);
+    if (!error && fchmod(descriptor(temporary), creation_mode()) != 0) error = file_error{errno};
+    if (!error && modified) {
+        timespec times[2] = {{0, UTIME_OMIT}, {*modified, 0}};
+        futimens(descriptor(temporary), times);
+    }
+    if (!error) error = temporary.close();
+    if (!error && !move_into_place(temporary_path.c_str(), name.c_str(), replace)) error = file_error{errno};
+    if (!error) return std::nullopt;
+    temporary.close();
+    unlink(temporary_path.c_str());
+    return placement_failure{what, error};
+}

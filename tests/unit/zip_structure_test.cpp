@@ -1,0 +1,258 @@
+#include "zip_structure.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+#include "zip_fixture.h"
+
+namespace {
+
+class ZipStructureTest : public temp_dir_test {
+protected:
+    // Reads the bytes as an archive; the reason in `reason` when they are refused.
+    std::optional<zip_archive> read(const std::string& bytes, std::string* reason = nullptr) {
+        write_file("A.ZIP", bytes);
+        input_file file;
+        EXPECT_FALSE(file.open("A.ZIP"));
+        archive_bytes view(file);
+        archive_reading reading = read_zip_archive(view);
+        if (reason != nullptr) *reason = reading.reason;
+        return reading.archive;
+    }
+
+    static fixture_archive three_members() {
+        fixture_archive archive;
+        archive.members = {{"README.TXT", std::string(300, 'r'), 8, 0x0002},
+                           {"FILE_ID.DIZ", "A description\r\n", 6, 0x0806},
+                           {"LAST.BIN", std::string(70, '\x90'), 0, 0}};
+        return archive;
+    }
+};
+
+std::vector<std::string> names_of(const zip_archive& archive) {
+    std::vector<std::string> names;
+    for (const zip_member& member : archive.members) names.push_back(member.name);
+    return names;
+}
+
+TEST_F(ZipStructureTest, ReadsEveryRecordFromTheFirstToTheLast) {
+    fixture_archive source = three_members();
+    source.comment = "the comment";
+    fixture_bytes made = fixture_writer::build(source);
+    std::optional<zip_archive> archive = read(made.bytes);
+    ASSERT_TRUE(archive);
+    ASSERT_EQ(names_of(*archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ", "LAST.BIN"}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const zip_member& member = archive->members[i];
+        SCOPED_TRACE(member.name);
+        EXPECT_EQ(member.local_offset, made.locals[i]);
+        EXPECT_EQ(member.record_offset, made.records[i]);
+        EXPECT_EQ(member.method, source.members[i].method);
+        EXPECT_EQ(member.flags, source.members[i].flags);
+        EXPECT_EQ(member.size, source.members[i].data.size());
+        EXPECT_EQ(member.compressed_size, source.members[i].data.size());
+        EXPECT_EQ(member.version_made_by, 0x031E);
+        EXPECT_EQ(member.external_attributes, 0x81A40000u);
+        EXPECT_EQ(member.dos_date, 0x1CA6);
+        EXPECT_EQ(member.span_end, i + 1 < 3 ? made.locals[i + 1] : made.directory);
+    }
+    EXPECT_EQ(archive->members[1].crc32, crc32_of(reinterpret_cast<const std::uint8_t*>("A description\r\n"), 15));
+    EXPECT_EQ(archive->members[2].record_offset + archive->members[2].record_length, made.end);
+    EXPECT_EQ(archive->shift, 0u);
+    EXPECT_EQ(archive->first_member, 0u);
+    EXPECT_EQ(archive->directory_offset, made.directory);
+    EXPECT_EQ(archive->directory_size, made.end - made.directory);
+    EXPECT_EQ(archive->end_offset, made.end);
+    EXPECT_EQ(archive->comment_length, 11);
+    EXPECT_EQ(archive->after_end(), made.bytes.size());
+    EXPECT_FALSE(archive->zip64);
+    EXPECT_TRUE(is_description_member(archive->members[1]));
+    EXPECT_FALSE(is_description_member(archive->members[0]));
+}
+
+TEST_F(ZipStructureTest, ReadsAnEmptyArchive) {
+    std::optional<zip_archive> archive = read(fixture_writer::build({}).bytes);
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(archive->members.empty());
+    EXPECT_EQ(archive->first_member, 0u);
+    EXPECT_EQ(archive->directory_offset, 0u);
+    EXPECT_EQ(archive->end_offset, 0u);
+}
+
+TEST_F(ZipStructureTest, ReadsZip64EndRecordsAndExtraFields) {
+    for (bool adjusted : {true, false}) {
+        SCOPED_TRACE(adjusted ? "offsets count the prefix" : "offsets do not count the prefix");
+        fixture_archive source = three_members();
+        source.prefix = "MZ a stub before the archive";
+        source.adjusted = adjusted;
+        source.zip64_end = true;
+        for (fixture_member& member : source.members) member.zip64_extra = true;
+        fixture_bytes made = fixture_writer::build(source);
+        std::optional<zip_archive> archive = read(made.bytes);
+        ASSERT_TRUE(archive);
+        EXPECT_TRUE(archive->zip64);
+        EXPECT_EQ(archive->shift, adjusted ? 0u : source.prefix.size());
+        EXPECT_EQ(archive->zip64_end_offset, made.end - 76);
+        EXPECT_EQ(archive->directory_offset, made.directory);
+        ASSERT_EQ(archive->members.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const zip_member& member = archive->members[i];
+            EXPECT_EQ(member.local_offset, made.locals[i]);
+            EXPECT_EQ(member.size, source.members[i].data.size());
+            EXPECT_EQ(member.compressed_size, source.members[i].data.size());
+            // The field named is the offset itself: size and compressed size come before it.
+            EXPECT_EQ(member.zip64_offset_field, 46 + member.name.size() + 4 + 16);
+            std::uint64_t stated = 0;
+            for (int b = 7; b >= 0; --b) {
+                stated = stated << 8 | static_cast<std::uint8_t>(made.bytes[member.record_offset +
+                                                                              member.zip64_offset_field + b]);
+            }
+            EXPECT_EQ(stated + archive->shift, made.locals[i]);
+        }
+    }
+}
+
+TEST_F(ZipStructureTest, CountsTheDataBeforeTheArchiveEitherWay) {
+    for (bool adjusted : {true, false}) {
+        SCOPED_TRACE(adjusted ? "offsets count the prefix" : "offsets do not count the prefix");
+        fixture_archive source = three_members();
+        source.prefix = std::string(5000, 'S');
+        source.adjusted = adjusted;
+        fixture_bytes made = fixture_writer::build(source);
+        std::optional<zip_archive> archive = read(made.bytes);
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(archive->shift, adjusted ? 0u : 5000u);
+        EXPECT_EQ(archive->first_member, 5000u);
+        EXPECT_EQ(archive->members[0].local_offset, 5000u);
+        EXPECT_EQ(archive->members[2].local_offset, made.locals[2]);
+    }
+}
+
+TEST_F(ZipStructureTest, AnEndRecordInsideTheCommentIsNotTheArchives) {
+    fixture_archive inner;
+    inner.members = {{"FILE_ID.DIZ", "inner"}, {"INNER.TXT", "inner member"}};
+    fixture_archive outer = three_members();
+    outer.comment = fixture_writer::build(inner).bytes;
+    fixture_bytes made = fixture_writer::build(outer);
+    std::optional<zip_archive> archive = read(made.bytes);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(names_of(*archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ", "LAST.BIN"}));
+    EXPECT_EQ(archive->end_offset, made.end);
+    EXPECT_EQ(archive->comment_length, outer.comment.size());
+    // The inner archive alone is read as itself.
+    std::optional<zip_archive> alone = read(outer.comment);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(names_of(*alone), (std::vector<std::string>{"FILE_ID.DIZ", "INNER.TXT"}));
+}
+
+TEST_F(ZipStructureTest, KeepsTrackOfTheBytesAfterTheEndRecord) {
+    fixture_archive source = three_members();
+    source.comment = "comment";
+    source.trailing = "bytes after the archive";
+    fixture_bytes made = fixture_writer::build(source);
+    std::optional<zip_archive> archive = read(made.bytes);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->after_end(), made.bytes.size() - source.trailing.size());
+    EXPECT_EQ(archive->members.size(), 3u);
+}
+
+TEST_F(ZipStructureTest, ReadsTheLocalHeadersOwnLengths) {
+    fixture_archive source = three_members();
+    source.members[1].local_extra = std::string("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9);
+    source.members[1].descriptor = true;
+    fixture_bytes made = fixture_writer::build(source);
+    std::optional<zip_archive> archive = read(made.bytes);
+    ASSERT_TRUE(archive);
+    std::string reason;
+    write_file("A.ZIP", made.bytes);
+    input_file file;
+    ASSERT_FALSE(file.open("A.ZIP"));
+    archive_bytes bytes(file);
+    std::optional<member_data> place = read_local_header(bytes, archive->members[1], reason);
+    ASSERT_TRUE(place) << reason;
+    EXPECT_EQ(place->data_offset, made.locals[1] + 30 + 11 + 9);
+    EXPECT_EQ(archive->members[1].span_end - place->data_offset, 15u + 16u);  // the data, then its descriptor
+}
+
+struct refusal_case {
+    const char* label;
+    void (*damage)(fixture_bytes& made);
+    const char* reason;
+};
+
+TEST_F(ZipStructureTest, RefusesWhatDoesNotHoldTogether) {
+    const refusal_case cases[] = {
+        {"truncated end record", [](fixture_bytes& m) { m.bytes.resize(m.bytes.size() - 10); }, "not a ZIP archive"},
+        {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "not a ZIP archive"},
+        {"no bytes at all", [](fixture_bytes& m) { m.bytes.clear(); }, "not a ZIP archive"},
+        {"more entries than records", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.end + 8, 4, 2);
+             fixture_writer::patch(m.bytes, m.end + 10, 4, 2);
+         }, "the central directory is shorter than its records"},
+        {"fewer entries than records", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.end + 8, 2, 2);
+             fixture_writer::patch(m.bytes, m.end + 10, 2, 2);
+         }, "the central directory holds more than its records"},
+        {"entries of the disk and in all disagree", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.end + 8, 2, 2);
+         }, "an archive spanning several disks"},
+        {"directory size too small", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.end + 12, m.end - m.directory - 1, 4);
+             fixture_writer::patch(m.bytes, m.end + 16, m.directory + 1, 4);
+         }, "not a ZIP archive"},
+        {"directory size too large", [](fixture_bytes& m) {
+             m.bytes.insert(m.end, 20, 'j');
+             fixture_writer::patch(m.bytes, m.end + 20 + 12, m.end - m.directory + 20, 4);
+         }, "the central directory holds more than its records"},
+        {"directory offset beyond where it is", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.end + 16, m.directory + 1, 4);
+         }, "not a ZIP archive"},
+        {"overlapping members", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.records[1] + 42, m.locals[0] + 10, 4);
+         }, "members overlap"},
+        {"two members at one offset", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.records[2] + 42, m.locals[1], 4);
+         }, "members overlap"},
+        {"a member's data running into the directory", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.records[2] + 20, 5000, 4);
+         }, "members overlap"},
+        {"an offset past the directory", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.records[2] + 42, m.end - 10, 4);
+         }, "a member's offset lies past the central directory"},
+        {"an offset out of the file", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.records[2] + 42, 0x7FFFFFFF, 4);
+         }, "a member's offset lies past the central directory"},
+        {"a ZIP64 offset without its extra field", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.records[0] + 42, 0xFFFFFFFF, 4);
+         }, "damaged ZIP64 extra field"},
+        {"a record's name running past the directory", [](fixture_bytes& m) {
+             fixture_writer::patch(m.bytes, m.records[2] + 28, 300, 2);
+         }, "the central directory is shorter than its records"},
+    };
+    for (const refusal_case& test : cases) {
+        SCOPED_TRACE(test.label);
+        fixture_bytes made = fixture_writer::build(three_members());
+        test.damage(made);
+        std::string reason;
+        EXPECT_FALSE(read(made.bytes, &reason));
+        EXPECT_EQ(reason, test.reason);
+    }
+}
+
+TEST_F(ZipStructureTest, HoldsTheFilesTailAndReadsPastIt) {
+    const std::string bytes(200000, 'x');
+    write_file("BIG", bytes + "tail");
+    input_file file;
+    ASSERT_FALSE(file.open("BIG"));
+    archive_bytes view(file);
+    const std::uint8_t* tail = view.view(file.size() - 4, 4);
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail), 4), "tail");
+    std::uint8_t start[3];
+    EXPECT_FALSE(view.read_at(0, start, 3));
+    EXPECT_EQ(start[0], 'x');
+    EXPECT_TRUE(view.read_at(file.size() - 2, start, 3));
+    EXPECT_EQ(view.view(file.size() - 2, 3), nullptr);
+}
+
+}  // namespace
