@@ -90,13 +90,16 @@ class EncodersAgainstReaders(AreaTest):
         self.assertTrue(legacy.decode_member(self.dir, archive, info) == data, "our decoder gives other bytes")
         return archive, counts
 
-    def test_implode_in_all_four_variants(self):
-        for variant in IMPLODE:
+    def check_every_input(self, variants):
+        for variant in variants:
             for name, data in INPUTS.items():
                 with self.subTest(variant, input=name):
                     archive, _ = self.encoded(variant, data)
                     self.check_readers(archive, data)
         self.skip_if_lacking()
+
+    def test_implode_in_all_four_variants(self):
+        self.check_every_input(IMPLODE)
 
     def test_shrink_filling_the_table(self):
         for name, data in INPUTS.items():
@@ -114,7 +117,7 @@ class EncodersAgainstReaders(AreaTest):
         leaves up to the last code it assigned, which differs once freed codes
         have been reused; it is asked only about streams where that frees the
         same codes as freeing every leaf. 7-Zip is asked about all."""
-        info_zip_alike = [reader for reader in self.readers if reader[0] != "Info-ZIP unzip"]
+        not_info_zip = [reader for reader in self.readers if reader[0] != "Info-ZIP unzip"]
         for every in (1, 7, 50, 500):
             for name in ("text", "random", "zeros, runs and escapes"):
                 with self.subTest(every=every, input=name):
@@ -122,16 +125,11 @@ class EncodersAgainstReaders(AreaTest):
                     archive, counts = self.encoded(f"shrink-clear-{every}", data)
                     self.assertGreater(counts["partial_clears"], 0)
                     differs = counts["bounded_clear_differs"] > 0
-                    self.check_readers(archive, data, info_zip_alike if differs else None)
+                    self.check_readers(archive, data, not_info_zip if differs else None)
         self.skip_if_lacking()
 
     def test_reduce_with_each_factor(self):
-        for variant in REDUCE:
-            for name, data in INPUTS.items():
-                with self.subTest(variant, input=name):
-                    archive, _ = self.encoded(variant, data)
-                    self.check_readers(archive, data)
-        self.skip_if_lacking()
+        self.check_every_input(REDUCE)
 
     def test_fixed_streams_of_the_unit_test(self):
         streams = fixed_streams()
