@@ -68,7 +68,8 @@ byte_string text_like(std::size_t count, unsigned seed) {
 // match lies at the window's far end.
 byte_string far_repeat(std::size_t window) {
     byte_string out = random_bytes(window, 7);
-    out.insert(out.end(), out.begin(), out.begin() + 600);
+    const byte_string start(out.begin(), out.begin() + static_cast<long>(std::min<std::size_t>(window, 600)));
+    out.insert(out.end(), start.begin(), start.end());
     return out;
 }
 
