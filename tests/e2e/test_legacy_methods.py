@@ -128,6 +128,23 @@ class EncodersAgainstReaders(AreaTest):
                     self.check_readers(archive, data, not_info_zip if differs else None)
         self.skip_if_lacking()
 
+    def test_shrink_sending_adopted_orphans(self):
+        """A clear can free the prefix of the code defined next; once a new
+        string takes that prefix's slot, the code stands for that string and
+        its own byte, and an encoder that looks codes up by prefix and byte
+        sends it."""
+        not_info_zip = [reader for reader in self.readers if reader[0] != "Info-ZIP unzip"]
+        adopted = 0
+        for seed, size, every in ((6, 30000, 300), (4, 20000, 100)):
+            with self.subTest(seed=seed):
+                data = words(size, seed)
+                archive, counts = self.encoded(f"shrink-adopting-clear-{every}", data)
+                adopted += counts["adopted_sent"]
+                differs = counts["bounded_clear_differs"] > 0
+                self.check_readers(archive, data, not_info_zip if differs else None)
+        self.assertGreater(adopted, 0)
+        self.skip_if_lacking()
+
     def test_reduce_with_each_factor(self):
         self.check_every_input(REDUCE)
 

@@ -16,6 +16,9 @@ using byte_string = std::vector<std::uint8_t>;
 struct shrink_options {
     // Also clear after this many new codes since the last clear (0: only when the table is full).
     unsigned clear_every = 0;
+    // Send orphans once their prefix's slot is reused ("adopted"): the
+    // orphan then stands for the new prefix's string and its own byte.
+    bool send_adopted_orphans = false;
 };
 
 // What a stream holds, so that tests can see the paths it takes.
@@ -25,7 +28,8 @@ struct shrink_stats {
     unsigned partial_clears = 0;  // 256,2
     unsigned unknown_codes = 0;   // a code sent before the decoder has defined it
     unsigned reused_codes = 0;    // codes sent from a slot that a clear had freed
-    unsigned orphans = 0;         // new codes whose prefix a clear had just freed (never sent)
+    unsigned orphans = 0;         // new codes whose prefix a clear had just freed
+    unsigned adopted_sent = 0;    // orphans sent after their prefix's slot was reused
     // Clears after which a decoder that looks only up to the last code it
     // assigned (as Info-ZIP's unshrink does) would free other codes.
     unsigned bounded_clear_differs = 0;

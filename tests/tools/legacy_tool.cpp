@@ -2,7 +2,7 @@
 //   legacy_tool encode VARIANT INPUT OUTPUT   prints "METHOD FLAGS" and, for Shrink, what the stream holds
 //   legacy_tool zip METHOD FLAGS COMPRESSED ORIGINAL ARCHIVE   one member named DATA
 //   legacy_tool decode METHOD FLAGS SIZE COMPRESSED OUTPUT     by our decoders
-// VARIANT: shrink, shrink-clear-N, implode-4k, implode-8k, implode-4k-literals,
+// VARIANT: shrink, shrink-clear-N, shrink-adopting[-clear-N], implode-4k, implode-8k, implode-4k-literals,
 // implode-8k-literals, reduce-1 to reduce-4.
 #include <cstdio>
 #include <cstdlib>
@@ -37,13 +37,18 @@ struct encoded {
 bool starts_with(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 std::optional<encoded> encode(const std::string& variant, const byte_string& input) {
-    if (variant == "shrink" || starts_with(variant, "shrink-clear-")) {
+    if (starts_with(variant, "shrink")) {
+        std::string rest = variant.substr(6);
         shrink_options options;
-        if (variant != "shrink") options.clear_every = static_cast<unsigned>(std::atoi(variant.c_str() + 13));
+        options.send_adopted_orphans = starts_with(rest, "-adopting");
+        if (options.send_adopted_orphans) rest = rest.substr(9);
+        if (starts_with(rest, "-clear-")) options.clear_every = static_cast<unsigned>(std::atoi(rest.c_str() + 7));
+        else if (!rest.empty()) return std::nullopt;
         shrink_stats stats;
         encoded result{1, 0, shrink(input, options, &stats)};
-        std::printf("1 0 partial_clears=%u reused_codes=%u unknown_codes=%u orphans=%u bounded_clear_differs=%u widest=%u\n",
-                    stats.partial_clears, stats.reused_codes, stats.unknown_codes, stats.orphans,
+        std::printf("1 0 partial_clears=%u reused_codes=%u unknown_codes=%u orphans=%u adopted_sent=%u"
+                    " bounded_clear_differs=%u widest=%u\n",
+                    stats.partial_clears, stats.reused_codes, stats.unknown_codes, stats.orphans, stats.adopted_sent,
                     stats.bounded_clear_differs, stats.widest);
         return result;
     }

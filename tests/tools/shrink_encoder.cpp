@@ -53,6 +53,7 @@ private:
         ++stats_.codes;
         if (code == pending_) ++stats_.unknown_codes;
         if (code >= first_new && was_freed_[code]) ++stats_.reused_codes;
+        if (code >= first_new && is_orphan_[code]) ++stats_.adopted_sent;
         if (static_cast<unsigned>(bits_) > stats_.widest) stats_.widest = static_cast<unsigned>(bits_);
     }
 
@@ -69,13 +70,15 @@ private:
         }
         if (next_ >= table_size) return;  // every code a prefix: no new code (does not happen in practice)
         const unsigned code = next_;
-        // A prefix freed by the clear leaves an orphan: defined, but its
-        // string is unsure (Info-ZIP's unshrink notes this), so never sent.
+        // A prefix freed by the clear leaves an orphan. Until the prefix's
+        // slot is reused no string reaches it; after, it stands for the new
+        // string there and its own byte. Unless asked, orphans are not sent.
         const bool orphan = prefix >= first_new && parent_[prefix] == unused;
         parent_[code] = static_cast<int>(prefix);
         suffix_[code] = suffix;
+        is_orphan_[code] = orphan;
         if (orphan) ++stats_.orphans;
-        else child_[key(prefix, suffix)] = code;
+        if (!orphan || (options_.send_adopted_orphans && code != prefix)) child_[key(prefix, suffix)] = code;
         pending_ = code;
         last_assigned_ = code;
         ++since_clear_;
@@ -121,6 +124,7 @@ private:
     std::array<int, table_size> parent_;
     std::array<std::uint8_t, table_size> suffix_{};
     std::vector<bool> was_freed_ = std::vector<bool>(table_size);
+    std::vector<bool> is_orphan_ = std::vector<bool>(table_size);
     std::unordered_map<unsigned, unsigned> child_;
     unsigned next_ = first_new;
     unsigned last_assigned_ = control;

@@ -269,6 +269,28 @@ TEST(Unshrink, DecodesWithAndWithoutPartialClears) {
     }
 }
 
+// A clear can free the prefix of the code defined next. That code is still
+// defined, and once a new string takes its prefix's slot it stands for that
+// string and its own byte; Info-ZIP's unzip and 7-Zip read it so.
+TEST(Unshrink, DecodesCodesWhosePrefixSlotWasReused) {
+    struct adopting_case {
+        unsigned seed;
+        std::size_t size;
+        unsigned clear_every;
+    };
+    for (const adopting_case& test : {adopting_case{7, 20000, 700}, adopting_case{2, 20000, 100}}) {
+        SCOPED_TRACE("seed " + std::to_string(test.seed));
+        shrink_options options;
+        options.clear_every = test.clear_every;
+        options.send_adopted_orphans = true;
+        shrink_stats stats;
+        const byte_string input = text_like(test.size, test.seed);
+        const byte_string stream = shrink(input, options, &stats);
+        EXPECT_GT(stats.adopted_sent, 0u);
+        EXPECT_TRUE(decodes_to(unshrink(stream.data(), stream.size(), input.size()), input));
+    }
+}
+
 // The table-filling streams reach the paths the decoder has: all code
 // widths, codes sent before they are defined, and codes reused after a clear.
 TEST(Unshrink, StreamsReachEveryPath) {
