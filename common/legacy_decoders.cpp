@@ -48,14 +48,12 @@ constexpr std::int32_t shrink_free = -1;
 struct shrink_table {
     std::array<std::int32_t, shrink_table_size> parent;  // shrink_free for an unused code
     std::array<std::uint8_t, shrink_table_size> suffix;
-    std::array<std::uint8_t, shrink_table_size> first;   // first byte of the code's string
 
     shrink_table() {
         parent.fill(shrink_free);
         for (unsigned code = 0; code < 256; ++code) {
             parent[code] = static_cast<std::int32_t>(shrink_table_size);  // a root
             suffix[code] = static_cast<std::uint8_t>(code);
-            first[code] = static_cast<std::uint8_t>(code);
         }
     }
     bool in_use(unsigned code) const { return code < 256 || (code > shrink_control && parent[code] != shrink_free); }
@@ -78,14 +76,19 @@ struct shrink_table {
         }
     }
 
-    void append_string(unsigned code, byte_vector& out, std::size_t size) const {
+    // Appends the code's string and gives its first byte. The string is read
+    // through the parents each time: a clear can free a code's prefix and a
+    // new string take its place (the code is "adopted"), which changes it.
+    std::uint8_t append_string(unsigned code, byte_vector& out, std::size_t size) const {
         std::uint8_t stack[shrink_table_size];
         std::size_t depth = 0;
         while (code < shrink_table_size && depth < shrink_table_size) {
             stack[depth++] = suffix[code];
             code = static_cast<unsigned>(parent[code]);
         }
+        const std::uint8_t first_byte = stack[depth - 1];
         while (depth > 0 && out.size() < size) out.push_back(stack[--depth]);
+        return first_byte;
     }
 };
 
@@ -122,19 +125,16 @@ std::optional<byte_vector> unshrink(const std::uint8_t* data, std::size_t length
         }
         std::uint8_t first_byte;
         if (table->in_use(*code)) {
-            first_byte = table->first[*code];
-            table->append_string(*code, out, size);
+            first_byte = table->append_string(*code, out, size);
         } else {
             // The code being defined now: the previous string and its own first byte.
             if (*code != free_code) return std::nullopt;
-            first_byte = table->first[previous];
-            table->append_string(previous, out, size);
+            first_byte = table->append_string(previous, out, size);
             if (out.size() < size) out.push_back(first_byte);
         }
         if (free_code < shrink_table_size) {
             table->parent[free_code] = static_cast<std::int32_t>(previous);
             table->suffix[free_code] = first_byte;
-            table->first[free_code] = table->first[previous];
             free_code = table->next_free(free_code + 1);
         }
         previous = *code;

@@ -1,9 +1,16 @@
 """ZTAG on the real PCBoard lists of the 1990s: archives named after their
-entries get the description that a plain model of the reading rules gives."""
+entries get the description that a plain model of the reading rules gives.
+The real archives' Shrunk and Imploded members decode by our decoders to
+what Info-ZIP's unzip gives."""
 
 import re
+import shutil
+import subprocess
 import unittest
+import zipfile
+import zlib
 
+import legacy
 from support import REALDATA, AreaTest, comment_of, make_zip, members_of
 
 
@@ -76,6 +83,25 @@ class RealLists(AreaTest):
                     else:
                         self.assertEqual(members_of(archive)["FILE_ID.DIZ"], expected, base)
                         self.assertEqual(comment_of(archive), expected, base)
+
+
+@unittest.skipUnless(REALDATA.is_dir(), "the real BBS data is not at hand")
+@unittest.skipUnless(shutil.which("unzip"), "Info-ZIP's unzip is not installed")
+class RealLegacyMembers(AreaTest):
+    def test_members_of_the_early_methods_decode_as_unzip_gives_them(self):
+        checked = 0
+        for archive in sorted((REALDATA / "zip").iterdir()):
+            for info in zipfile.ZipFile(archive).infolist():
+                if not 1 <= info.compress_type <= 6:
+                    continue
+                with self.subTest(archive.name, member=info.filename):
+                    expected = subprocess.run(["unzip", "-p", str(archive), info.filename],
+                                              capture_output=True, check=True).stdout
+                    self.assertEqual(zlib.crc32(expected), info.CRC)
+                    self.assertTrue(legacy.decode_member(self.dir, archive, info) == expected,
+                                    "our decoder gives other bytes")
+                    checked += 1
+        self.assertEqual(checked, 21)  # 2 Shrunk and 19 Imploded members
 
 
 if __name__ == "__main__":
