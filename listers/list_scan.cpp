@@ -77,6 +77,9 @@ void list_one(const archivers& tools, const search_record& match, list_writer& w
         std::_Exit(exit_interrupted);
     }
     if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, extracted.error_number);
+    if (extracted.status == extraction_status::unreadable) {
+        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {match.directory + match.name, extracted.reason});
+    }
     // A working file that could not be removed is stale unless this extraction wrote it.
     std::unique_ptr<dos_text_reader> input;
     if (removed || extracted.status == extraction_status::extracted) {

@@ -35,6 +35,11 @@ std::string fatal_error_path(int code) {
     return file_list_path;
 }
 
+void report_not_updated(const std::string& reason) {
+    console_print(stdout, "Erreur: archive non mise \x85 jour (%s)\n", {reason});
+    update_failed = true;
+}
+
 }  // namespace
 
 void process_archive(std::string found_name) {
@@ -53,7 +58,14 @@ void process_archive(std::string found_name) {
         fatal_error(2);
     }
 
-    description_found = file_exists(description_file_name, letter_case::exact) ? 1 : 0;
+    // One that cannot be read is there all the same: it is never taken for none.
+    const bool unreadable = extracted.status == extraction_status::unreadable;
+    description_found = unreadable || file_exists(description_file_name, letter_case::exact) ? 1 : 0;
+    if (unreadable && force_update == 0) {
+        console_print(stdout, "\n%s:\n", {archive_path});
+        report_not_updated(extracted.reason);
+        return;
+    }
     if (description_found == 1 && force_update == 0) {
         update_archive();
         return;
@@ -78,8 +90,7 @@ void update_archive() {
     if (result.ok) {
         console_print(stdout, "ZIP Comment ajout\x82\n");
     } else {
-        console_print(stdout, "Erreur: archive non mise \x85 jour (%s)\n", {result.reason});
-        update_failed = true;
+        report_not_updated(result.reason);
     }
     if (post_hook_enabled) run_archive_hook(post_hook_path);
 }

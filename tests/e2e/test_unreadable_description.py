@@ -2,11 +2,7 @@
 encrypted) is never taken for none: ZTAG without /F leaves the archive alone
 and says why (status 4), ZTAG /F replaces it ("remplacé"), and the list
 builders list the file without a description and say on standard error which
-file and why.
-
-The extraction already tells these cases apart (extraction_status::unreadable
-with its reason); ZTAG and the list builders do not act on it yet, so these
-cases are expected to fail until they do."""
+file and why. One compressed with LZMA is read like any other."""
 
 import shutil
 import subprocess
@@ -19,52 +15,75 @@ DIZ = b"".join(b"GAME %d.0 - a game of the file area, shareware\r\n" % i for i i
 README = b"read me carefully, this is the readme text\n" * 200
 LIST = b"GAME.ZIP        12345  01-03-93  From the list\r\n"
 
+# How the archive is made, and the reason the programs give.
+UNREADABLE = [
+    ("PPMd", ["7z", "a", "-tzip", "-mm=PPMd"], b"FILE_ID.DIZ: compression method 98 (PPMd) not supported"),
+    ("Deflate64", ["7z", "a", "-tzip", "-mm=Deflate64"],
+     b"FILE_ID.DIZ: compression method 9 (Deflate64) not supported"),
+    ("encrypted", ["zip", "-q", "-P", "secret"], b"FILE_ID.DIZ is encrypted"),
+]
+
 
 @unittest.skipUnless(shutil.which("7z"), "7z (p7zip-full) is missing")
 class UnreadableDescription(AreaTest):
-    def setUp(self):
-        super().setUp()
-        self.area = self.dir / "area"
-        self.area.mkdir()
+    def make(self, command):
+        area = self.dir / "area"
+        shutil.rmtree(area, ignore_errors=True)
+        area.mkdir()
         source = self.dir / "source"
-        source.mkdir()
+        source.mkdir(exist_ok=True)
         (source / "FILE_ID.DIZ").write_bytes(DIZ)
         (source / "README.TXT").write_bytes(README)
-        self.archive = self.area / "GAME.ZIP"
-        subprocess.run(["7z", "a", "-tzip", "-mm=PPMd", "-bd", "-bso0", str(self.archive), "FILE_ID.DIZ",
-                        "README.TXT"], cwd=source, check=True)
-        self.before = self.archive.read_bytes()
+        archive = area / "GAME.ZIP"
+        quiet = ["-bd", "-bso0"] if command[0] == "7z" else []
+        subprocess.run([*command, *quiet, str(archive), "FILE_ID.DIZ", "README.TXT"], cwd=source, check=True)
         self.write("FILELIST.TXT", LIST)
+        return area, archive
 
-    @unittest.expectedFailure
+    def header(self, archive):
+        return b"\n" + str(archive).encode() + b":\n"
+
     def test_ztag_leaves_the_archive_and_says_why(self):
-        result = self.run_program("ztag", self.area / "*.ZIP", self.dir / "FILELIST.TXT")
-        self.assertEqual(result.returncode, 4, result.stdout)
-        self.assertIn(b"98 (PPMd)", result.stdout + result.stderr)
-        self.assertNotIn(b"ajout\x82", result.stdout)
-        self.assertEqual(self.archive.read_bytes(), self.before)
+        for label, command, reason in UNREADABLE:
+            with self.subTest(label):
+                area, archive = self.make(command)
+                before = archive.read_bytes()
+                result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT")
+                self.assertEqual(result.returncode, 4, result.stdout)
+                self.assertEqual(result.stdout, self.header(archive) + b"Erreur: archive non mise \x85 jour (" +
+                                 reason + b")\n")
+                self.assertEqual(archive.read_bytes(), before)
 
     def test_ztag_with_f_replaces_it(self):
-        result = self.run_program("ztag", self.area / "*.ZIP", self.dir / "FILELIST.TXT", "/F")
-        self.assertEqual(result.returncode, 0, result.stdout)
-        with zipfile.ZipFile(self.archive) as z:
-            self.assertEqual(z.read("FILE_ID.DIZ"), b"From the list\r\n")
+        for label, command, _ in UNREADABLE:
+            with self.subTest(label):
+                area, archive = self.make(command)
+                result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT", "/F")
+                self.assertEqual(result.returncode, 0, result.stdout)
+                self.assertEqual(result.stdout, self.header(archive) + b"FILE_ID.DIZ remplac\x82\n"
+                                 b"ZIP Comment ajout\x82\n")
+                with zipfile.ZipFile(archive) as z:
+                    self.assertEqual([i.filename for i in z.infolist()], ["README.TXT", "FILE_ID.DIZ"])
+                    self.assertEqual(z.read("FILE_ID.DIZ"), b"From the list\r\n")
 
-    @unittest.expectedFailure
-    def test_ztag_with_f_says_it_replaced_it(self):
-        result = self.run_program("ztag", self.area / "*.ZIP", self.dir / "FILELIST.TXT", "/F")
-        self.assertIn(b"FILE_ID.DIZ remplac\x82", result.stdout)
-
-    @unittest.expectedFailure
     def test_list_builders_say_which_file_and_why(self):
-        for lister in ("zlist", "zindent"):
-            with self.subTest(lister):
-                result = self.run_program(lister, self.area)
-                self.assertEqual(result.returncode, 0)
-                self.assertIn(b"GAME.ZIP", result.stdout)
-                self.assertNotIn(b"GAME 0.0", result.stdout)
-                self.assertIn(b"GAME.ZIP", result.stderr)
-                self.assertIn(b"98 (PPMd)", result.stderr)
+        for label, command, reason in UNREADABLE:
+            area, archive = self.make(command)
+            for lister, listed in (("zlist", b"GAME.ZIP" + b" " * 5), ("zindent", b"GAME.ZIP\r\n")):
+                with self.subTest(label=label, lister=lister):
+                    result = self.run_program(lister, area)
+                    self.assertEqual(result.returncode, 0)
+                    self.assertTrue(result.stdout.startswith(listed), result.stdout)
+                    self.assertNotIn(b"GAME 0.0", result.stdout)
+                    self.assertEqual(result.stderr, str(archive).encode() + b" : FILE_ID.DIZ illisible (" + reason +
+                                     b")\n")
+
+    def test_lzma_is_read(self):
+        area, archive = self.make(["7z", "a", "-tzip", "-mm=LZMA"])
+        result = self.run_program("zindent", area)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout, b"GAME.ZIP\r\n" + b"".join(b"\t" + line + b"\r\n"
+                                                                   for line in DIZ.split(b"\r\n")[:-1]))
 
 
 if __name__ == "__main__":
