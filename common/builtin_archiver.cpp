@@ -1,6 +1,7 @@
 // The archive operations on our own ZIP reader, decoders and rewriter.
 #include "builtin_archiver.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -72,23 +73,8 @@ std::optional<std::string> unreadable_reason(const zip_member& member) {
     return std::nullopt;
 }
 
-// The archive's first root member named FILE_ID.DIZ in any case, decoded; or
-// why there is none (absent) or it cannot be read (unreadable).
-operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified) {
-    input_file file;
-    if (file_error error = file.open(archive_path)) return failure("cannot open the archive: " + error_text(error));
-    archive_bytes bytes(file);
-    archive_reading reading = read_zip_archive(bytes);
-    if (!reading.archive) return failure(reading.reason);
-    const zip_archive& archive = *reading.archive;
-    const zip_member* member = nullptr;
-    for (const zip_member& candidate : archive.members) {
-        if (is_description_member(candidate)) {
-            member = &candidate;
-            break;
-        }
-    }
-    if (member == nullptr) return failure("no FILE_ID.DIZ in the archive");
+// The member's data decoded, or why it cannot be read (unreadable).
+operation_result decode_description(archive_bytes& bytes, const zip_member* member, byte_vector& data) {
     if (std::optional<std::string> reason = unreadable_reason(*member)) return unreadable(*reason);
     std::string reason;
     std::optional<member_data> place = read_local_header(bytes, *member, reason);
@@ -100,8 +86,24 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
     if (decoded.failure == decode_failure::bad_crc) return unreadable("FILE_ID.DIZ is damaged (CRC)");
     if (decoded.failure != decode_failure::none) return unreadable("FILE_ID.DIZ is damaged");
     data = std::move(decoded.data);
-    modified = from_dos_date_time(member->dos_date, member->dos_time);
     return success();
+}
+
+// The archive's first root member named FILE_ID.DIZ in any case, decoded; or
+// why there is none (absent) or it cannot be read (unreadable).
+operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified) {
+    input_file file;
+    if (file_error error = file.open(archive_path)) return failure("cannot open the archive: " + error_text(error));
+    archive_bytes bytes(file);
+    archive_reading reading = read_zip_archive(bytes);
+    if (!reading.archive) return failure(reading.reason);
+    for (const zip_member& member : reading.archive->members) {
+        if (!is_description_member(member)) continue;
+        operation_result decoded = decode_description(bytes, &member, data);
+        modified = from_dos_date_time(member.dos_date, member.dos_time);
+        return decoded;
+    }
+    return failure("no FILE_ID.DIZ in the archive");
 }
 
 }  // namespace
@@ -177,6 +179,30 @@ step_failure write_new_version(archive_bytes* old, const zip_archive& archive, b
     return write_with_member(old, archive, *member, comment, out);
 }
 
+// Whether the archive already holds what the change would write: the same
+// comment, and with `add_member` a single root FILE_ID.DIZ of the same bytes
+// and date. Then nothing is written, and the archive keeps its date.
+bool holds_already(archive_bytes& bytes, const zip_archive& archive, bool add_member, const byte_vector& text,
+                   std::time_t modified, const std::string& comment) {
+    const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip_format::end_record_size,
+                                                 archive.comment_length);
+    if (archive.comment_length != comment.size() || (!comment.empty() && old_comment == nullptr) ||
+        !std::equal(comment.begin(), comment.end(), old_comment)) {
+        return false;
+    }
+    if (!add_member) return true;
+    const zip_member* description = nullptr;
+    for (const zip_member& member : archive.members) {
+        if (!is_description_member(member)) continue;
+        if (description != nullptr) return false;
+        description = &member;
+    }
+    const dos_date_time when = to_dos_date_time(modified);
+    byte_vector data;
+    return description != nullptr && description->dos_date == when.date && description->dos_time == when.time &&
+           description->size == text.size() && decode_description(bytes, description, data).ok && data == text;
+}
+
 // Rewrites the archive into a new version beside it, which then takes its place.
 operation_result rewrite_archive(const std::string& archive_path, bool add_member) {
     interrupt_deferral hold;
@@ -188,21 +214,24 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     if (step_failure failed = comment_of(text, comment)) return failure(*failed);
     if (add_member && !whole) return failure("FILE_ID.DIZ is too large");
 
-    file_replacement replacement;
-    if (step_failure failed = replacement.begin(archive_path, add_member)) return failure(*failed);
-    const bool existed = replacement.replaces_existing();
+    // The old archive's structure is read before anything is written, so that a
+    // file that is no archive stays, and one that needs no change is left alone.
     input_file old_file;
     archive_bytes bytes(old_file);
     zip_archive archive;
-    // The old archive's structure is read before anything is written, so that a file that is no archive stays.
-    if (existed) {
-        if (file_error error = old_file.open(replacement.target())) {
-            return failure("cannot open the archive: " + error_text(error));
-        }
+    const file_error open_error = old_file.open(archive_path);
+    const bool opened = !open_error;
+    if (opened) {
         archive_reading reading = read_zip_archive(bytes);
         if (!reading.archive) return failure(reading.reason);
         archive = std::move(*reading.archive);
+        if (holds_already(bytes, archive, add_member, text, modified, comment)) return success();
     }
+    file_replacement replacement;
+    if (step_failure failed = replacement.begin(archive_path, add_member)) return failure(*failed);
+    const bool existed = replacement.replaces_existing();
+    if (existed && !opened) return failure("cannot open the archive: " + error_text(open_error));
+    if (!existed && opened) return failure("the archive changed while it was read");
     output_file& out = replacement.output();
     if (step_failure failed = write_new_version(existed ? &bytes : nullptr, archive, add_member, text, modified,
                                                 comment, out)) {

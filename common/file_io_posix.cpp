@@ -29,7 +29,8 @@ input_file::~input_file() {
 }
 
 file_error input_file::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a FIFO named like an archive: it has no size, so nothing is read from it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return last_error();
     struct stat info;
     if (fstat(fd, &info) != 0) {

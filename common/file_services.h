@@ -36,8 +36,8 @@ std::optional<std::string> resolve_path(const std::string& path, letter_case rul
 std::string resolve_for_creation(const std::string& path);
 
 bool file_exists(const std::string& path, letter_case rule);
-// The first `count` bytes of the named file (fewer when it is shorter); empty
-// when it cannot be read.
+// The first `count` bytes of the named regular file (fewer when it is
+// shorter); empty when it cannot be read or is no regular file.
 std::string read_file_start(const std::string& path, std::size_t count);
 std::optional<std::uint8_t> file_attributes(const std::string& path, letter_case rule);
 // Removes exactly the named file; false (errno set) on failure, also when there was none.

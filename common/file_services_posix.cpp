@@ -99,10 +99,14 @@ std::string read_file_start(const std::string& path, std::size_t count) {
     std::string start(count, '\0');
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
-    ssize_t got;
-    do {
-        got = read(fd, start.data(), count);
-    } while (got < 0 && errno == EINTR);
+    // A pipe would lose what is read here: only a regular file is looked at.
+    struct stat info;
+    ssize_t got = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        do {
+            got = read(fd, start.data(), count);
+        } while (got < 0 && errno == EINTR);
+    }
     close(fd);
     start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return start;

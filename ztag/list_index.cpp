@@ -91,10 +91,9 @@ read_status find_by_reading(dos_text_reader& list, const std::string& base_name,
 
 read_status find_entry_line(dos_text_reader& list, list_index& index, const std::string& base_name,
                             std::size_t read_limit, line_view& line) {
-    if (!list_index::answers_for(base_name)) {
-        return list.seek(0) ? find_by_reading(list, base_name, read_limit, line) : read_status::error;
-    }
-    if (!list.seek(0) || !index.make_current(list, read_limit)) return read_status::error;
+    // A list that cannot seek (a pipe) is read once from where it stands, as without an index.
+    if (!list.seek(0) || !list_index::answers_for(base_name)) return find_by_reading(list, base_name, read_limit, line);
+    if (!index.make_current(list, read_limit)) return read_status::error;
     std::optional<std::uint64_t> candidate = index.first_candidate(base_name);
     if (!candidate) return read_status::end_of_file;
     if (!list.seek(*candidate)) return read_status::error;

@@ -265,6 +265,29 @@ class Faults(AreaTest):
         self.assertEqual(self.read("GAME.ZIP"), before)
 
 
+class SpecialFiles(AreaTest):
+    def test_a_fifo_named_like_an_archive_is_passed_over(self):
+        area = self.dir / "area"
+        area.mkdir()
+        os.mkfifo(area / "A.ZIP")
+        make_zip(area / "B.ZIP", [("FILE_ID.DIZ", b"Own\r\n")])
+        (self.dir / "FILELIST.TXT").write_bytes(entry("A.ZIP"))
+        for name, args in (("ztag", [area / "*.ZIP", self.dir / "FILELIST.TXT"]), ("zlist", [area]),
+                           ("zindent", [area])):
+            with self.subTest(name):
+                result = self.run_program(name, *args)
+                self.assertIn(result.returncode, (0, 4), result.stdout)
+                self.assertIn(b"B.ZIP", result.stdout)
+        self.assertEqual(comment_of(area / "B.ZIP"), b"Own\r\n")
+
+    def test_a_list_read_from_a_pipe(self):
+        make_zip(self.dir / "GAME.ZIP", [("README.TXT", b"x")])
+        result = subprocess.run([program("ztag"), "*.ZIP", "/dev/stdin"], cwd=self.dir, capture_output=True,
+                                input=entry("GAME.ZIP", b"Piped in"), env=self.environment(), timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(members_of(self.dir / "GAME.ZIP")["FILE_ID.DIZ"], b"Piped in\r\n")
+
+
 class Interrupts(AreaTest):
     COUNT = 600
 

@@ -2,6 +2,7 @@
 wide list entries, runs side by side in one directory, archives typed where a
 list belongs, hooks without an execute bit, logs of interrupted runs."""
 
+import calendar
 import fcntl
 import os
 import shutil
@@ -294,6 +295,69 @@ class Hooks(LinuxAreaTest):
         self.assertEqual(result.stdout, self.header(self.dir / "GAME.ZIP") + FOUND + b"sysop " +
                          os.fsencode(str(self.dir / "GAME.ZIP")) + b"\n" + COMMENT_SET)
         self.assertEqual(result.stderr.count(b"n'est pas lanc\x82"), 1)
+
+
+class NothingToChange(LinuxAreaTest):
+    """A run that would write what the archive already holds leaves it alone:
+    same inode, same date; the messages and the hooks are as for a change."""
+
+    def snapshot(self, path):
+        info = os.stat(path)
+        return info.st_ino, info.st_mtime_ns, path.read_bytes()
+
+    def test_a_second_run_over_a_tagged_area_rewrites_nothing(self):
+        area = self.area()
+        for i in range(5):
+            self.archive(area / f"G{i}.ZIP", diz=f"Game {i}\r\n".encode())
+        hook = self.dir / "POSTDIZ.BAT"
+        hook.write_bytes(b"#!/bin/sh\necho post \"$1\"\n")
+        os.chmod(hook, 0o755)
+        first = self.run_program("ztag", area / "*.ZIP")
+        self.assertEqual(first.returncode, 0, first.stderr)
+        before = {p.name: self.snapshot(p) for p in area.iterdir()}
+        time.sleep(0.01)
+        second = self.run_program("ztag", area / "*.ZIP")
+        self.assertEqual((second.returncode, second.stdout), (0, first.stdout))
+        self.assertEqual({p.name: self.snapshot(p) for p in area.iterdir()}, before)
+
+    def test_force_leaves_an_archive_that_holds_the_same_description_and_date(self):
+        area = self.area()
+        when = (1996, 2, 3, 4, 0, 0)
+        self.write("FILELIST.TXT", entry("SAME.ZIP", b"From the list") + entry("DATED.ZIP", b"From the list") +
+                   entry("OTHER.ZIP", b"From the list"))
+        for name, member_date in (("SAME.ZIP", when), ("DATED.ZIP", (1995, 2, 3, 4, 0, 0)),
+                                  ("OTHER.ZIP", when)):
+            text = b"Another text\r\n" if name == "OTHER.ZIP" else b"From the list\r\n"
+            make_zip(area / name, [("README.TXT", b"x" * 100), ("FILE_ID.DIZ", text, member_date)],
+                     comment=text)
+            stamp = time.mktime((*when, 0, 0, -1))
+            os.utime(area / name, (stamp, stamp))
+        before = {p.name: self.snapshot(p) for p in area.iterdir()}
+        result = self.run_program("ztag", area / "*.ZIP", "FILELIST.TXT", "/F")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.count(REPLACED), 3)
+        self.assertEqual(self.snapshot(area / "SAME.ZIP"), before["SAME.ZIP"])
+        for name in ("DATED.ZIP", "OTHER.ZIP"):
+            self.assertNotEqual(self.snapshot(area / name)[0], before[name][0], name)
+            self.assertEqual(info_of(area / name, "FILE_ID.DIZ").date_time, when)
+            self.assertEqual(members_of(area / name)["FILE_ID.DIZ"], b"From the list\r\n")
+
+
+class DatesOutOfRange(LinuxAreaTest):
+    def test_the_added_description_is_dated_within_what_ms_dos_can_store(self):
+        cases = [((1979, 12, 31, 23, 59, 59), (1980, 1, 1, 0, 0, 0)),
+                 ((2150, 6, 1, 12, 0, 0), (2107, 12, 31, 23, 59, 58)),
+                 ((2107, 12, 31, 23, 59, 59), (2107, 12, 31, 23, 59, 58)),
+                 ((1980, 1, 1, 0, 0, 1), (1980, 1, 1, 0, 0, 0))]
+        for stamp, expected in cases:
+            with self.subTest(stamp=stamp):
+                path = self.archive(self.dir / "GAME.ZIP")
+                seconds = calendar.timegm((*stamp, 0, 0, 0))  # the tests run in UTC
+                os.utime(path, (seconds, seconds))
+                self.write("FILELIST.TXT", entry("GAME.ZIP", b"Listed"))
+                result = self.run_program("ztag")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(info_of(path, "FILE_ID.DIZ").date_time, expected)
 
 
 class Logging(LinuxAreaTest):
