@@ -1,7 +1,7 @@
 // The archive operations on our own ZIP reader, decoders and rewriter.
 #include "builtin_archiver.h"
 
-#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -187,7 +187,7 @@ bool holds_already(archive_bytes& bytes, const zip_archive& archive, bool add_me
     const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip_format::end_record_size,
                                                  archive.comment_length);
     if (archive.comment_length != comment.size() || (!comment.empty() && old_comment == nullptr) ||
-        !std::equal(comment.begin(), comment.end(), old_comment)) {
+        (!comment.empty() && std::memcmp(comment.data(), old_comment, comment.size()) != 0)) {
         return false;
     }
     if (!add_member) return true;

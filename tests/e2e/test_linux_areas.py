@@ -308,7 +308,7 @@ class NothingToChange(LinuxAreaTest):
     def test_a_second_run_over_a_tagged_area_rewrites_nothing(self):
         area = self.area()
         for i in range(5):
-            self.archive(area / f"G{i}.ZIP", diz=f"Game {i}\r\n".encode())
+            self.archive(area / f"G{i}.ZIP", diz=f"Game {i}\r\n".encode() + b"\xc9\xcd\xbb caf\x82\r\n")
         hook = self.dir / "POSTDIZ.BAT"
         hook.write_bytes(b"#!/bin/sh\necho post \"$1\"\n")
         os.chmod(hook, 0o755)
@@ -323,11 +323,11 @@ class NothingToChange(LinuxAreaTest):
     def test_force_leaves_an_archive_that_holds_the_same_description_and_date(self):
         area = self.area()
         when = (1996, 2, 3, 4, 0, 0)
-        self.write("FILELIST.TXT", entry("SAME.ZIP", b"From the list") + entry("DATED.ZIP", b"From the list") +
-                   entry("OTHER.ZIP", b"From the list"))
+        self.write("FILELIST.TXT", entry("SAME.ZIP", b"From the list \x82") +
+                   entry("DATED.ZIP", b"From the list \x82") + entry("OTHER.ZIP", b"From the list \x82"))
         for name, member_date in (("SAME.ZIP", when), ("DATED.ZIP", (1995, 2, 3, 4, 0, 0)),
                                   ("OTHER.ZIP", when)):
-            text = b"Another text\r\n" if name == "OTHER.ZIP" else b"From the list\r\n"
+            text = b"Another text\r\n" if name == "OTHER.ZIP" else b"From the list \x82\r\n"
             make_zip(area / name, [("README.TXT", b"x" * 100), ("FILE_ID.DIZ", text, member_date)],
                      comment=text)
             stamp = time.mktime((*when, 0, 0, -1))
@@ -340,7 +340,7 @@ class NothingToChange(LinuxAreaTest):
         for name in ("DATED.ZIP", "OTHER.ZIP"):
             self.assertNotEqual(self.snapshot(area / name)[0], before[name][0], name)
             self.assertEqual(info_of(area / name, "FILE_ID.DIZ").date_time, when)
-            self.assertEqual(members_of(area / name)["FILE_ID.DIZ"], b"From the list\r\n")
+            self.assertEqual(members_of(area / name)["FILE_ID.DIZ"], b"From the list \x82\r\n")
 
 
 class DatesOutOfRange(LinuxAreaTest):
