@@ -132,16 +132,13 @@ bool consistent(archive_bytes& bytes, end_candidate& end) {
            has_signature(bytes, end.directory_offset, central_signature);
 }
 
-// The archive's end record among the signatures in the file's last 64 KiB: a
-// consistent one that lies in no other consistent one's comment, the last such.
-std::optional<end_candidate> find_end_record(archive_bytes& bytes) {
-    const std::uint64_t file_size = bytes.size();
-    if (file_size < end_record_size) return std::nullopt;
-    const std::uint64_t tail_size = std::min<std::uint64_t>(file_size, end_record_size + max_comment);
-    const std::uint64_t tail_offset = file_size - tail_size;
-    const std::uint8_t* tail = bytes.view(tail_offset, static_cast<std::size_t>(tail_size));
-    if (tail == nullptr) return std::nullopt;
+// The end-record candidates among the signatures in the file's last `window` bytes, in file order.
+std::vector<end_candidate> end_candidates(archive_bytes& bytes, std::uint64_t window) {
     std::vector<end_candidate> candidates;
+    const std::uint64_t tail_size = std::min<std::uint64_t>(bytes.size(), window);
+    const std::uint64_t tail_offset = bytes.size() - tail_size;
+    const std::uint8_t* tail = bytes.view(tail_offset, static_cast<std::size_t>(tail_size));
+    if (tail == nullptr) return candidates;
     const std::uint8_t* const last = tail + (tail_size - end_record_size);
     for (const std::uint8_t* p = tail; p <= last; ++p) {
         p = static_cast<const std::uint8_t*>(std::memchr(p, 'P', static_cast<std::size_t>(last - p) + 1));
@@ -153,6 +150,25 @@ std::optional<end_candidate> find_end_record(archive_bytes& bytes) {
         std::memcpy(candidate.record.data(), tail + at, end_record_size);
         candidates.push_back(candidate);
     }
+    return candidates;
+}
+
+// The bytes first looked at for the end record: enough for the comments of
+// nearly every archive, so that a small archive is not read whole.
+constexpr std::uint64_t first_tail = 8192 + end_record_size;
+
+// The archive's end record among the signatures in the file's last 64 KiB: a
+// consistent one that lies in no other consistent one's comment, the last such.
+// A plain archive (one signature near its end, its directory right before it)
+// is told from the last 8 KiB alone; anything else is looked for in the whole 64 KiB.
+std::optional<end_candidate> find_end_record(archive_bytes& bytes) {
+    if (bytes.size() < end_record_size) return std::nullopt;
+    std::vector<end_candidate> candidates = end_candidates(bytes, first_tail);
+    if (candidates.size() == 1 && consistent(bytes, candidates.front()) &&
+        candidates.front().directory_offset == candidates.front().stated_directory) {
+        return candidates.front();
+    }
+    if (bytes.size() > first_tail) candidates = end_candidates(bytes, end_record_size + max_comment);
     std::optional<end_candidate> chosen;
     std::uint64_t covered_to = 0;  // the end of the comments of the candidates kept so far
     for (end_candidate& candidate : candidates) {

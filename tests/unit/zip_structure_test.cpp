@@ -145,6 +145,33 @@ TEST_F(ZipStructureTest, AnEndRecordInsideTheCommentIsNotTheArchives) {
     EXPECT_EQ(names_of(*alone), (std::vector<std::string>{"FILE_ID.DIZ", "INNER.TXT"}));
 }
 
+TEST_F(ZipStructureTest, LongCommentsAreLookedThroughWhole) {
+    // The last 8 KiB tell a plain archive; a comment longer than that, or one
+    // that holds end records, sends the reader through the whole 64 KiB.
+    fixture_archive inner;
+    inner.members = {{"FILE_ID.DIZ", "inner"}, {"INNER.TXT", "inner member"}};
+    const std::string inner_bytes = fixture_writer::build(inner).bytes;
+    fixture_archive plain = three_members();
+    const std::string own_end = fixture_writer::build(plain).bytes.substr(fixture_writer::build(plain).end);
+    const std::string comments[] = {
+        std::string(20000, 'c'),                                // plain, longer than the first look
+        std::string(20000, 'c') + inner_bytes,                  // an archive at the comment's end
+        inner_bytes + std::string(20000, 'c'),                  // an archive at its start
+        std::string(20000, 'c') + own_end,                      // a copy of the archive's own end record
+        std::string(65535 - inner_bytes.size(), 'c') + inner_bytes,  // the longest comment there is
+    };
+    for (const std::string& comment : comments) {
+        fixture_archive outer = three_members();
+        outer.comment = comment;
+        fixture_bytes made = fixture_writer::build(outer);
+        std::optional<zip_archive> archive = read(made.bytes);
+        ASSERT_TRUE(archive) << comment.size();
+        EXPECT_EQ(names_of(*archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ", "LAST.BIN"}));
+        EXPECT_EQ(archive->end_offset, made.end);
+        EXPECT_EQ(archive->comment_length, comment.size());
+    }
+}
+
 TEST_F(ZipStructureTest, KeepsTrackOfTheBytesAfterTheEndRecord) {
     fixture_archive source = three_members();
     source.comment = "comment";
