@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "whole_io_posix.h"
+
 namespace {
 
 constexpr const char* temporary_prefix = ".ztools-";
@@ -65,18 +67,6 @@ bool copy_attributes(int from, int to) {
         if (size < 0 || fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return false;
     }
     return true;
-}
-
-bool move_into_place(const char* from, const char* to, bool replace) {
-    if (replace) return rename(from, to) == 0;
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    struct stat info;
-    if (lstat(to, &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return rename(from, to) == 0;
 }
 
 }  // namespace
@@ -184,22 +174,21 @@ step_failure file_replacement::commit() {
 
 std::optional<placement_failure> place_new_file(const std::string& name, const void* data, std::size_t size,
                                                 std::optional<std::time_t> modified, bool replace) {
-    output_file temporary;
-    if (file_error error = temporary.create_unique(directory_of(name), temporary_prefix)) {
-        return placement_failure{"cannot create a temporary file", error};
+    // Written under its own name as a new file, never through a link that
+    // stands there, and removed again if any of it fails: the interrupts are
+    // held off meanwhile, so only SIGKILL can leave part of it.
+    if (replace && unlink(name.c_str()) != 0 && errno != ENOENT) {
+        return placement_failure{"cannot write " + name, file_error{errno}};
     }
-    const std::string temporary_path = temporary.path();
-    const std::string what = "cannot write " + name;
-    file_error error = temporary.write(data, size);
-    if (!error && fchmod(descriptor(temporary), creation_mode()) != 0) error = file_error{errno};
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return placement_failure{"cannot write " + name, file_error{errno}};
+    file_error error = write_whole(fd, data, size) ? file_error{} : file_error{errno};
     if (!error && modified) {
         timespec times[2] = {{0, UTIME_OMIT}, {*modified, 0}};
-        futimens(descriptor(temporary), times);
+        futimens(fd, times);
     }
-    if (!error) error = temporary.close();
-    if (!error && !move_into_place(temporary_path.c_str(), name.c_str(), replace)) error = file_error{errno};
+    if (close(fd) != 0 && !error) error = file_error{errno};
     if (!error) return std::nullopt;
-    temporary.close();
-    unlink(temporary_path.c_str());
-    return placement_failure{what, error};
+    unlink(name.c_str());
+    return placement_failure{"cannot write " + name, error};
 }

@@ -60,7 +60,7 @@ void process_archive(std::string found_name) {
 
     // One that cannot be read is there all the same: it is never taken for none.
     const bool unreadable = extracted.status == extraction_status::unreadable;
-    description_found = unreadable || file_exists(description_file_name, letter_case::exact) ? 1 : 0;
+    description_found = unreadable || extracted.status == extraction_status::extracted ? 1 : 0;
     if (unreadable && force_update == 0) {
         console_print(stdout, "\n%s:\n", {archive_path});
         report_not_updated(extracted.reason);

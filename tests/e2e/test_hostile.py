@@ -280,6 +280,20 @@ class SpecialFiles(AreaTest):
                 self.assertIn(b"B.ZIP", result.stdout)
         self.assertEqual(comment_of(area / "B.ZIP"), b"Own\r\n")
 
+    def test_a_working_file_that_is_a_link_is_never_written_through(self):
+        target = self.dir / "precious.txt"
+        target.write_bytes(b"keep me")
+        make_zip(self.dir / "GAME.ZIP", [("FILE_ID.DIZ", b"Own\r\n")])
+        for name, args in (("zlist", ["GAME.ZIP"]), ("zindent", ["GAME.ZIP"]), ("ztag", ["GAME.ZIP"])):
+            with self.subTest(name):
+                link = self.dir / "FILE_ID.DIZ"
+                if link.exists() or link.is_symlink():
+                    link.unlink()
+                link.symlink_to(target)
+                result = self.run_program(name, *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(target.read_bytes(), b"keep me")
+
     def test_a_list_read_from_a_pipe(self):
         make_zip(self.dir / "GAME.ZIP", [("README.TXT", b"x")])
         result = subprocess.run([program("ztag"), "*.ZIP", "/dev/stdin"], cwd=self.dir, capture_output=True,
