@@ -1,11 +1,5 @@
-// Console output of code page 437 messages.
+// Code page 437 and the composition of console messages.
 #include "console.h"
-
-#include <langinfo.h>
-#include <unistd.h>
-
-#include <clocale>
-#include <cstring>
 
 namespace {
 
@@ -20,8 +14,6 @@ constexpr char16_t cp437_high[128] = {
     0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
-
-bool utf8_console = false;
 
 void append_utf8(std::string& out, char16_t code) {
     if (code < 0x80) {
@@ -38,17 +30,6 @@ void append_utf8(std::string& out, char16_t code) {
 
 }  // namespace
 
-void console_init() {
-    // Into a log or a pipe, each line goes out as it is written, so that a run
-    // that is stopped, even by SIGKILL, has said what it did.
-    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    utf8_console = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-bool console_is_utf8() { return utf8_console; }
-
 std::string cp437_to_utf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size() + 8);
@@ -60,9 +41,7 @@ std::string cp437_to_utf8(std::string_view cp437) {
     return out;
 }
 
-std::string console_text(std::string_view cp437) {
-    return utf8_console ? cp437_to_utf8(cp437) : std::string(cp437);
-}
+char32_t cp437_code_point(unsigned char byte) { return byte < 0x80 ? byte : cp437_high[byte - 0x80]; }
 
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<std::string_view> values) {
     std::string out;
@@ -72,9 +51,9 @@ void console_print(std::FILE* stream, std::string_view format, std::initializer_
         std::string_view::size_type mark = rest.find("%s");
         if (mark == std::string_view::npos || value == values.end()) break;
         out += console_text(rest.substr(0, mark));
-        out += *value++;
+        out += console_value(*value++);
         rest.remove_prefix(mark + 2);
     }
     out += console_text(rest);
-    std::fwrite(out.data(), 1, out.size(), stream);
+    console_emit(stream, out);
 }

@@ -1,6 +1,7 @@
 // Console output of the programs' own messages, which are code page 437
-// texts: on a UTF-8 locale their bytes 0x80-0xFF are converted to UTF-8,
-// otherwise they are written unchanged. Values put into a message are never converted.
+// texts: on a terminal they are shown converted for it (UTF-8 on a UTF-8
+// locale), to files and pipes their bytes go unchanged. One implementation
+// per platform (console_posix.cpp) beside the shared code page 437 tables.
 #pragma once
 
 #include <cstdio>
@@ -15,7 +16,19 @@ bool console_is_utf8();
 
 // `cp437` converted for the console (UTF-8 when the locale asks for it).
 std::string console_text(std::string_view cp437);
+// A value put into a message (a name, a path, a reason) as the console shows it.
+std::string console_value(std::string_view value);
 std::string cp437_to_utf8(std::string_view cp437);
+// The Unicode code point of a code page 437 byte.
+char32_t cp437_code_point(unsigned char byte);
 
-// Writes `format` to `stream`, each "%s" replaced by the next value unchanged.
+// Writes `format` to `stream`, each "%s" replaced by the next value.
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<std::string_view> values = {});
+// Writes a composed message to `stream`.
+void console_emit(std::FILE* stream, const std::string& text);
+
+// Whether standard output is a terminal that shows code page 437 converted.
+bool console_converts_standard_output();
+// Writes code page 437 bytes to such a standard output, converted; false
+// (errno set) on failure.
+bool console_write_standard_output(std::string_view cp437);

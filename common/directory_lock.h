@@ -26,3 +26,7 @@ private:
 // and the call waits for it. Where the file system has no such locks, the
 // result holds none and the program goes on without.
 directory_lock lock_current_directory(const std::function<void()>& on_wait);
+
+// Says once on standard error that the program waits for another run in the
+// current directory: what the programs give lock_current_directory.
+void say_waiting_for_directory();

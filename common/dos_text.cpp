@@ -1,9 +1,5 @@
-// MS-DOS text-mode reading and writing over POSIX file descriptors.
+// MS-DOS text-mode reading and writing over the platform's sequential files.
 #include "dos_text.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,7 +10,6 @@
 #include <cstring>
 
 #include "console.h"
-#include "whole_io_posix.h"
 
 namespace {
 
@@ -45,37 +40,42 @@ std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, 
         errno = ENOENT;
         return nullptr;
     }
-    int fd = ::open(real->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return std::unique_ptr<dos_text_reader>(new dos_text_reader(fd));
+    std::unique_ptr<dos_text_reader> reader(new dos_text_reader());
+    if (file_error error = reader->input_.open(*real)) {
+        errno = error.code;
+        return nullptr;
+    }
+    reader->buffer_.resize(buffer_size);
+    return reader;
 }
 
-dos_text_reader::dos_text_reader(int fd) : fd_(fd), buffer_(buffer_size) {}
-
-dos_text_reader::~dos_text_reader() { ::close(fd_); }
+dos_text_reader::~dos_text_reader() = default;
 
 bool dos_text_reader::fill() {
     if (ended_ || failed_) return false;
-    for (;;) {
-        ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got > 0) {
-            buffer_offset_ += end_;
-            start_ = 0;
-            end_ = static_cast<std::size_t>(got);
-            const void* ctrl_z_found = std::memchr(buffer_.data(), ctrl_z, end_);
-            ctrl_z_at_ = ctrl_z_found ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z_found) - buffer_.data())
-                                      : end_;
-            return true;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) failed_ = true;
-        else ended_ = true;
+    std::size_t got = 0;
+    if (file_error error = input_.read_some(buffer_.data(), buffer_.size(), got)) {
+        errno = error.code;
+        failed_ = true;
         return false;
     }
+    if (got == 0) {
+        ended_ = true;
+        return false;
+    }
+    buffer_offset_ += end_;
+    start_ = 0;
+    end_ = got;
+    const void* ctrl_z_found = std::memchr(buffer_.data(), ctrl_z, end_);
+    ctrl_z_at_ = ctrl_z_found ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z_found) - buffer_.data()) : end_;
+    return true;
 }
 
 bool dos_text_reader::seek(std::uint64_t offset) {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    if (file_error error = input_.seek(offset)) {
+        errno = error.code;
+        return false;
+    }
     buffer_offset_ = offset;
     start_ = end_ = ctrl_z_at_ = 0;
     met_end_ = ended_ = failed_ = false;
@@ -83,17 +83,7 @@ bool dos_text_reader::seek(std::uint64_t offset) {
     return true;
 }
 
-std::optional<file_identity> dos_text_reader::identity() const {
-    struct stat info;
-    if (::fstat(fd_, &info) != 0) return std::nullopt;
-    file_identity identity;
-    identity.device = static_cast<std::uint64_t>(info.st_dev);
-    identity.inode = static_cast<std::uint64_t>(info.st_ino);
-    identity.size = static_cast<std::uint64_t>(info.st_size);
-    identity.modified_seconds = info.st_mtim.tv_sec;
-    identity.modified_nanoseconds = info.st_mtim.tv_nsec;
-    return identity;
-}
+std::optional<file_identity> dos_text_reader::identity() const { return input_.identity(); }
 
 bool dos_text_reader::read_whole_line(line_view& line, std::size_t max_chars) {
     // The common case: the whole line, its LF included, lies in the buffer before any Ctrl-Z.
@@ -188,44 +178,52 @@ read_status dos_text_reader::read_pieces(std::string& line, std::size_t max_char
 }
 
 std::unique_ptr<dos_text_writer> dos_text_writer::create(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    return std::unique_ptr<dos_text_writer>(new dos_text_writer(fd, true));
-}
-
-std::unique_ptr<dos_text_writer> dos_text_writer::append(const std::string& path) {
-    std::string real = path.empty() ? path : resolve_for_creation(path);
-    int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    return std::unique_ptr<dos_text_writer>(new dos_text_writer(fd, true));
-}
-
-std::unique_ptr<dos_text_writer> dos_text_writer::standard_output() {
-    std::unique_ptr<dos_text_writer> writer(new dos_text_writer(STDOUT_FILENO, false));
-    writer->to_utf8_terminal_ = console_is_utf8() && isatty(STDOUT_FILENO);
+    std::unique_ptr<dos_text_writer> writer(new dos_text_writer());
+    if (file_error error = writer->output_.create(path)) {
+        errno = error.code;
+        return nullptr;
+    }
+    writer->buffer_.reserve(buffer_size);
     return writer;
 }
 
-dos_text_writer::dos_text_writer(int fd, bool owned) : fd_(fd), owned_(owned) { buffer_.reserve(buffer_size); }
+std::unique_ptr<dos_text_writer> dos_text_writer::append(const std::string& path) {
+    std::unique_ptr<dos_text_writer> writer(new dos_text_writer());
+    if (file_error error = writer->output_.append(path.empty() ? path : resolve_for_creation(path))) {
+        errno = error.code;
+        return nullptr;
+    }
+    writer->buffer_.reserve(buffer_size);
+    return writer;
+}
+
+std::unique_ptr<dos_text_writer> dos_text_writer::standard_output() {
+    std::unique_ptr<dos_text_writer> writer(new dos_text_writer());
+    writer->output_.standard_output();
+    writer->to_console_ = console_converts_standard_output();
+    writer->buffer_.reserve(buffer_size);
+    return writer;
+}
 
 dos_text_writer::~dos_text_writer() {
-    if (fd_ >= 0) close();
+    if (open_) close();
 }
 
 void dos_text_writer::put_bytes(const char* data, std::size_t size) {
-    if (failed_ || write_whole(fd_, data, size)) return;
-    failed_ = true;
-    error_number_ = errno;
+    if (failed_) return;
+    if (to_console_) {
+        if (console_write_standard_output(std::string_view(data, size))) return;
+        failed_ = true;
+        error_number_ = errno;
+        return;
+    }
+    if (file_error error = output_.write(data, size)) {
+        failed_ = true;
+        error_number_ = error.code;
+    }
 }
 
 void dos_text_writer::write(std::string_view text) {
-    if (to_utf8_terminal_) {
-        std::string shown = cp437_to_utf8(text);
-        to_utf8_terminal_ = false;
-        write(shown);
-        to_utf8_terminal_ = true;
-        return;
-    }
     for (char c : text) {
         if (c == '\n') buffer_.push_back('\r');
         buffer_.push_back(c);
@@ -244,12 +242,12 @@ bool dos_text_writer::flush() {
 
 bool dos_text_writer::close() {
     bool ok = flush();
-    if (owned_ && fd_ >= 0 && ::close(fd_) != 0 && ok) {
+    if (file_error error = output_.close(); error && ok) {
         failed_ = true;
-        error_number_ = errno;
+        error_number_ = error.code;
         ok = false;
     }
-    fd_ = -1;
+    open_ = false;
     if (!ok) errno = error_number_;
     return ok;
 }

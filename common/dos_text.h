@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_io.h"
 #include "file_services.h"
 
 enum class read_status { line, end_of_file, error };
@@ -49,12 +50,12 @@ public:
     std::optional<file_identity> identity() const;
 
 private:
-    explicit dos_text_reader(int fd);
+    dos_text_reader() = default;
     bool fill();  // false at the end of the file or on an error
     bool read_whole_line(line_view& line, std::size_t max_chars);
     void pass_over_lines(std::size_t max_chars, std::string_view first_chars);
     read_status read_pieces(std::string& line, std::size_t max_chars);
-    int fd_;
+    stream_input input_;
     std::vector<char> buffer_;
     std::uint64_t buffer_offset_ = 0;  // of the buffer's first byte in the file
     std::size_t start_ = 0;
@@ -73,8 +74,8 @@ public:
     // Opens for appending, finding an existing file whatever its case; creates it otherwise.
     static std::unique_ptr<dos_text_writer> append(const std::string& path);
     // Writes to standard output, which close() flushes but leaves open. When
-    // that is a terminal on a UTF-8 locale, code page 437 text is shown in
-    // UTF-8; to a file or a pipe the bytes go unchanged.
+    // that is a terminal, code page 437 text is shown converted for it (UTF-8
+    // on a UTF-8 locale); to a file or a pipe the bytes go unchanged.
     static std::unique_ptr<dos_text_writer> standard_output();
     ~dos_text_writer();
     dos_text_writer(const dos_text_writer&) = delete;
@@ -87,11 +88,11 @@ public:
     int error_number() const { return error_number_; }
 
 private:
-    dos_text_writer(int fd, bool owned);
+    dos_text_writer() = default;
     void put_bytes(const char* data, std::size_t size);
-    int fd_;
-    bool owned_;
-    bool to_utf8_terminal_ = false;
+    stream_output output_;
+    bool open_ = true;
+    bool to_console_ = false;  // standard output on a terminal that shows code page 437 converted
     std::vector<char> buffer_;
     bool failed_ = false;
     int error_number_ = 0;

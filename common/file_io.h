@@ -1,6 +1,8 @@
-// Files read at any offset and files written from start to end, with no
-// platform handle or error number in view: an error is a file_error value,
-// and error_text gives its text. One implementation per platform (file_io_posix.cpp).
+// Files read at any offset and files written from start to end, and text
+// files read and written in sequence (pipes among them), with no platform
+// handle in view: an error is a file_error value, which holds the C
+// library's error number, and error_text gives its text. One implementation
+// per platform (file_io_posix.cpp).
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,60 @@ private:
     std::intptr_t handle_ = -1;
     std::uint64_t size_ = 0;
     std::time_t modified_ = 0;
+};
+
+// What tells one version of a file from another: the same path may name a
+// file that was replaced or rewritten meanwhile.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_seconds = 0;
+    std::int64_t modified_nanoseconds = 0;
+};
+bool operator==(const file_identity& a, const file_identity& b);
+
+// A file read from its start on, a pipe as well as a file on disk.
+class stream_input {
+public:
+    stream_input() = default;
+    ~stream_input();
+    stream_input(const stream_input&) = delete;
+    stream_input& operator=(const stream_input&) = delete;
+
+    file_error open(const std::string& path);
+    // Reads what comes next, at most `size` bytes; `got` is 0 at the end.
+    file_error read_some(void* data, std::size_t size, std::size_t& got);
+    // Goes to `offset`; an error for a pipe.
+    file_error seek(std::uint64_t offset);
+    std::optional<file_identity> identity() const;
+
+private:
+    std::intptr_t handle_ = -1;
+};
+
+// A text file written in sequence: a file made anew or emptied, the end of a
+// file, or standard output.
+class stream_output {
+public:
+    stream_output() = default;
+    ~stream_output();
+    stream_output(const stream_output&) = delete;
+    stream_output& operator=(const stream_output&) = delete;
+
+    // Creates exactly the named file, or empties it.
+    file_error create(const std::string& path);
+    // Opens the named file to write at its end, creating it when there is none.
+    file_error append(const std::string& path);
+    // Standard output, which close() leaves open.
+    void standard_output();
+    // Writes the whole span.
+    file_error write(const void* data, std::size_t size);
+    file_error close();
+
+private:
+    std::intptr_t handle_ = -1;
+    bool owned_ = false;
 };
 
 class output_file {

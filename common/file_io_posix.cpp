@@ -114,3 +114,84 @@ file_error output_file::close() {
     handle_ = -1;
     return ::close(fd) == 0 ? file_error{} : last_error();
 }
+
+bool operator==(const file_identity& a, const file_identity& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
+}
+
+stream_input::~stream_input() {
+    if (handle_ != -1) ::close(descriptor(handle_));
+}
+
+file_error stream_input::open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    if (handle_ != -1) ::close(descriptor(handle_));
+    handle_ = fd;
+    return {};
+}
+
+file_error stream_input::read_some(void* data, std::size_t size, std::size_t& got) {
+    for (;;) {
+        ssize_t read = ::read(descriptor(handle_), data, size);
+        if (read >= 0) {
+            got = static_cast<std::size_t>(read);
+            return {};
+        }
+        if (errno != EINTR) return last_error();
+    }
+}
+
+file_error stream_input::seek(std::uint64_t offset) {
+    return ::lseek(descriptor(handle_), static_cast<off_t>(offset), SEEK_SET) < 0 ? last_error() : file_error{};
+}
+
+std::optional<file_identity> stream_input::identity() const {
+    struct stat info;
+    if (::fstat(descriptor(handle_), &info) != 0) return std::nullopt;
+    file_identity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modified_seconds = info.st_mtim.tv_sec;
+    identity.modified_nanoseconds = info.st_mtim.tv_nsec;
+    return identity;
+}
+
+stream_output::~stream_output() { close(); }
+
+file_error stream_output::create(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    close();
+    handle_ = fd;
+    owned_ = true;
+    return {};
+}
+
+file_error stream_output::append(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    close();
+    handle_ = fd;
+    owned_ = true;
+    return {};
+}
+
+void stream_output::standard_output() {
+    close();
+    handle_ = STDOUT_FILENO;
+    owned_ = false;
+}
+
+file_error stream_output::write(const void* data, std::size_t size) {
+    return write_whole(descriptor(handle_), data, size) ? file_error{} : last_error();
+}
+
+file_error stream_output::close() {
+    const std::intptr_t handle = handle_;
+    handle_ = -1;
+    if (handle == -1 || !owned_) return {};
+    return ::close(descriptor(handle)) == 0 ? file_error{} : last_error();
+}

@@ -52,17 +52,6 @@ std::vector<std::string> path_directories();
 // The full path of the running program's file.
 std::optional<std::string> own_program_path(const char* argv0);
 
-// What tells one version of a file from another: the same path may name a
-// file that was replaced or rewritten meanwhile.
-struct file_identity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified_seconds = 0;
-    std::int64_t modified_nanoseconds = 0;
-};
-bool operator==(const file_identity& a, const file_identity& b);
-
 struct dos_date_time {
     std::uint16_t date;
     std::uint16_t time;

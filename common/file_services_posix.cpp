@@ -179,11 +179,6 @@ std::optional<std::string> own_program_path(const char* argv0) {
     return std::nullopt;
 }
 
-bool operator==(const file_identity& a, const file_identity& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
-}
-
 dos_date_time to_dos_date_time(std::time_t when) {
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr || local.tm_year < 80) return {(1 << 5) | 1, 0};

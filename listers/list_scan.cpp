@@ -63,7 +63,7 @@ int end_of_run(scan_output& output) {
 [[noreturn]] void stop_on_working_file(scan_output& output, int error_number) {
     end_of_run(output);
     const std::string path = platform_full_path(description_file_name).value_or(description_file_name);
-    std::fprintf(stderr, "Can't open output file: %s: %s\n", path.c_str(), std::strerror(error_number));
+    console_print(stderr, "Can't open output file: %s: %s\n", {path, std::strerror(error_number)});
     std::exit(exit_write_error);
 }
 
@@ -98,10 +98,6 @@ bool refuse_archive_as_output(const char* program, const char* output) {
     return true;
 }
 
-void wait_message() {
-    console_print(stderr, "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n",
-                  {platform_full_path("").value_or(".")});
-}
 
 }  // namespace
 
@@ -131,7 +127,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
     }
     const archivers tools = find_archivers();
     // From here on the working file is used: one run at a time in this directory.
-    const directory_lock lock = lock_current_directory(wait_message);
+    const directory_lock lock = lock_current_directory(say_waiting_for_directory);
     install_interrupt_handlers();
     do {
         if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;

@@ -99,7 +99,7 @@ void fatal_error(int code) {
     const int error_number = errno;
     const char* message = code == 1 ? "Can't open input file" : code == 2 ? "Can't open output file"
                                                                           : "Error processing file";
-    std::fprintf(stderr, "%s: %s: %s\n", message, fatal_error_path(code).c_str(), std::strerror(error_number));
+    console_print(stderr, "%s: %s: %s\n", {message, fatal_error_path(code), std::strerror(error_number)});
     if (code >= 2) list_stream.reset();
     if (code == 3 && description_stream) {
         description_stream->close();

@@ -69,10 +69,6 @@ bool names_an_entry(const std::string& spec) { return !spec.empty() && !is_separ
     std::exit(1);
 }
 
-void wait_message() {
-    console_print(stderr, "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n",
-                  {platform_full_path("").value_or(".")});
-}
 
 }  // namespace
 
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
     archive_tools = find_archivers();
 
     // From here on the working file is used: one run at a time in this directory.
-    const directory_lock lock = lock_current_directory(wait_message);
+    const directory_lock lock = lock_current_directory(say_waiting_for_directory);
     install_interrupt_handlers();
 
     const std::string first_match_name = record.name;
