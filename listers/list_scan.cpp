@@ -98,7 +98,6 @@ bool refuse_archive_as_output(const char* program, const char* output) {
     return true;
 }
 
-
 }  // namespace
 
 int run_list_scan(int argc, char** argv, list_writer& writer) {

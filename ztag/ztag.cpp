@@ -69,7 +69,6 @@ bool names_an_entry(const std::string& spec) { return !spec.empty() && !is_separ
     std::exit(1);
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
