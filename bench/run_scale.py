@@ -5,7 +5,8 @@ each beside its Info-ZIP baseline and our floor, measured in one run.
     python3 bench/run_scale.py [--sizes 1000 5000 20000] [--big-gib 2] [--members 65000]
                                [--build build] [--scratch DIR] [--no-xfs]
 
-- ZTAG /F at each N with a list of N entries (time per archive should stay flat);
+- ZTAG /F at each N with a list of N entries (time per archive should stay flat;
+  ours and the floor run --repeat times, the median shown, the baselines once);
 - a second ZTAG run over the area it has just tagged (nothing to change);
 - ZLIST and ZINDENT at the largest N, with the bytes each reads per archive;
 - one archive of many members and one of --big-gib GiB: the comment change, the
@@ -44,6 +45,8 @@ def measured(command, cwd, path=SYSTEM_PATH, stdin=None, count_reads=False):
     from a second run whose /proc/PID/io is read before it is reaped."""
     env = dict(os.environ, PATH=path, LC_ALL="C", TZ="UTC")
     report = Path(tempfile.mkstemp(dir=cwd, prefix=".time-")[1])
+    # What an earlier step left unwritten is written now, not in the time of the next run.
+    os.sync()
     start = time.perf_counter()
     result = subprocess.run(["/usr/bin/time", "-o", str(report), "-f", "%M", *command], cwd=cwd, env=env,
                             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -117,7 +120,13 @@ def line(name, run, n, with_read=False):
     print(text, flush=True)
 
 
-def tag_runs(scale, sizes):
+def median_run(runs):
+    runs = sorted(runs, key=lambda run: run.seconds)
+    middle = runs[len(runs) // 2]
+    return Run(middle.seconds, max(run.kib for run in runs), middle.read)
+
+
+def tag_runs(scale, sizes, repeat):
     print("\nZTAG /F over N archives with a list of N entries")
     print(f"  {'run':<34}{'ms/archive':>10}{'total s':>9}{'peak RSS':>11}")
     first = {}
@@ -125,21 +134,25 @@ def tag_runs(scale, sizes):
         source = scale.scratch / f"area-{n}"
         if not source.exists():
             make_area(source, n)
-        runs = {}
+        tagged, again, floors = [], [], []
+        for _ in range(repeat):
+            work = scale.copy_of(source)
+            tagged.append(scale.ztag(work, "/F"))
+            # The area it has just tagged, once more: nothing changes.
+            again.append(scale.ztag(work))
+            shutil.rmtree(work)
+            work = scale.copy_of(source)
+            floors.append(scale.replace_floor(work))
+            shutil.rmtree(work)
+        runs = {"ztag /F": median_run(tagged), "ztag, second run": median_run(again)}
         work = scale.copy_of(source)
-        runs["ztag /F"] = scale.ztag(work, "/F")
-        # The area it has just tagged, once more: nothing changes.
-        runs["ztag, second run"] = scale.ztag(work)
-        baseline_again = scale.copy_of(work)
-        runs["Info-ZIP loop, second run"] = scale.sysop_tag(baseline_again)
-        shutil.rmtree(baseline_again)
+        scale.ztag(work, "/F")
+        runs["Info-ZIP loop, second run"] = scale.sysop_tag(work)
         shutil.rmtree(work)
         work = scale.copy_of(source)
         runs["Info-ZIP loop, tag /F"] = scale.sysop_tag(work, "force")
         shutil.rmtree(work)
-        work = scale.copy_of(source)
-        runs["floor: copy, flush, rename each"] = scale.replace_floor(work)
-        shutil.rmtree(work)
+        runs["floor: copy, flush, rename each"] = median_run(floors)
         print(f" N = {n:,}")
         for name, run in runs.items():
             line(name, run, n)
@@ -251,6 +264,7 @@ def main():
     parser.add_argument("--scratch", default=None)
     parser.add_argument("--no-xfs", action="store_true")
     parser.add_argument("--parts", nargs="*", default=["tag", "list", "big"])
+    parser.add_argument("--repeat", type=int, default=3, help="runs of ours and of the floor (median); baselines once")
     args = parser.parse_args()
     scratch = Path(args.scratch or tempfile.mkdtemp(prefix="ztools-scale-"))
     scratch.mkdir(parents=True, exist_ok=True)
@@ -260,7 +274,7 @@ def main():
     mount = None
     try:
         if "tag" in args.parts:
-            tag_runs(scale, args.sizes)
+            tag_runs(scale, args.sizes, args.repeat)
         if "list" in args.parts:
             list_runs(scale, max(args.sizes))
         if "big" in args.parts:
@@ -277,7 +291,7 @@ def main():
                     big_runs(scale, mount, "XFS (loop device, reflink on)", args.members, args.big_gib)
     finally:
         if mount is not None:
-            subprocess.run(["umount", str(mount)])
+            subprocess.run(["umount", "-l", str(mount)])
         if not args.scratch:
             shutil.rmtree(scratch, ignore_errors=True)
 
