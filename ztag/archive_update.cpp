@@ -44,7 +44,8 @@ void report_not_updated(const std::string& reason) {
 
 void process_archive(std::string found_name) {
     split_path_result parts = split_path(archive_path);
-    std::string base_name = found_name.substr(0, found_name.find('.'));
+    // Compared with the list's names as a list spells them.
+    std::string base_name = name_for_list(found_name.substr(0, found_name.find('.')));
     std::string archive_name = archive_name_for(found_name);
     archive_path = join_path(parts.drive, parts.directory, archive_name, "", path_separator);
     if (archive_name != found_name) archive_path = resolve_for_creation(archive_path);
