@@ -91,15 +91,7 @@ file_error output_file::copy_from(const input_file& from, std::uint64_t offset, 
         length -= static_cast<std::uint64_t>(copied);
     }
     // Where the kernel cannot copy between these files, or the source ended early, copy through memory.
-    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, 1 << 16));
-    while (length > 0) {
-        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-        if (file_error error = from.read_at(offset, buffer.data(), part)) return error;
-        if (file_error error = write(buffer.data(), part)) return error;
-        offset += part;
-        length -= part;
-    }
-    return {};
+    return copy_through_memory(from, offset, length, *this);
 }
 
 file_error output_file::truncate() {
@@ -113,11 +105,6 @@ file_error output_file::close() {
     const int fd = descriptor(handle_);
     handle_ = -1;
     return ::close(fd) == 0 ? file_error{} : last_error();
-}
-
-bool operator==(const file_identity& a, const file_identity& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
 stream_input::~stream_input() {
