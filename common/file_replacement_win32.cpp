@@ -1,7 +1,8 @@
 // Safe replacement of a file on Windows: the temporary takes the archive's
 // place through ReplaceFileW (which keeps the old file's ACL and owner on
 // NTFS), else MoveFileExW; the archive's attributes go with it. An archive
-// with more than one link is copied back in place.
+// with more than one link, or one reached through its short name, is copied
+// back in place.
 #include "file_replacement.h"
 
 #include <windows.h>
@@ -94,6 +95,10 @@ step_failure file_replacement::carry_metadata() {
     const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return system_error_text("cannot open the archive");
     if (link_count(target_) > 1) return std::string("the archive has other links");
+    // Opened through its short name, it would take that name if replaced.
+    if (has_forbidden_character(utf8_to_wide(target_.substr(target_.find_last_of("\\/") + 1)))) {
+        return std::string("its name is one that Windows forbids");
+    }
     if (!SetFileAttributesW(temporary.c_str(), attributes & kept_attributes & ~FILE_ATTRIBUTE_READONLY)) {
         return std::string("its attributes cannot be copied");
     }
