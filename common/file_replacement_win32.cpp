@@ -89,7 +89,8 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
 }
 
 // Gives the temporary file the archive's attributes, so that it has them the
-// moment it takes the archive's place; a reason when it cannot.
+// moment it takes the archive's place (MoveFileExW and wine's ReplaceFileW
+// give the archive the temporary's); a reason when it cannot.
 step_failure file_replacement::carry_metadata() {
     const std::wstring temporary = system_path(output_.path());
     const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());
@@ -112,7 +113,6 @@ step_failure file_replacement::commit() {
     if (file_error error = output_.close()) return "cannot write the archive: " + error_text(error);
     const std::wstring from = system_path(temporary);
     const std::wstring to = system_path(target_);
-    const DWORD attributes = existed_ ? GetFileAttributesW(to.c_str()) : INVALID_FILE_ATTRIBUTES;
     const bool replaced =
         (existed_ && ReplaceFileW(to.c_str(), from.c_str(), nullptr,
                                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) ||
@@ -123,10 +123,6 @@ step_failure file_replacement::commit() {
         return "cannot replace the archive: " + error_text(error);
     }
     temporary_kept_ = true;  // it is the archive now
-    // ReplaceFileW under wine gives the archive the temporary's attributes, Windows keeps the old ones: either way these.
-    if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(to.c_str()) != attributes) {
-        SetFileAttributesW(to.c_str(), attributes & kept_attributes);
-    }
     return std::nullopt;
 }
 

@@ -16,13 +16,19 @@
 
 const char path_separator = '\\';
 
-drive_environment platform_drive_environment() {
-    // 259 characters, as on MS-DOS: cmd.exe, which runs the hooks, takes no longer current directory.
-    return system_drive_environment(0x3FFFFFF, 259);
-}
+namespace {
+
+// 259 characters, as on MS-DOS: cmd.exe, which runs the hooks, takes no longer current directory.
+constexpr std::size_t max_path_length = 259;
+
+}  // namespace
+
+drive_environment platform_drive_environment() { return system_drive_environment(0x3FFFFFF, max_path_length); }
 
 std::optional<std::string> platform_full_path(const std::string& path) {
-    return full_path(path, platform_drive_environment());
+    // Only the drive that the path names is asked about, besides the current one.
+    const DWORD drive = has_drive_letter(path) ? 1u << (ascii_upper(path[0]) - 'A') : 0;
+    return full_path(path, system_drive_environment(drive, max_path_length));
 }
 
 namespace {

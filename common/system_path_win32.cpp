@@ -73,12 +73,15 @@ drive_environment system_drive_environment(DWORD drives, std::size_t max_length)
         split_directory(without_prefix(*current), env.current_drive, below_root);
         env.current_directories[ascii_upper(env.current_drive)] = below_root;
     }
-    drives &= GetLogicalDrives();
     for (int letter = 0; letter < 26; ++letter) {
         if ((drives & (1u << letter)) == 0) continue;
         const std::wstring drive = {static_cast<wchar_t>(L'A' + letter), L':'};
         const std::string key = wide_to_utf8(drive);
-        if (env.current_directories.count(key) != 0) continue;
+        // GetDriveTypeW, not GetLogicalDrives: wine's wineserver keeps the
+        // drives it found when it started, while this asks the drive itself.
+        if (env.current_directories.count(key) != 0 || GetDriveTypeW((drive + L"\\").c_str()) == DRIVE_NO_ROOT_DIR) {
+            continue;
+        }
         // The drive's current directory, from the =X: variable that cmd.exe keeps; its root without one.
         std::optional<std::wstring> directory = growing_call(
             [&drive](DWORD size, wchar_t* buffer) { return GetFullPathNameW(drive.c_str(), size, buffer, nullptr); });

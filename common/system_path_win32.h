@@ -15,8 +15,8 @@
 std::wstring utf8_to_wide(std::string_view text);
 std::string wide_to_utf8(std::wstring_view text);
 
-// The system's drives among `drives` (a GetLogicalDrives mask) and the
-// current drive, each with its current directory; paths up to `max_length`.
+// The current drive and those of the drives in `drives` (a mask, bit 0 for
+// A:) that exist, each with its current directory; paths up to `max_length`.
 drive_environment system_drive_environment(DWORD drives, std::size_t max_length);
 
 // Whether `name` holds a character that no Windows name holds, though wine

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "directory_lock.h"
@@ -15,13 +16,14 @@
 
 namespace {
 
-// The drive U: is the directory ZTOOLS_TEST_DRIVE_U (made by the tests' set-up
-// as a link in the wine prefix's dosdevices), with a subdirectory AREA holding
+// The drive U:, which CTest's set-up makes (a link in the wine prefix's
+// dosdevices, and ZTOOLS_TEST_DRIVE=U), with a directory AREA holding
 // LIST.TXT; V: is never a drive.
 class DrivesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if ((GetLogicalDrives() & (1u << ('U' - 'A'))) == 0) GTEST_SKIP() << "no test drive U:";
+        if (std::getenv("ZTOOLS_TEST_DRIVE") == nullptr) GTEST_SKIP() << "no test drive (run by CTest)";
+        ASSERT_NE(GetDriveTypeW(L"U:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
     }
     void TearDown() override { SetEnvironmentVariableW(L"=U:", nullptr); }
 };
