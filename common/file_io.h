@@ -31,6 +31,8 @@ public:
     input_file& operator=(const input_file&) = delete;
 
     file_error open(const std::string& path);
+    // Closes the file before the object's end: Windows replaces no file that is open.
+    void close();
     bool is_open() const { return handle_ != -1; }
     std::uint64_t size() const { return size_; }
     std::time_t modification_time() const { return modified_; }

@@ -24,8 +24,11 @@ std::string error_text(file_error error) { return std::strerror(error.code); }
 
 file_error truncated_data_error() { return file_error{EIO}; }
 
-input_file::~input_file() {
+input_file::~input_file() { close(); }
+
+void input_file::close() {
     if (is_open()) ::close(descriptor(handle_));
+    handle_ = -1;
 }
 
 file_error input_file::open(const std::string& path) {
@@ -38,7 +41,7 @@ file_error input_file::open(const std::string& path) {
         ::close(fd);
         return error;
     }
-    if (is_open()) ::close(descriptor(handle_));
+    close();
     handle_ = fd;
     size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     modified_ = info.st_mtime;

@@ -68,7 +68,9 @@ std::string error_text(file_error error) { return std::strerror(error.code); }
 
 file_error truncated_data_error() { return file_error{EIO}; }
 
-input_file::~input_file() {
+input_file::~input_file() { close(); }
+
+void input_file::close() {
     if (is_open()) close_handle(handle_);
 }
 
@@ -84,7 +86,7 @@ file_error input_file::open(const std::string& path) {
         CloseHandle(handle);
         return error;
     }
-    if (is_open()) close_handle(handle_);
+    close();
     handle_ = stored(handle);
     size_ = on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0;
     modified_ = timespec_from_filetime(written).tv_sec;

@@ -1,8 +1,7 @@
-// Safe replacement of a file on Windows: the temporary takes the archive's
-// place through ReplaceFileW (which keeps the old file's ACL and owner on
-// NTFS), else MoveFileExW; the archive's attributes go with it. An archive
-// with more than one link, or one reached through its short name, is copied
-// back in place.
+// Safe replacement of a file on Windows: the temporary, given the archive's
+// attributes, takes the archive's place in one MoveFileExW. An archive with
+// more than one link, or one reached through its short name, is copied back
+// in place.
 #include "file_replacement.h"
 
 #include <windows.h>
@@ -89,8 +88,7 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
 }
 
 // Gives the temporary file the archive's attributes, so that it has them the
-// moment it takes the archive's place (MoveFileExW and wine's ReplaceFileW
-// give the archive the temporary's); a reason when it cannot.
+// moment it takes the archive's place; a reason when it cannot.
 step_failure file_replacement::carry_metadata() {
     const std::wstring temporary = system_path(output_.path());
     const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());
@@ -113,11 +111,10 @@ step_failure file_replacement::commit() {
     if (file_error error = output_.close()) return "cannot write the archive: " + error_text(error);
     const std::wstring from = system_path(temporary);
     const std::wstring to = system_path(target_);
-    const bool replaced =
-        (existed_ && ReplaceFileW(to.c_str(), from.c_str(), nullptr,
-                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) ||
-        MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) {
+    // One rename, as on POSIX: the archive's name never stands empty, even
+    // if the run is killed. Not ReplaceFileW, which under wine renames the
+    // archive away first and the new version into its name after.
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const file_error error = last_file_error();
         DeleteFileW(from.c_str());
         return "cannot replace the archive: " + error_text(error);
