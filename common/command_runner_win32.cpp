@@ -47,8 +47,9 @@ public:
     }
     bool open(const std::wstring& path, DWORD access) {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        const HANDLE opened = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE opened =
+            CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         handle_ = opened == INVALID_HANDLE_VALUE ? nullptr : opened;
         return handle_ != nullptr;
     }

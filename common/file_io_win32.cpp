@@ -210,8 +210,10 @@ std::optional<file_identity> stream_input::identity() const {
 stream_output::~stream_output() { close(); }
 
 file_error stream_output::create(const std::string& path) {
-    // Emptied rather than made anew, so that an existing file keeps its attributes.
-    const HANDLE handle = open_path(text_file_path(path), GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+    // Emptied rather than made anew, so that an existing file keeps its
+    // attributes. Its deletion is shared: Ctrl-C removes the working file while it is written.
+    const HANDLE handle =
+        open_path(text_file_path(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
     FILE_END_OF_FILE_INFO end{};
     if (GetFileType(handle) == FILE_TYPE_DISK &&
@@ -228,8 +230,7 @@ file_error stream_output::create(const std::string& path) {
 
 file_error stream_output::append(const std::string& path) {
     // Without FILE_WRITE_DATA every write goes to the file's end, as with O_APPEND.
-    const HANDLE handle = open_path(text_file_path(path), FILE_APPEND_DATA | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    const HANDLE handle = open_path(text_file_path(path), FILE_APPEND_DATA | SYNCHRONIZE, share_all, OPEN_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
     close();
     handle_ = stored(handle);

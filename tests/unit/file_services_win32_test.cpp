@@ -8,6 +8,7 @@
 
 #include "directory_lock.h"
 #include "directory_search.h"
+#include "dos_text.h"
 #include "file_io.h"
 #include "file_replacement.h"
 #include "file_time_win32.h"
@@ -213,6 +214,22 @@ TEST_F(FileServicesWin32Test, PlacesTheWorkingFileAsANewFileOnly) {
     EXPECT_FALSE(place_new_file("FILE_ID.DIZ", "new", 3, 768227696, true));
     EXPECT_EQ(read_file("FILE_ID.DIZ"), "new");
     EXPECT_EQ(read_file_time("FILE_ID.DIZ", letter_case::exact).value().tv_sec, 768227696);
+}
+
+TEST_F(FileServicesWin32Test, RemovesTheWorkingFileWhileItIsOpen) {
+    // As unlink does on POSIX: Ctrl-C removes FILE_ID.DIZ whatever the run holds open.
+    auto writer = dos_text_writer::create("FILE_ID.DIZ");
+    ASSERT_NE(writer, nullptr);
+    writer->write("text\n");
+    EXPECT_TRUE(delete_file("FILE_ID.DIZ"));
+    writer->close();
+    EXPECT_FALSE(file_exists("FILE_ID.DIZ", letter_case::exact));
+    write_file("FILE_ID.DIZ", "text\r\n");
+    auto reader = dos_text_reader::open("FILE_ID.DIZ", letter_case::exact);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(delete_file("FILE_ID.DIZ"));
+    reader.reset();
+    EXPECT_FALSE(file_exists("FILE_ID.DIZ", letter_case::exact));
 }
 
 TEST_F(FileServicesWin32Test, TheDirectoryLockExcludesASecondRunOnly) {
