@@ -4,7 +4,7 @@
 # scripts/wine-run, with a wine prefix of their own in the build directory.
 #
 # ZTOOLS_WINDOWS_DEPS: the prefix that scripts/install-deps-windows filled
-# (libbz2, liblzma, libzip, GoogleTest); by default build-windows/deps/prefix.
+# (libbz2, liblzma, GoogleTest); by default build-windows/deps/prefix.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -239,6 +239,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     }
     const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
     if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
+    old_file.close();
     if (step_failure failed = replacement.commit()) return failure(*failed);
     return success();
 }

@@ -26,16 +26,20 @@ struct program_call {
 // Starts the program and waits for it; standard output is flushed first.
 command_result run_program(const program_call& call);
 
-// Whether `path` names a hook that may run: a regular file with an execute
-// bit for the user. Anything else, an upload named like a hook among them, never runs.
-bool is_runnable_hook(const std::string& path);
+// Whether `path` names a hook that may run while the archives of
+// `archive_directory` are processed, by the platform's rule. POSIX: a regular
+// file with an execute bit for the user. Windows, which has no execute bit: a
+// regular file outside the archives' directory, where uploads land. Anything
+// else, an upload named like a hook among them, never runs.
+bool is_runnable_hook(const std::string& path, const std::string& archive_directory);
+// Says on standard error that the hook file `shown` does not run, and the platform's rule.
+void say_hook_not_runnable(const std::string& shown);
 
 // Runs the hook with `argument` as its one parameter and waits for it. A
-// hook named without a directory is the one in the current directory.
+// hook named without a directory is the one in the current directory. Where
+// the platform's shell cannot be handed the argument safely, the hook is not
+// started (started false) and standard error says why.
 command_result run_hook(const std::string& hook_path, const std::string& argument);
-
-// `text` as one shell word: in single quotes, a quote inside written as '\''.
-std::string shell_quote(const std::string& text);
 
 // The first executable along PATH whose name equals `name` without regard
 // to ASCII case. The current directory is never searched.

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console.h"
 #include "file_services.h"
+#include "shell_quote_posix.h"
 #include "wildcard.h"
 
 extern char** environ;
@@ -101,7 +103,14 @@ command_result run_program(const program_call& call) {
     return result;
 }
 
-bool is_runnable_hook(const std::string& path) { return is_executable_file(path); }
+bool is_runnable_hook(const std::string& path, const std::string& /*archive_directory*/) {
+    return is_executable_file(path);
+}
+
+void say_hook_not_runnable(const std::string& shown) {
+    console_print(stderr, "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n",
+                  {shown, shown});
+}
 
 command_result run_hook(const std::string& hook_path, const std::string& argument) {
     // The shell runs a script without a "#!" line itself, as it always has.

@@ -28,7 +28,52 @@ void append_utf8(std::string& out, char16_t code) {
     }
 }
 
+// The code point of the UTF-8 character that starts at `at`, and its length;
+// a length of 0 when the bytes there are no well-formed character.
+struct utf8_character {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+
+utf8_character decode_utf8(std::string_view text, std::size_t at) {
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    utf8_character c;
+    if (lead < 0x80) return {lead, 1};
+    if (lead >= 0xC2 && lead <= 0xDF) c = {static_cast<char32_t>(lead & 0x1F), 2};
+    else if (lead >= 0xE0 && lead <= 0xEF) c = {static_cast<char32_t>(lead & 0x0F), 3};
+    else if (lead >= 0xF0 && lead <= 0xF4) c = {static_cast<char32_t>(lead & 0x07), 4};
+    else return {};
+    if (text.size() - at < c.length) return {};
+    for (std::size_t i = 1; i < c.length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return {};
+        c.code = (c.code << 6) | (next & 0x3F);
+    }
+    if (c.code < smallest[c.length] || c.code > 0x10FFFF || (c.code >= 0xD800 && c.code <= 0xDFFF)) return {};
+    return c;
+}
+
+char cp437_byte(char32_t code) {
+    if (code < 0x80) return static_cast<char>(code);
+    for (std::size_t i = 0; i < 128; ++i) {
+        if (cp437_high[i] == code) return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
 }  // namespace
+
+std::string utf8_to_cp437(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const utf8_character c = decode_utf8(utf8, at);
+        out += c.length == 0 ? '?' : cp437_byte(c.code);
+        at += c.length == 0 ? 1 : c.length;
+    }
+    return out;
+}
 
 std::string cp437_to_utf8(std::string_view cp437) {
     std::string out;

@@ -18,7 +18,16 @@ bool console_is_utf8();
 std::string console_text(std::string_view cp437);
 // A value put into a message (a name, a path, a reason) as the console shows it.
 std::string console_value(std::string_view value);
+// A found name as a list spells it: the file system's own bytes on POSIX,
+// code page 437 on Windows (where names are UTF-8 text; see utf8_to_cp437).
+std::string name_for_list(std::string_view name);
+// Whether name_for_list spells `name` whole: false on Windows for a name with
+// a character that code page 437 lacks, whose '?' would match other names.
+bool list_spells_name(std::string_view name);
 std::string cp437_to_utf8(std::string_view cp437);
+// UTF-8 text in code page 437; each character the code page cannot spell,
+// and each byte that is no part of a UTF-8 character, becomes '?'.
+std::string utf8_to_cp437(std::string_view utf8);
 // The Unicode code point of a code page 437 byte.
 char32_t cp437_code_point(unsigned char byte);
 

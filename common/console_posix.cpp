@@ -35,6 +35,10 @@ std::string console_text(std::string_view cp437) {
 // Names and paths are the file system's own bytes: shown as they are.
 std::string console_value(std::string_view value) { return std::string(value); }
 
+std::string name_for_list(std::string_view name) { return std::string(name); }
+
+bool list_spells_name(std::string_view) { return true; }
+
 void console_emit(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 bool console_converts_standard_output() { return utf8_console && isatty(STDOUT_FILENO); }

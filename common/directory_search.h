@@ -1,6 +1,8 @@
 // Wildcard directory search. A search takes the matching entries of its
 // directory when it starts ("." and ".." included), sorted by name in byte
-// order, and yields them one by one; entries made later are never met.
+// order, and yields them one by one; entries made later are never met. One
+// implementation per platform (directory_search_posix.cpp) beside the common
+// part (directory_search.cpp).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,7 @@ struct search_record {
     std::uint64_t size = 0;
 
     // The search's own state.
-    std::string directory;      // the searched directory as the file system spells it, with a closing '/'
+    std::string directory;      // the searched directory as the file system spells it, with a closing separator
     std::vector<std::string> pending;
     std::size_t next = 0;
 };
@@ -25,3 +27,11 @@ struct search_record {
 // The attribute mask is taken for the interface's sake: every caller admits all.
 bool find_first(const std::string& pattern_path, std::uint16_t attribute_mask, search_record& record);
 bool find_next(search_record& record);
+
+// The parts that find_first and find_next share. The platform's
+// (directory_search_posix.cpp): fills the record's entry fields for the entry
+// `name` of the record's directory; false when it has gone since the search
+// started. The common one (directory_search.cpp): sorts the names that
+// find_first took into `pending` and yields the first.
+bool describe_entry(search_record& record, const std::string& name);
+bool begin_yielding(search_record& record, const std::string& directory);

@@ -4,16 +4,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "entry_attributes_posix.h"
 #include "file_services.h"
 #include "wildcard.h"
 
-namespace {
-
-// Fills the record's entry fields from the file system; false when the entry
-// has gone since the search started.
 bool describe_entry(search_record& record, const std::string& name) {
     std::string path = record.directory + name;
     struct stat info;
@@ -26,8 +20,6 @@ bool describe_entry(search_record& record, const std::string& name) {
     record.size = static_cast<std::uint64_t>(info.st_size);
     return true;
 }
-
-}  // namespace
 
 bool find_first(const std::string& pattern_path, std::uint16_t /*attribute_mask*/, search_record& record) {
     record = search_record{};
@@ -46,15 +38,5 @@ bool find_first(const std::string& pattern_path, std::uint16_t /*attribute_mask*
         if (wildcard_match(pattern, entry->d_name)) record.pending.emplace_back(entry->d_name);
     }
     closedir(dir);
-    std::sort(record.pending.begin(), record.pending.end());
-    record.directory = directory;
-    return find_next(record);
-}
-
-bool find_next(search_record& record) {
-    while (record.next < record.pending.size()) {
-        const std::string& name = record.pending[record.next++];
-        if (describe_entry(record, name)) return true;
-    }
-    return false;
+    return begin_yielding(record, directory);
 }

@@ -2,7 +2,7 @@
 // files read and written in sequence (pipes among them), with no platform
 // handle in view: an error is a file_error value, which holds the C
 // library's error number, and error_text gives its text. One implementation
-// per platform (file_io_posix.cpp).
+// per platform (file_io_posix.cpp) beside the common part (file_io.cpp).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,8 @@ public:
     input_file& operator=(const input_file&) = delete;
 
     file_error open(const std::string& path);
+    // Closes the file before the object's end: Windows replaces no file that is open.
+    void close();
     bool is_open() const { return handle_ != -1; }
     std::uint64_t size() const { return size_; }
     std::time_t modification_time() const { return modified_; }
@@ -130,3 +132,7 @@ private:
     std::uint64_t position_ = 0;
     std::string path_;
 };
+
+// Copies `length` bytes of `from` at `offset` to `to`'s position by reading
+// and writing (file_io.cpp): copy_from's way where the system has no shortcut.
+file_error copy_through_memory(const input_file& from, std::uint64_t offset, std::uint64_t length, output_file& to);

@@ -24,8 +24,11 @@ std::string error_text(file_error error) { return std::strerror(error.code); }
 
 file_error truncated_data_error() { return file_error{EIO}; }
 
-input_file::~input_file() {
+input_file::~input_file() { close(); }
+
+void input_file::close() {
     if (is_open()) ::close(descriptor(handle_));
+    handle_ = -1;
 }
 
 file_error input_file::open(const std::string& path) {
@@ -38,7 +41,7 @@ file_error input_file::open(const std::string& path) {
         ::close(fd);
         return error;
     }
-    if (is_open()) ::close(descriptor(handle_));
+    close();
     handle_ = fd;
     size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     modified_ = info.st_mtime;
@@ -91,15 +94,7 @@ file_error output_file::copy_from(const input_file& from, std::uint64_t offset, 
         length -= static_cast<std::uint64_t>(copied);
     }
     // Where the kernel cannot copy between these files, or the source ended early, copy through memory.
-    std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, 1 << 16));
-    while (length > 0) {
-        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-        if (file_error error = from.read_at(offset, buffer.data(), part)) return error;
-        if (file_error error = write(buffer.data(), part)) return error;
-        offset += part;
-        length -= part;
-    }
-    return {};
+    return copy_through_memory(from, offset, length, *this);
 }
 
 file_error output_file::truncate() {
@@ -113,11 +108,6 @@ file_error output_file::close() {
     const int fd = descriptor(handle_);
     handle_ = -1;
     return ::close(fd) == 0 ? file_error{} : last_error();
-}
-
-bool operator==(const file_identity& a, const file_identity& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
 stream_input::~stream_input() {

@@ -31,6 +31,7 @@ public:
 
 private:
     step_failure carry_metadata();
+    // Copies the complete new version over the old file, which stays the same file (file_replacement.cpp).
     step_failure copy_back();
 
     std::string target_;

@@ -120,34 +120,6 @@ step_failure file_replacement::carry_metadata() {
     return missing;
 }
 
-// Copies the complete new version over the old file, which keeps its inode.
-step_failure file_replacement::copy_back() {
-    if (file_error error = output_.flush()) {
-        errno = error.code;
-        return system_error_text("cannot write the archive");
-    }
-    input_file written;
-    output_file original;
-    if (file_error error = written.open(output_.path())) {
-        errno = error.code;
-        return system_error_text("cannot write the archive");
-    }
-    if (file_error error = original.open_existing(target_)) {
-        errno = error.code;
-        return system_error_text("cannot change the archive");
-    }
-    file_error error = original.copy_from(written, 0, written.size());
-    if (!error) error = original.truncate();
-    if (!error) error = original.flush();
-    if (!error) error = original.close();
-    if (error) {
-        temporary_kept_ = true;
-        return "cannot write the archive in place (" + error_text(error) + "); its complete new version is " +
-               output_.path();
-    }
-    return std::nullopt;
-}
-
 step_failure file_replacement::commit() {
     if (!existed_ && fchmod(descriptor(output_), creation_mode()) != 0) {
         return system_error_text("cannot write the archive");

@@ -13,6 +13,7 @@
 #include "directory_lock.h"
 #include "file_services.h"
 #include "interrupts.h"
+#include "platform_texts.h"
 
 namespace {
 
@@ -93,8 +94,7 @@ void list_one(const archivers& tools, const search_record& match, list_writer& w
 bool refuse_archive_as_output(const char* program, const char* output) {
     if (!begins_with_zip_signature(resolve_path(output, letter_case::any).value_or(output))) return false;
     console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {output});
-    console_print(stdout, "%s est une archive ZIP: mettez la sp\x82" "cification entre apostrophes: %s '*.ZIP'\n",
-                  {output, program});
+    console_print(stdout, archive_as_output_message, {output, program});
     return true;
 }
 

@@ -1,6 +1,8 @@
 // ZINDENT: writes a plain list of the files that match a path: each name on
 // a line of its own, then its FILE_ID.DIZ lines, each indented by one tab.
+#include "console.h"
 #include "list_scan.h"
+#include "program_entry.h"
 
 namespace {
 
@@ -10,7 +12,7 @@ public:
     std::size_t first_read_limit() const override { return description_read_limit; }
 
     void before_extraction(const search_record& match, dos_text_writer& out) override {
-        out.write(match.name);
+        out.write(name_for_list(match.name));
         out.write("\n");
     }
 
@@ -26,7 +28,7 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     zindent_writer writer;
     return run_list_scan(argc, argv, writer);
 }

@@ -2,7 +2,9 @@
 // with the description lines of the file's FILE_ID.DIZ.
 #include <string>
 
+#include "console.h"
 #include "list_scan.h"
+#include "program_entry.h"
 #include "pcboard_list.h"
 
 namespace {
@@ -16,7 +18,7 @@ public:
         const int day = match.date & 0x1F;
         const int month = (match.date >> 5) & 0x0F;
         const int year = (match.date >> 9) + 80;
-        prefix_ = entry_prefix(match.name, match.size, month, day, year);
+        prefix_ = entry_prefix(name_for_list(match.name), match.size, month, day, year);
     }
 
     void no_description(dos_text_writer& out) override {
@@ -37,7 +39,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     zlist_writer writer;
     return run_list_scan(argc, argv, writer);
 }

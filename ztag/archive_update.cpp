@@ -44,7 +44,7 @@ void report_not_updated(const std::string& reason) {
 
 void process_archive(std::string found_name) {
     split_path_result parts = split_path(archive_path);
-    std::string base_name = found_name.substr(0, found_name.find('.'));
+    const std::string found_base = found_name.substr(0, found_name.find('.'));
     std::string archive_name = archive_name_for(found_name);
     archive_path = join_path(parts.drive, parts.directory, archive_name, "", path_separator);
     if (archive_name != found_name) archive_path = resolve_for_creation(archive_path);
@@ -70,7 +70,14 @@ void process_archive(std::string found_name) {
         update_archive();
         return;
     }
-    find_list_entry(base_name);
+    // Compared with the list's names as a list spells them; a name whose '?'
+    // stands for characters the list cannot hold would match other names.
+    if (!list_spells_name(found_base)) {
+        console_print(stdout, "\n%s:\nNom que la page de code 437 ne peut \x82" "crire: non cherch\x82 dans la filelist\n",
+                      {archive_path});
+        return;
+    }
+    find_list_entry(name_for_list(found_base));
 }
 
 void update_archive() {

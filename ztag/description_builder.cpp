@@ -43,6 +43,8 @@ void find_list_entry(const std::string& base_name) {
         list_line.assign(line.text);
         if (line.has_newline) list_line += '\n';
         write_description_file();
+        // Closed before the hooks run, which may replace the list (Windows replaces no open file).
+        list_stream.reset();
         update_archive();
     }
     list_stream.reset();

@@ -14,12 +14,14 @@
 #include "dos_path.h"
 #include "file_services.h"
 #include "interrupts.h"
+#include "platform_texts.h"
+#include "program_entry.h"
 #include "ztag_values.h"
 
 namespace {
 
 void show_usage() {
-    console_print(stdout, "\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (POSIX)\n\n");
+    console_print(stdout, "\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (%s)\n\n", {banner_platform});
     console_print(stdout, "Ins\x8Are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n");
     console_print(stdout, "\x85 partir de descriptions d'une filelist PCBoard\n\n");
     console_print(stdout, "Usage :   ZTAG [filespec] [filelist] [/F]\n\n");
@@ -30,12 +32,14 @@ void show_usage() {
 }
 
 // Takes the first runnable hook of the candidates, in order; one found that
-// may not run is said once, with how to enable it.
-void take_hook(const std::optional<std::string> (&candidates)[2], std::string& hook_path, int& hook_enabled) {
+// may not run is said once, with the platform's rule.
+void take_hook(const std::optional<std::string> (&candidates)[2], const std::string& archive_directory,
+               std::string& hook_path, int& hook_enabled) {
     hook_enabled = 0;
+    std::string said;
     for (const std::optional<std::string>& candidate : candidates) {
         if (!candidate) continue;
-        if (is_runnable_hook(*candidate)) {
+        if (is_runnable_hook(*candidate, archive_directory)) {
             hook_path = *candidate;
             hook_enabled = 1;
             return;
@@ -43,20 +47,21 @@ void take_hook(const std::optional<std::string> (&candidates)[2], std::string& h
         if (file_attributes(*candidate, letter_case::exact).value_or(attribute_directory) & attribute_directory) {
             continue;
         }
+        // The program's directory may be the current one: the same file is said once.
         const std::string shown = platform_full_path(*candidate).value_or(*candidate);
-        console_print(stderr, "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n",
-                      {shown, shown});
+        if (shown != said) say_hook_not_runnable(shown);
+        said = shown;
     }
 }
 
 // A hook is taken from the current directory, else from the program's own directory.
 void find_hook(const char* file_name, const char* name, const split_path_result& program_parts,
-               std::string& hook_path, int& hook_enabled) {
+               const std::string& archive_directory, std::string& hook_path, int& hook_enabled) {
     const std::string beside_program =
         join_path(program_parts.drive, program_parts.directory, name, ".BAT", path_separator);
     const std::optional<std::string> candidates[2] = {resolve_path(file_name, letter_case::any),
                                                       resolve_path(beside_program, letter_case::any)};
-    take_hook(candidates, hook_path, hook_enabled);
+    take_hook(candidates, archive_directory, hook_path, hook_enabled);
 }
 
 // An empty specification, or one that ends with a separator, names no entry.
@@ -71,7 +76,7 @@ bool names_an_entry(const std::string& spec) { return !spec.empty() && !is_separ
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     console_init();
     int processed_count = 0;
 
@@ -94,8 +99,7 @@ int main(int argc, char** argv) {
     file_list_path = resolve_path(*list_full_path, letter_case::any).value_or(*list_full_path);
     // `ztag *.ZIP` typed without quotes hands the shell's second match over as the list.
     if (begins_with_zip_signature(file_list_path)) {
-        start_up_error("Filelist est une archive ZIP: %s\n", typed_list_path,
-                       "Mettez la sp\x82" "cification entre apostrophes: ztag '*.ZIP'\n\n");
+        start_up_error("Filelist est une archive ZIP: %s\n", typed_list_path, archive_as_list_hint);
     }
 
     search_record record;
@@ -107,8 +111,8 @@ int main(int argc, char** argv) {
     archive_path = record.directory + name_part(*spec_full_path);
 
     split_path_result program_parts = split_path(own_program_path(argv[0]).value_or(""));
-    find_hook("PREDIZ.BAT", "PREDIZ", program_parts, pre_hook_path, pre_hook_enabled);
-    find_hook("POSTDIZ.BAT", "POSTDIZ", program_parts, post_hook_path, post_hook_enabled);
+    find_hook("PREDIZ.BAT", "PREDIZ", program_parts, record.directory, pre_hook_path, pre_hook_enabled);
+    find_hook("POSTDIZ.BAT", "POSTDIZ", program_parts, record.directory, post_hook_path, post_hook_enabled);
     archive_tools = find_archivers();
 
     // From here on the working file is used: one run at a time in this directory.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace {
 
 TEST(Console, ConvertsCodePage437ToUtf8) {
@@ -14,29 +12,34 @@ TEST(Console, ConvertsCodePage437ToUtf8) {
     EXPECT_EQ(cp437_to_utf8("plain\n"), "plain\n");
 }
 
-std::string printed(std::string_view format, std::initializer_list<std::string_view> values) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&data, &size);
-    console_print(stream, format, values);
-    std::fclose(stream);
-    std::string text(data, size);
-    free(data);
-    return text;
+TEST(Console, EveryCodePage437ByteComesBackFromUtf8) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string cp437(1, static_cast<char>(byte));
+        EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(cp437)), cp437) << byte;
+    }
 }
 
-TEST(Console, ConvertsTheMessageButNotItsValues) {
-    setenv("LC_ALL", "", 1);
-    setenv("LC_CTYPE", "C.UTF-8", 1);
-    console_init();
-    ASSERT_TRUE(console_is_utf8());
-    EXPECT_EQ(printed("Fichier non trouv\x82: %s\n\n", {"/x/\x82.ZIP"}), "Fichier non trouv\xC3\xA9: /x/\x82.ZIP\n\n");
+struct utf8_case {
+    const char* utf8;
+    const char* cp437;
+};
 
-    setenv("LC_CTYPE", "C", 1);
-    console_init();
-    EXPECT_FALSE(console_is_utf8());
-    EXPECT_EQ(printed("Fichier non trouv\x82: %s\n\n", {"A"}), "Fichier non trouv\x82: A\n\n");
-    unsetenv("LC_CTYPE");
+TEST(Console, SpellsUtf8InCodePage437WithAQuestionMarkForTheRest) {
+    const utf8_case cases[] = {
+        {"\xC3\xA9t\xC3\xA9.zip", "\x82t\x82.zip"},        // été
+        {"\xCE\xA9", "\xEA"},                              // Ω is in the code page
+        {"\xCE\xB1\xCE\xB2", "\xE0?"},                     // α is, β is not (ß is 0xE1)
+        {"\xE6\x97\xA5\xE6\x9C\xAC.ZIP", "??.ZIP"},        // 日本: one '?' a character
+        {"\xF0\x9F\x98\x80", "?"},                         // outside the BMP
+        {"\xE2\x95\x94\xE2\x95\x90", "\xC9\xCD"},          // ╔═
+        {"\x82", "?"},                                     // a lone continuation byte
+        {"\xC3", "?"},                                     // a character cut short
+        {"\xC0\xAE", "??"},                                // an overlong '.'
+        {"\xED\xA0\x80", "???"},                           // a surrogate
+        {"a\xC3(b", "a?(b"},
+        {"", ""},
+    };
+    for (const utf8_case& c : cases) EXPECT_EQ(utf8_to_cp437(c.utf8), c.cp437) << c.utf8;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "dos_text.h"
 
-#include <fcntl.h>
-
 #include <vector>
 
 #include "temp_dir.h"
@@ -76,21 +74,6 @@ TEST_F(DosTextTest, TellsTheEndLikeFeof) {
     EXPECT_TRUE(second->at_end());
 }
 
-TEST_F(DosTextTest, TellsAReadErrorFromTheEnd) {
-    std::filesystem::create_directory("dir");
-    auto reader = dos_text_reader::open("dir", letter_case::exact);
-    ASSERT_NE(reader, nullptr);
-    std::string line;
-    EXPECT_EQ(reader->read_line(line, 127), read_status::error);
-    EXPECT_EQ(errno, EISDIR);
-}
-
-TEST_F(DosTextTest, OpensInAnyCaseOnlyWhenAsked) {
-    write_file("filelist.txt", "X\r\n");
-    EXPECT_EQ(dos_text_reader::open("FILELIST.TXT", letter_case::exact), nullptr);
-    EXPECT_NE(dos_text_reader::open("FILELIST.TXT", letter_case::any), nullptr);
-}
-
 TEST_F(DosTextTest, WritesCrLfAndAppendsAfterCtrlZ) {
     {
         auto writer = dos_text_writer::create("out.txt");
@@ -106,23 +89,6 @@ TEST_F(DosTextTest, WritesCrLfAndAppendsAfterCtrlZ) {
     }
     EXPECT_EQ(read_file("list.txt"), "OLD\r\n\x1ANEW\r\n");
     EXPECT_FALSE(std::filesystem::exists("LIST.TXT") && !std::filesystem::equivalent("LIST.TXT", "list.txt"));
-}
-
-TEST_F(DosTextTest, CreateTakesTheNameExactly) {
-    write_file("file_id.diz", "mine");
-    auto writer = dos_text_writer::create("FILE_ID.DIZ");
-    writer->write("new\n");
-    EXPECT_TRUE(writer->close());
-    EXPECT_EQ(read_file("file_id.diz"), "mine");
-    EXPECT_EQ(read_file("FILE_ID.DIZ"), "new\r\n");
-}
-
-TEST_F(DosTextTest, ReportsAWriteErrorOnAFullDevice) {
-    auto writer = dos_text_writer::append("/dev/full");
-    ASSERT_NE(writer, nullptr);
-    writer->write("text\n");
-    EXPECT_FALSE(writer->close());
-    EXPECT_EQ(writer->error_number(), ENOSPC);
 }
 
 }  // namespace

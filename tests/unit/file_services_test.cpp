@@ -1,7 +1,6 @@
 #include "file_services.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <vector>
 
 #include "directory_search.h"
@@ -11,65 +10,53 @@ namespace {
 
 class FileServicesTest : public temp_dir_test {};
 
-TEST_F(FileServicesTest, ResolvesNamesInAnyCaseWhenAsked) {
+TEST_F(FileServicesTest, ResolvesNamesInAnyCase) {
     std::filesystem::create_directories("Srv/Files");
     write_file("Srv/Files/game.zip", "x");
-    EXPECT_EQ(resolve_path(root_ + "/SRV/FILES/GAME.ZIP", letter_case::any).value(), root_ + "/Srv/Files/game.zip");
-    EXPECT_EQ(resolve_path("srv/files/Game.Zip", letter_case::any).value(), "Srv/Files/game.zip");
-    EXPECT_FALSE(resolve_path("SRV/FILES/GAME.ZIP", letter_case::exact).has_value());
-    EXPECT_FALSE(resolve_path("SRV/NONE/GAME.ZIP", letter_case::any).has_value());
-    EXPECT_FALSE(resolve_path("Q:/Srv", letter_case::any).has_value());
-    EXPECT_EQ(resolve_for_creation("SRV/FILES/NEW.ZIP"), "Srv/Files/NEW.ZIP");
-}
-
-TEST_F(FileServicesTest, ExactMatchWinsThenFirstInByteOrder) {
-    write_file("prediz.bat", "1");
-    write_file("PreDiz.bat", "2");
-    EXPECT_EQ(resolve_path("PREDIZ.BAT", letter_case::any).value(), "PreDiz.bat");
-    write_file("PREDIZ.BAT", "3");
-    EXPECT_EQ(resolve_path("PREDIZ.BAT", letter_case::any).value(), "PREDIZ.BAT");
+    EXPECT_EQ(resolve_path(in_root("SRV/FILES/GAME.ZIP"), letter_case::any).value(), in_root("Srv/Files/game.zip"));
+    EXPECT_EQ(resolve_path(native("srv/files/Game.Zip"), letter_case::any).value(), native("Srv/Files/game.zip"));
+    EXPECT_FALSE(resolve_path(native("SRV/NONE/GAME.ZIP"), letter_case::any).has_value());
+    EXPECT_EQ(resolve_for_creation(native("SRV/FILES/NEW.ZIP")), native("Srv/Files/NEW.ZIP"));
 }
 
 TEST_F(FileServicesTest, ExistsAttributesAndDelete) {
     write_file("plain", "x");
-    write_file(".hidden", "x");
     write_file("locked", "x");
-    chmod("locked", 0444);
+    make_read_only("locked");
     std::filesystem::create_directory("dir");
     EXPECT_EQ(file_attributes("plain", letter_case::exact).value(), attribute_archive);
-    EXPECT_EQ(file_attributes(".hidden", letter_case::exact).value(), attribute_archive | attribute_hidden);
     EXPECT_EQ(file_attributes("locked", letter_case::exact).value(), attribute_archive | attribute_read_only);
     EXPECT_EQ(file_attributes("DIR", letter_case::any).value(), attribute_directory);
     EXPECT_FALSE(file_attributes("*", letter_case::any).has_value());
+    EXPECT_FALSE(file_attributes("missing", letter_case::any).has_value());
     EXPECT_TRUE(file_exists("PLAIN", letter_case::any));
-    EXPECT_FALSE(file_exists("PLAIN", letter_case::exact));
-    EXPECT_FALSE(delete_file("PLAIN"));
-    EXPECT_TRUE(file_exists("plain", letter_case::exact));
+    EXPECT_TRUE(file_exists("dir", letter_case::any));
     EXPECT_TRUE(delete_file("plain"));
     EXPECT_FALSE(file_exists("plain", letter_case::any));
+    errno = 0;
+    EXPECT_FALSE(delete_file("plain"));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(FileServicesTest, CopiesModificationTimes) {
     write_file("a", "x");
-    write_file("b", "y");
-    timespec when{740000000, 123456789};
+    // In steps that every platform keeps: Windows counts time in 100 ns.
+    timespec when{740000000, 123456700};
     ASSERT_TRUE(set_file_time("a", when));
     timespec read = read_file_time("A", letter_case::any).value();
     EXPECT_EQ(read.tv_sec, when.tv_sec);
     EXPECT_EQ(read.tv_nsec, when.tv_nsec);
     EXPECT_FALSE(read_file_time("missing", letter_case::any).has_value());
+    EXPECT_FALSE(set_file_time("missing", when));
 }
 
-TEST(DosDateTime, UsesLocalTimeAndHoldsToTheRange) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    dos_date_time d = to_dos_date_time(731160000);  // 1993-03-03 12:00:00 UTC
-    EXPECT_EQ(d.date, ((1993 - 1980) << 9) | (3 << 5) | 3);
-    EXPECT_EQ(d.time, (12 << 11));
-    EXPECT_EQ(to_dos_date_time(0).date, (1 << 5) | 1);
-    EXPECT_EQ(to_dos_date_time(0).time, 0);
-    dos_date_time late = to_dos_date_time(static_cast<std::time_t>(5000000000LL));
-    EXPECT_EQ(late.date, (127 << 9) | (12 << 5) | 31);
+TEST_F(FileServicesTest, ReadsTheStartOfARegularFile) {
+    write_file("start", "PK\x03\x04rest");
+    EXPECT_EQ(read_file_start("start", 4), "PK\x03\x04");
+    EXPECT_EQ(read_file_start("start", 100), "PK\x03\x04rest");
+    EXPECT_EQ(read_file_start("missing", 4), "");
+    std::filesystem::create_directory("dir");
+    EXPECT_EQ(read_file_start("dir", 4), "");
 }
 
 class DirectorySearchTest : public temp_dir_test {
@@ -90,29 +77,25 @@ TEST_F(DirectorySearchTest, YieldsMatchesInByteOrderDotsIncluded) {
     std::filesystem::create_directory("area/OLD.ZIP");
     EXPECT_EQ(names_matching("AREA/*.ZIP"), (names{".x.zip", "A.ZIP", "OLD.ZIP", "b.zip", "c.Zip"}));
     EXPECT_EQ(names_matching("area/*.*"), (names{".", "..", ".x.zip", "A.ZIP", "OLD.ZIP", "b.zip", "c.Zip", "readme.txt"}));
-    EXPECT_EQ(names_matching(root_ + "/area/README.TXT"), (names{"readme.txt"}));
+    EXPECT_EQ(names_matching(in_root("area/README.TXT")), (names{"readme.txt"}));
     EXPECT_EQ(names_matching("area/*.arj"), (names{}));
     EXPECT_EQ(names_matching("missing/*.*"), (names{}));
-    EXPECT_EQ(names_matching("Q:/area/*.*"), (names{}));
 }
 
 TEST_F(DirectorySearchTest, FillsTheRecordFields) {
     write_file("game.zip", std::string(1234, 'z'));
-    write_file(".hidden.zip", "z");
     write_file("locked.zip", "z");
-    chmod("locked.zip", 0444);
+    make_read_only("locked.zip");
     std::filesystem::create_directory("dir.zip");
     search_record record;
-    ASSERT_TRUE(find_first("*.zip", 0xFFFF, record));
-    EXPECT_EQ(record.name, ".hidden.zip");
-    EXPECT_EQ(record.attribute, attribute_archive | attribute_hidden);
-    ASSERT_TRUE(find_next(record));
+    ASSERT_TRUE(find_first(in_root("*.zip"), 0xFFFF, record));
     EXPECT_EQ(record.name, "dir.zip");
     EXPECT_EQ(record.attribute & attribute_directory, attribute_directory);
     ASSERT_TRUE(find_next(record));
     EXPECT_EQ(record.name, "game.zip");
     EXPECT_EQ(record.size, 1234u);
     EXPECT_EQ(record.attribute, attribute_archive);
+    EXPECT_EQ(record.directory, root_ + path_separator);
     ASSERT_TRUE(find_next(record));
     EXPECT_EQ(record.attribute, attribute_archive | attribute_read_only);
     EXPECT_FALSE(find_next(record));

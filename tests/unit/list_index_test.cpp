@@ -1,8 +1,5 @@
 #include "list_index.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "description_builder.h"
 #include "temp_dir.h"
 
@@ -69,13 +66,12 @@ TEST_F(ListIndexTest, ReadsTheListAgainWhenItChanged) {
     list = dos_text_reader::open("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, "NEW"), "NEW.ZIP     1  01-01-93  Appended\n");
 
-    // The same size, written a moment later.
-    struct stat before;
-    ASSERT_EQ(stat("list.txt", &before), 0);
+    // The same size, written a moment later (Windows counts time in 100 ns).
+    const timespec before = read_file_time("list.txt", letter_case::exact).value();
     write_file("list.txt", "NEW.ZIP     1  01-01-93  Before\r\nGAME.ZIP    1  01-01-93  Appended\r\n");
-    timespec later[2] = {before.st_atim, before.st_mtim};
-    later[1].tv_nsec = (later[1].tv_nsec + 1) % 1000000000;
-    ASSERT_EQ(utimensat(AT_FDCWD, "list.txt", later, 0), 0);
+    timespec later = before;
+    later.tv_nsec = (later.tv_nsec / 100 * 100 + 100) % 1000000000;
+    ASSERT_TRUE(set_file_time("list.txt", later));
     list = dos_text_reader::open("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, "GAME"), "GAME.ZIP    1  01-01-93  Appended\n");
 }
@@ -84,14 +80,12 @@ TEST_F(ListIndexTest, AnIndexThatNoLongerFitsFallsBackToReading) {
     // Rewritten in place with the same size and modification time: the index
     // points at a line of another name, which the lookup notices.
     write_file("list.txt", "AAAA.ZIP\r\nGAME.ZIP first\r\n");
-    struct stat before;
-    ASSERT_EQ(stat("list.txt", &before), 0);
+    const timespec before = read_file_time("list.txt", letter_case::exact).value();
     list_index index;
     auto list = dos_text_reader::open("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, "GAME"), "GAME.ZIP first\n");
     write_file("list.txt", "GAME.ZIP\r\nBBBB.ZIP first\r\n");
-    timespec same[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, "list.txt", same, 0), 0);
+    ASSERT_TRUE(set_file_time("list.txt", before));
     list = dos_text_reader::open("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, "GAME"), "GAME.ZIP\n");
 }

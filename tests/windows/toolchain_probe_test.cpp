@@ -1,10 +1,9 @@
-// Proves the Windows cross build: zlib, libbz2, liblzma and libzip linked in
+// Proves the Windows cross build: zlib, libbz2 and liblzma linked in
 // statically, each round-tripping a buffer, and the C++ threads that only the
 // -posix mingw compilers provide.
 #include <bzlib.h>
 #include <gtest/gtest.h>
 #include <lzma.h>
-#include <zip.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -111,46 +110,6 @@ TEST(toolchain_probe, each_library_round_trips_a_buffer)
         ASSERT_TRUE(c.expand(packed, unpacked));
         EXPECT_EQ(unpacked, original);
     }
-}
-
-// An archive made in memory with a member of each method, read back.
-TEST(toolchain_probe, libzip_writes_and_reads_each_method)
-{
-    const zip_int32_t methods[] = {ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_BZIP2, ZIP_CM_XZ};
-    const bytes original = sample(50000);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
-    ASSERT_NE(memory, nullptr);
-    zip_source_keep(memory);
-    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (zip_int32_t method : methods) {
-        ASSERT_TRUE(zip_compression_method_supported(method, 1)) << method;
-        zip_source_t* member = zip_source_buffer(archive, original.data(), original.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, ("M" + std::to_string(method)).c_str(), member, 0);
-        ASSERT_GE(index, 0);
-        ASSERT_EQ(zip_set_file_compression(archive, index, method, 0), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-
-    zip_source_keep(memory);
-    archive = zip_open_from_source(memory, ZIP_CHECKCONS, &error);
-    ASSERT_NE(archive, nullptr);
-    ASSERT_EQ(zip_get_num_entries(archive, 0), 4);
-    for (zip_int64_t index = 0; index < 4; ++index) {
-        zip_stat_t stat;
-        ASSERT_EQ(zip_stat_index(archive, index, 0, &stat), 0);
-        EXPECT_EQ(stat.comp_method, methods[index]);
-        bytes read(original.size());
-        zip_file_t* file = zip_fopen_index(archive, index, 0);
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(zip_fread(file, read.data(), read.size()), static_cast<zip_int64_t>(read.size()));
-        zip_fclose(file);
-        EXPECT_EQ(read, original) << stat.name;
-    }
-    zip_discard(archive);
-    zip_source_free(memory);
 }
 
 TEST(toolchain_probe, threads_and_mutexes_work)

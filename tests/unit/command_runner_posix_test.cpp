@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
+#include "shell_quote_posix.h"
 #include "temp_dir.h"
 
 namespace {
 
-class CommandRunnerTest : public temp_dir_test {};
+class CommandRunnerPosixTest : public temp_dir_test {};
 
-TEST_F(CommandRunnerTest, WaitsAndReturnsTheExitStatus) {
+TEST_F(CommandRunnerPosixTest, WaitsAndReturnsTheExitStatus) {
     EXPECT_EQ(run_command("exit 3").exit_status, 3);
     command_result slow = run_command("sleep 0.2; touch late");
     EXPECT_TRUE(slow.started);
@@ -16,20 +17,20 @@ TEST_F(CommandRunnerTest, WaitsAndReturnsTheExitStatus) {
     EXPECT_TRUE(std::filesystem::exists("late"));
 }
 
-TEST_F(CommandRunnerTest, InheritsEnvironmentAndDirectory) {
+TEST_F(CommandRunnerPosixTest, InheritsEnvironmentAndDirectory) {
     setenv("ZTOOLS_TEST_VALUE", "v", 1);
     EXPECT_EQ(run_command("test \"$ZTOOLS_TEST_VALUE\" = v && touch here").exit_status, 0);
     EXPECT_TRUE(std::filesystem::exists(root_ + "/here"));
 }
 
-TEST_F(CommandRunnerTest, ReportsAnInterrupt) {
+TEST_F(CommandRunnerPosixTest, ReportsAnInterrupt) {
     command_result result = run_command("kill -INT $$");
     EXPECT_TRUE(result.interrupted);
     EXPECT_EQ(result.exit_status, 130);
     EXPECT_FALSE(run_command("kill -TERM $$").interrupted);
 }
 
-TEST_F(CommandRunnerTest, QuotesAnyTextAsOneWord) {
+TEST_F(CommandRunnerPosixTest, QuotesAnyTextAsOneWord) {
     const std::string hostile = "a b'c\"$(touch CANARY)`touch CANARY`;&|*\n-x";
     EXPECT_EQ(shell_quote("a'b"), "'a'\\''b'");
     EXPECT_EQ(run_command("printf %s " + shell_quote(hostile) + " > out").exit_status, 0);
@@ -37,7 +38,7 @@ TEST_F(CommandRunnerTest, QuotesAnyTextAsOneWord) {
     EXPECT_FALSE(std::filesystem::exists("CANARY"));
 }
 
-TEST_F(CommandRunnerTest, StartsAProgramWithItsArgumentsAsTheyAre) {
+TEST_F(CommandRunnerPosixTest, StartsAProgramWithItsArgumentsAsTheyAre) {
     write_file("show", "#!/bin/sh\nprintf '%s|' \"$@\" > args\ncat > input\necho to-stdout\n");
     chmod("show", 0755);
     write_file("in.txt", "from the file\n");
@@ -58,7 +59,7 @@ TEST_F(CommandRunnerTest, StartsAProgramWithItsArgumentsAsTheyAre) {
     EXPECT_EQ(run_program(failing).exit_status, 5);
 }
 
-TEST_F(CommandRunnerTest, FindsProgramsAlongPathInAnyCase) {
+TEST_F(CommandRunnerPosixTest, FindsProgramsAlongPathInAnyCase) {
     std::filesystem::create_directories("bin");
     std::filesystem::create_directories("other");
     write_file("bin/PkZip", "#!/bin/sh\n");

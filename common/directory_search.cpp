@@ -1,0 +1,19 @@
+// The platforms' common part of the directory search: the names taken when
+// it starts, sorted in byte order and yielded one by one.
+#include "directory_search.h"
+
+#include <algorithm>
+
+bool begin_yielding(search_record& record, const std::string& directory) {
+    std::sort(record.pending.begin(), record.pending.end());
+    record.directory = directory;
+    return find_next(record);
+}
+
+bool find_next(search_record& record) {
+    while (record.next < record.pending.size()) {
+        const std::string& name = record.pending[record.next++];
+        if (describe_entry(record, name)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,40 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string printed(std::string_view format, std::initializer_list<std::string_view> values) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&data, &size);
+    console_print(stream, format, values);
+    std::fclose(stream);
+    std::string text(data, size);
+    free(data);
+    return text;
+}
+
+TEST(ConsolePosix, ConvertsTheMessageButNotItsValues) {
+    setenv("LC_ALL", "", 1);
+    setenv("LC_CTYPE", "C.UTF-8", 1);
+    console_init();
+    ASSERT_TRUE(console_is_utf8());
+    EXPECT_EQ(printed("Fichier non trouv\x82: %s\n\n", {"/x/\x82.ZIP"}), "Fichier non trouv\xC3\xA9: /x/\x82.ZIP\n\n");
+
+    setenv("LC_CTYPE", "C", 1);
+    console_init();
+    EXPECT_FALSE(console_is_utf8());
+    EXPECT_EQ(printed("Fichier non trouv\x82: %s\n\n", {"A"}), "Fichier non trouv\x82: A\n\n");
+    unsetenv("LC_CTYPE");
+}
+
+TEST(ConsolePosix, ListsNamesAsTheirBytes) {
+    EXPECT_EQ(name_for_list("\x82t\x82.zip"), "\x82t\x82.zip");
+    EXPECT_EQ(name_for_list("\xC3\xA9t\xC3\xA9.zip"), "\xC3\xA9t\xC3\xA9.zip");
+}
+
+}  // namespace

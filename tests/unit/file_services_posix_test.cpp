@@ -1,0 +1,64 @@
+#include "file_services.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "directory_search.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Where POSIX tells letter cases apart, has no drive letters, and hides dot files by their name.
+class FileServicesPosixTest : public temp_dir_test {};
+
+TEST_F(FileServicesPosixTest, ResolvesInAnyCaseOnlyWhenAsked) {
+    std::filesystem::create_directories("Srv/Files");
+    write_file("Srv/Files/game.zip", "x");
+    EXPECT_FALSE(resolve_path("SRV/FILES/GAME.ZIP", letter_case::exact).has_value());
+    EXPECT_FALSE(resolve_path("Q:/Srv", letter_case::any).has_value());
+}
+
+TEST_F(FileServicesPosixTest, ExactMatchWinsThenFirstInByteOrder) {
+    write_file("prediz.bat", "1");
+    write_file("PreDiz.bat", "2");
+    EXPECT_EQ(resolve_path("PREDIZ.BAT", letter_case::any).value(), "PreDiz.bat");
+    write_file("PREDIZ.BAT", "3");
+    EXPECT_EQ(resolve_path("PREDIZ.BAT", letter_case::any).value(), "PREDIZ.BAT");
+}
+
+TEST_F(FileServicesPosixTest, HidesDotFilesAndTakesNamesExactly) {
+    write_file("plain", "x");
+    write_file(".hidden", "x");
+    EXPECT_EQ(file_attributes(".hidden", letter_case::exact).value(), attribute_archive | attribute_hidden);
+    EXPECT_FALSE(file_exists("PLAIN", letter_case::exact));
+    EXPECT_FALSE(delete_file("PLAIN"));
+    EXPECT_TRUE(file_exists("plain", letter_case::exact));
+}
+
+TEST(DosDateTime, UsesLocalTimeAndHoldsToTheRange) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    dos_date_time d = to_dos_date_time(731160000);  // 1993-03-03 12:00:00 UTC
+    EXPECT_EQ(d.date, ((1993 - 1980) << 9) | (3 << 5) | 3);
+    EXPECT_EQ(d.time, (12 << 11));
+    EXPECT_EQ(to_dos_date_time(0).date, (1 << 5) | 1);
+    EXPECT_EQ(to_dos_date_time(0).time, 0);
+    dos_date_time late = to_dos_date_time(static_cast<std::time_t>(5000000000LL));
+    EXPECT_EQ(late.date, (127 << 9) | (12 << 5) | 31);
+}
+
+class DirectorySearchPosixTest : public temp_dir_test {};
+
+TEST_F(DirectorySearchPosixTest, FindsNothingOnADriveAndHidesDotFiles) {
+    std::filesystem::create_directory("area");
+    write_file("area/.hidden.zip", "z");
+    search_record record;
+    EXPECT_FALSE(find_first("Q:/area/*.*", 0xFFFF, record));
+    ASSERT_TRUE(find_first("area/*.zip", 0xFFFF, record));
+    EXPECT_EQ(record.name, ".hidden.zip");
+    EXPECT_EQ(record.attribute, attribute_archive | attribute_hidden);
+}
+
+}  // namespace
