@@ -238,6 +238,8 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         return failure(*failed);
     }
     const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
+    // The old directory is done with: an archive of many members is not held twice.
+    archive = zip_archive{};
     if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
     old_file.close();
     if (step_failure failed = replacement.commit()) return failure(*failed);
