@@ -1,6 +1,7 @@
 """File areas as they are on Linux: names in any letter case, long names and
 wide list entries, runs side by side in one directory, archives typed where a
-list belongs, hooks without an execute bit, logs of interrupted runs."""
+list belongs, hooks without an execute bit, logs of interrupted runs. Most of
+it holds for the Windows programs too; what is POSIX's own says so."""
 
 import calendar
 import fcntl
@@ -12,7 +13,8 @@ import time
 import unittest
 import zipfile
 
-from support import AreaTest, comment_of, info_of, make_zip, members_of, program
+from support import (DIRECTORY_AS_FILE, WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of,
+                     posix_only, program, shown, write_hook)
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
 ADDED = b"FILE_ID.DIZ ajout\x82\n"
@@ -33,7 +35,7 @@ def is_root():
 
 class LinuxAreaTest(AreaTest):
     def header(self, path):
-        return b"\n" + os.fsencode(str(path)) + b":\n"
+        return b"\n" + shown(path) + b":\n"
 
     def area(self, name="area"):
         path = self.dir / name
@@ -140,6 +142,7 @@ class OneRunAtATime(LinuxAreaTest):
         return subprocess.Popen([program(name), *map(str, args)], cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=self.environment())
 
+    @posix_only("the lock is flock here; test_windows holds the Windows one")
     def test_two_runs_in_one_directory_take_turns(self):
         work = self.area("home")
         first, second = self.make_area("first", False), self.make_area("second", True)
@@ -188,11 +191,12 @@ class WorkingFile(LinuxAreaTest):
             with self.subTest(lister):
                 result = self.run_program(lister, area, cwd=work)
                 self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stderr, b"Can't open output file: " + os.fsencode(str(work / "FILE_ID.DIZ")) +
-                                 b": Is a directory\n")
+                self.assertEqual(result.stderr, b"Can't open output file: " + shown(work / "FILE_ID.DIZ") +
+                                 b": " + DIRECTORY_AS_FILE + b"\n")
                 self.assertTrue(result.stdout.startswith(listed), result.stdout)
                 self.assertNotIn(b"C.ZIP", result.stdout)
 
+    @posix_only("setpriv acts as another user")
     @unittest.skipUnless(is_root(), "needs root to act as another user")
     def test_a_directory_the_user_may_not_write(self):
         os.chmod(self.dir, 0o755)
@@ -245,6 +249,7 @@ class ArchivesTypedAsLists(LinuxAreaTest):
 
 
 class PathAsTyped(LinuxAreaTest):
+    @posix_only("names that differ only in letter case are one directory on Windows")
     def test_the_directory_named_is_the_one_changed(self):
         lower, upper = self.area("area"), self.area("AREA")
         self.archive(lower / "GAME.ZIP", diz=b"lower\r\n")
@@ -268,6 +273,7 @@ class PathAsTyped(LinuxAreaTest):
                 self.assertTrue(result.stdout.startswith(b"Fichier non trouv\x82: " + shown + b"\n\n\nZTAG 1.4"))
 
 
+@posix_only("execute bits; test_windows has the Windows rule for hooks")
 class Hooks(LinuxAreaTest):
     def hook(self, path, text, executable=True):
         path.write_bytes(b"#!/bin/sh\necho " + text + b" \"$1\"\n")
@@ -309,9 +315,7 @@ class NothingToChange(LinuxAreaTest):
         area = self.area()
         for i in range(5):
             self.archive(area / f"G{i}.ZIP", diz=f"Game {i}\r\n".encode() + b"\xc9\xcd\xbb caf\x82\r\n")
-        hook = self.dir / "POSTDIZ.BAT"
-        hook.write_bytes(b"#!/bin/sh\necho post \"$1\"\n")
-        os.chmod(hook, 0o755)
+        write_hook(self.dir / "POSTDIZ.BAT", [b'echo post "$1"'], [b"echo post %1"])
         first = self.run_program("ztag", area / "*.ZIP")
         self.assertEqual(first.returncode, 0, first.stderr)
         before = {p.name: self.snapshot(p) for p in area.iterdir()}
@@ -364,14 +368,16 @@ class Logging(LinuxAreaTest):
     COUNT = 400
 
     def test_an_interrupted_run_has_logged_what_it_changed(self):
+        """SIGTERM ends a Windows program under wine at once, as TerminateProcess
+        does; SIGKILL would end the runner alone."""
         area = self.area()
         for i in range(self.COUNT):
             self.archive(area / f"F{i:04d}.ZIP", diz=b"Own\r\n")
         log_path = self.dir / "ztag.log"
-        for stop in (signal.SIGTERM, signal.SIGKILL):
+        for stop in (signal.SIGTERM,) if WINDOWS else (signal.SIGTERM, signal.SIGKILL):
             with self.subTest(stop=stop):
                 with open(log_path, "wb") as log:
-                    run = subprocess.Popen([program("ztag"), str(area / "*.ZIP")], cwd=self.dir, stdout=log,
+                    run = subprocess.Popen(command(program("ztag"), area / "*.ZIP"), cwd=self.dir, stdout=log,
                                            stderr=subprocess.DEVNULL, env=self.environment())
                     deadline = time.time() + 30
                     while time.time() < deadline and log_path.stat().st_size < 2000:
