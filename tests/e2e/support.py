@@ -65,6 +65,13 @@ def native(path):
     return ("Z:" if text.startswith("/") else "") + text.replace("/", "\\")
 
 
+def unix_path(text):
+    """The Unix path of a path that a program wrote: on Windows one on drive Z:."""
+    if WINDOWS and text[:3].upper() == "Z:\\":
+        return text[2:].replace("\\", "/")
+    return text
+
+
 def shown(path):
     """A path as the programs show it: on Windows in code page 437, '?' for
     what it cannot spell (a Unix name that is no UTF-8 among them)."""
