@@ -65,6 +65,14 @@ def native(path):
     return ("Z:" if text.startswith("/") else "") + text.replace("/", "\\")
 
 
+def windows_allows(name):
+    """Whether Windows can name a file so: no control character, none of
+    "*:<>?\\|, and no dot or space at the end. Wine shows other Unix names as
+    they are."""
+    return (not any(c in name for c in '"*:<>?\\|') and all(ord(c) >= 32 for c in name)
+            and not name.endswith((".", " ")))
+
+
 def unix_path(text):
     """The Unix path of a path that a program wrote: on Windows one on drive Z:."""
     if WINDOWS and text[:3].upper() == "Z:\\":
@@ -103,6 +111,27 @@ def windows_command(*args):
 def messages(data):
     """Message output with the platform's line ends made LF."""
     return data.replace(b"\r\n", b"\n") if WINDOWS else data
+
+
+def on_terminal(argv, cwd, env, all_streams=False):
+    """Runs the command with its standard output (and with all_streams its
+    input and error too) on a terminal: its status and all that it showed."""
+    import pty
+    main, side = pty.openpty()
+    streams = {"stdin": side, "stderr": side} if all_streams else {}
+    process = subprocess.Popen(argv, stdout=side, cwd=cwd, env=env, **streams)
+    os.close(side)
+    shown_text = b""
+    while True:
+        try:
+            chunk = os.read(main, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown_text += chunk
+    os.close(main)
+    return process.wait(60), shown_text
 
 
 def dos_time(year, month, day, hour=12, minute=0, second=0):

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import damaged
 from support import (WINDOWS, AreaTest, batch_argument, command, comment_of, make_zip, members_of, posix_only,
-                     program, shown, unzip_test, write_hook)
+                     program, shown, unzip_test, windows_allows, write_hook)
 
 LISTED = b"From the list\r\n"
 
@@ -24,14 +24,6 @@ def entry(name, text=b"From the list"):
 
 def is_root():
     return os.geteuid() == 0
-
-
-def windows_allows(name):
-    """Whether Windows can name a file so: no control character, none of
-    "*:<>?\\|, and no dot or space at the end. Wine shows other Unix names as
-    they are, and test_windows tries them."""
-    return (not any(c in name for c in '"*:<>?\\|') and all(ord(c) >= 32 for c in name)
-            and not name.endswith((".", " ")))
 
 
 class DamagedArchives(AreaTest):
@@ -380,6 +372,27 @@ class Interrupts(AreaTest):
                 if number not in abrupt:
                     self.assertEqual(os.listdir(work), [])
                 shutil.rmtree(area)
+
+    def test_ctrl_c_in_the_middle_of_a_run(self):
+        """Pressed once three archives are done (SIGINT, which the runner
+        hands a Windows program as Ctrl-C): status 130, and the archives
+        after them are old or new, never anything between."""
+        area = self.dir / "area"
+        shutil.copytree(self.source, area)
+        work = self.dir / "work"
+        work.mkdir()
+        process = subprocess.Popen(command(program("ztag"), area / "*.ZIP", self.dir / "FILELIST.TXT", "/F"),
+                                   cwd=work, stdout=subprocess.PIPE, env=self.environment())
+        seen = b""
+        while seen.count(b"ZIP Comment ajout\x82") < 3:
+            line = process.stdout.readline()
+            self.assertTrue(line, seen)
+            seen += line
+        process.send_signal(signal.SIGINT)
+        process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 130)
+        self.assertLess(self.check_area(area), self.COUNT)
+        self.assertEqual(os.listdir(work), [])
 
 
 class OddLists(AreaTest):

@@ -14,7 +14,7 @@ import unittest
 import zipfile
 
 from support import (DIRECTORY_AS_FILE, WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of,
-                     posix_only, program, shown, write_hook)
+                     messages, posix_only, program, shown, write_hook)
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
 ADDED = b"FILE_ID.DIZ ajout\x82\n"
@@ -119,14 +119,15 @@ class WideEntries(LinuxAreaTest):
 
 class OneRunAtATime(LinuxAreaTest):
     """Programs started in one directory wait for each other; the lock is the
-    directory's own, so nothing is left behind."""
+    directory's own, so nothing is left behind. On POSIX it is flock on the
+    directory; on Windows the directory opened for adding files, unshared."""
 
     COUNT = 120
 
-    def make_area(self, name, with_diz):
+    def make_area(self, name, with_diz, count=COUNT):
         area = self.area(name)
         listing = b""
-        for i in range(self.COUNT):
+        for i in range(count):
             archive = f"{name.upper()}{i:03d}.ZIP"
             self.archive(area / archive, diz=f"Own {name} {i}\r\n".encode() if with_diz else None)
             listing += entry(archive, f"Listed {name} {i}".encode())
@@ -134,40 +135,72 @@ class OneRunAtATime(LinuxAreaTest):
         return area
 
     def hold_lock(self, work):
+        """Takes the directory's lock as the programs do; gives back what lets it go."""
+        if WINDOWS:
+            import windows_standins
+            holder = subprocess.Popen(command(windows_standins.built("lock_holder"), work), stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, env=self.environment())
+            self.assertEqual(holder.stdout.readline(), b"held\r\n")
+
+            def release():
+                holder.stdin.close()
+                self.assertEqual(holder.wait(30), 0)
+            return release
         handle = os.open(work, os.O_RDONLY | os.O_DIRECTORY)
         fcntl.flock(handle, fcntl.LOCK_EX)
-        return handle
+        return lambda: os.close(handle)
 
     def start(self, name, *args, cwd):
-        return subprocess.Popen([program(name), *map(str, args)], cwd=cwd, stdout=subprocess.PIPE,
+        return subprocess.Popen(command(program(name), *args), cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=self.environment())
 
-    @posix_only("the lock is flock here; test_windows holds the Windows one")
-    def test_two_runs_in_one_directory_take_turns(self):
+    def check_listed(self, name, area, count=COUNT):
+        for i in range(count):
+            archive = area / f"{name.upper()}{i:03d}.ZIP"
+            self.assertEqual(members_of(archive)["FILE_ID.DIZ"], f"Listed {name} {i}\r\n".encode())
+            self.assertEqual(comment_of(archive), f"Listed {name} {i}\r\n".encode())
+
+    def test_runs_wait_while_the_directory_is_held(self):
         work = self.area("home")
         first, second = self.make_area("first", False), self.make_area("second", True)
-        handle = self.hold_lock(work)
+        release = self.hold_lock(work)
         runs = [self.start("ztag", first / "*.ZIP", self.dir / "first.lst", "/F", cwd=work),
                 self.start("ztag", second / "*.ZIP", self.dir / "second.lst", "/F", cwd=work),
                 self.start("zlist", second, cwd=work)]
-        time.sleep(0.5)
+        # Time for the runs to meet the lock; under wine they start later.
+        time.sleep(3 if WINDOWS else 0.5)
         self.assertTrue(all(run.poll() is None for run in runs), "a run did not wait for the lock")
-        os.close(handle)
+        release()
         outputs = [run.communicate(timeout=120) for run in runs]
         for run, (_, stderr) in zip(runs, outputs):
+            stderr = messages(stderr)
             self.assertEqual(run.returncode, 0, stderr)
             self.assertEqual(stderr.count(WAIT), 1, stderr)
-            self.assertEqual(stderr.split(b"\n")[0], WAIT + os.fsencode(str(work)) + b")")
-        for name, area in (("first", first), ("second", second)):
-            for i in range(self.COUNT):
-                archive = area / f"{name.upper()}{i:03d}.ZIP"
-                self.assertEqual(members_of(archive)["FILE_ID.DIZ"], f"Listed {name} {i}\r\n".encode())
-                self.assertEqual(comment_of(archive), f"Listed {name} {i}\r\n".encode())
+            self.assertEqual(stderr.split(b"\n")[0], WAIT + shown(work) + b")")
+        self.check_listed("first", first)
+        self.check_listed("second", second)
         # ZLIST listed the second area either before or after its update, each entry whole.
         descriptions = [line for line in outputs[2][0].split(b"\r\n") if line]
         self.assertEqual(len(descriptions), self.COUNT)
         for i, line in enumerate(descriptions):
             self.assertRegex(line, rb"  (Own|Listed) second %d$" % i)
+        self.assertEqual(os.listdir(work), [])
+
+    def test_two_runs_in_one_directory_take_turns(self):
+        work = self.area("home")
+        count = 400
+        first, second = self.make_area("first", False, count), self.make_area("second", False, count)
+        one = self.start("ztag", first / "*.ZIP", self.dir / "first.lst", cwd=work)
+        # Once the first has shown an archive, it holds the directory.
+        self.assertEqual(messages(one.stdout.readline()), b"\n")
+        self.assertTrue(one.stdout.readline().startswith(shown(first)))
+        two = self.start("ztag", second / "*.ZIP", self.dir / "second.lst", cwd=work)
+        outputs = [run.communicate(timeout=120) for run in (one, two)]
+        self.assertEqual((one.returncode, two.returncode), (0, 0), outputs)
+        self.assertEqual(messages(outputs[0][1]), b"")
+        self.assertEqual(messages(outputs[1][1]), WAIT + shown(work) + b")\n")
+        self.check_listed("first", first, count)
+        self.check_listed("second", second, count)
         self.assertEqual(os.listdir(work), [])
 
     def test_runs_without_a_lock_held_do_not_wait(self):

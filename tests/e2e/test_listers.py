@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from support import REALDATA, WINDOWS, AreaTest, command, make_zip, members_of, native, program, shown
+from support import REALDATA, WINDOWS, AreaTest, command, make_zip, members_of, native, on_terminal, program, shown
 
 PREFIX = "GAME.ZIP          {size}  03-05-93  "
 BAR = b"                               | "
@@ -207,27 +207,14 @@ class Terminal(ListerTest):
     def test_a_utf8_terminal_is_shown_utf8_and_a_pipe_gets_the_bytes(self):
         """On Windows a console shows code page 437 whatever the locale (wine
         makes a console of the terminal)."""
-        import pty
         self.game(diz=b"\xc9\xcd\xbb caf\x82\r\n")
         for utf8, expected in ((True, "╔═╗ café".encode()), (False, b"\xc9\xcd\xbb caf\x82")):
             if WINDOWS:
                 expected = "╔═╗ café".encode()
-            main, side = pty.openpty()
-            process = subprocess.Popen(command(program("zindent"), self.area), stdout=side, cwd=self.work,
-                                       env=self.environment(utf8=utf8))
-            os.close(side)
-            shown = b""
-            while True:
-                try:
-                    chunk = os.read(main, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                shown += chunk
-            os.close(main)
-            self.assertEqual(process.wait(), 0)
-            self.assertIn(b"\t" + expected, shown)
+            status, shown_text = on_terminal(command(program("zindent"), self.area), self.work,
+                                             self.environment(utf8=utf8))
+            self.assertEqual(status, 0)
+            self.assertIn(b"\t" + expected, shown_text)
         piped = self.lister("zindent", self.area, utf8=True)
         self.assertEqual(piped.stdout, b"GAME.ZIP\r\n\t\xc9\xcd\xbb caf\x82\r\n")
 
