@@ -252,6 +252,14 @@ class ArchivesTypedAsLists(LinuxAreaTest):
     second archive over where the output or the file list belongs."""
 
     SIGNATURES = [b"PK\x03\x04", b"PK\x05\x06", b"PK\x07\x08"]
+    # How to keep the shell from expanding the specification; cmd hands '*.ZIP'
+    # over as it is, so on Windows the programs give no such advice.
+    LIST_HINT = b"\n" if WINDOWS else b"Mettez la sp\x82cification entre apostrophes: ztag '*.ZIP'\n\n"
+
+    def output_refusal(self, lister):
+        if WINDOWS:
+            return b"B.ZIP est une archive ZIP\n"
+        return b"B.ZIP est une archive ZIP: mettez la sp\x82cification entre apostrophes: " + lister + b" '*.ZIP'\n"
 
     def test_the_list_builders_refuse_an_archive_as_output(self):
         for signature in self.SIGNATURES:
@@ -259,11 +267,10 @@ class ArchivesTypedAsLists(LinuxAreaTest):
                 with self.subTest(lister=lister, signature=signature):
                     self.archive(self.dir / "A.ZIP", diz=b"A\r\n")
                     other = self.write("B.ZIP", signature + b"rest of an archive")
-                    result = self.run_program(lister, "A.ZIP", "B.ZIP", "C.ZIP")
+                    result = self.run_program(lister, "A.ZIP", "B.ZIP", "C.ZIP", list_output=False)
                     self.assertEqual(result.returncode, 1)
-                    self.assertEqual(result.stdout, b"Erreur ouverture fichier en sortie : B.ZIP\n"
-                                     b"B.ZIP est une archive ZIP: mettez la sp\x82cification entre apostrophes: " +
-                                     lister.encode() + b" '*.ZIP'\n")
+                    self.assertEqual(result.stdout, b"Erreur ouverture fichier en sortie : B.ZIP\n" +
+                                     self.output_refusal(lister.encode()))
                     self.assertEqual(other.read_bytes(), signature + b"rest of an archive")
         # A list that merely begins with "PK" is a list.
         self.write("PKLIST.TXT", b"PKZIP.EXE    1234  01-03-93  The archiver\r\n")
@@ -275,8 +282,7 @@ class ArchivesTypedAsLists(LinuxAreaTest):
         before = {name: self.read(name) for name in ("A.ZIP", "B.ZIP")}
         result = self.run_program("ztag", "A.ZIP", "B.ZIP")
         self.assertEqual(result.returncode, 1)
-        self.assertTrue(result.stdout.startswith(b"Filelist est une archive ZIP: B.ZIP\n"
-                                                 b"Mettez la sp\x82cification entre apostrophes: ztag '*.ZIP'\n\n"
+        self.assertTrue(result.stdout.startswith(b"Filelist est une archive ZIP: B.ZIP\n" + self.LIST_HINT +
                                                  b"\nZTAG 1.4"), result.stdout)
         self.assertEqual({name: self.read(name) for name in before}, before)
 
@@ -417,7 +423,7 @@ class Logging(LinuxAreaTest):
                         time.sleep(0.005)
                     run.send_signal(stop)
                     run.wait()
-                logged = log_path.read_bytes().count(COMMENT_SET)
+                logged = messages(log_path.read_bytes()).count(COMMENT_SET)
                 changed = sum(1 for i in range(self.COUNT) if comment_of(area / f"F{i:04d}.ZIP") == b"Own\r\n")
                 self.assertGreater(logged, 0)
                 self.assertIn(changed - logged, (0, 1))

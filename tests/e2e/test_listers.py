@@ -7,7 +7,8 @@ import subprocess
 import time
 import unittest
 
-from support import REALDATA, WINDOWS, AreaTest, command, make_zip, members_of, native, on_terminal, program, shown
+from support import (REALDATA, WINDOWS, AreaTest, command, make_zip, members_of, messages, native, on_terminal,
+                     program, shown)
 
 PREFIX = "GAME.ZIP          {size}  03-05-93  "
 BAR = b"                               | "
@@ -200,21 +201,21 @@ class Output(ListerTest):
                                             stdout=full, stderr=subprocess.PIPE, cwd=self.work,
                                             env=self.environment())
                 self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stderr, b"Erreur \x82criture fichier en sortie : stdout\n")
+                self.assertEqual(messages(result.stderr), b"Erreur \x82criture fichier en sortie : stdout\n")
 
 
 class Terminal(ListerTest):
     def test_a_utf8_terminal_is_shown_utf8_and_a_pipe_gets_the_bytes(self):
         """On Windows a console shows code page 437 whatever the locale (wine
-        makes a console of the terminal)."""
+        makes a console of the terminal, which shows a tab as spaces)."""
         self.game(diz=b"\xc9\xcd\xbb caf\x82\r\n")
         for utf8, expected in ((True, "╔═╗ café".encode()), (False, b"\xc9\xcd\xbb caf\x82")):
             if WINDOWS:
-                expected = "╔═╗ café".encode()
+                expected = b" " + "╔═╗ café".encode()
             status, shown_text = on_terminal(command(program("zindent"), self.area), self.work,
                                              self.environment(utf8=utf8))
             self.assertEqual(status, 0)
-            self.assertIn(b"\t" + expected, shown_text)
+            self.assertIn(expected if WINDOWS else b"\t" + expected, shown_text)
         piped = self.lister("zindent", self.area, utf8=True)
         self.assertEqual(piped.stdout, b"GAME.ZIP\r\n\t\xc9\xcd\xbb caf\x82\r\n")
 

@@ -64,7 +64,8 @@ class WindowsTest(AreaTest):
         return path
 
     def drive(self, target):
-        """A drive letter for `target` (as "K:"), made in the prefix's dosdevices and removed after the test."""
+        """A drive letter for `target` (as "K:"), made through wine's mount manager and removed after the test."""
+        helper = windows_standins.built("define_drive")
         for letter in DRIVES:
             lock = open(WINE_PREFIX / f".ztools-drive-{letter}.lock", "w")
             try:
@@ -72,12 +73,9 @@ class WindowsTest(AreaTest):
             except BlockingIOError:
                 lock.close()
                 continue
-            link = WINE_PREFIX / "dosdevices" / f"{letter.lower()}:"
-            if link.is_symlink() or link.exists():
-                link.unlink()  # left by a run that ended before its clean-up
-            link.symlink_to(target)
             self.addCleanup(lock.close)
-            self.addCleanup(link.unlink)
+            subprocess.run(command(helper, letter, str(target)), check=True, env=self.environment())
+            self.addCleanup(subprocess.run, command(helper, letter), check=True, env=self.environment())
             return letter + ":"
         self.skipTest("every drive letter of this test is taken")
 
@@ -127,7 +125,7 @@ class Drives(WindowsTest):
     def test_absolute_paths_on_the_drive(self):
         L = self.letter
         result = self.run_program("ztag", f"{L}\\Area\\*.ZIP", f"{L}\\Area\\LIST.TXT")
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
         self.assertEqual(result.stdout, self.expected_ztag())
         self.check_tagged()
 
@@ -152,7 +150,7 @@ class Drives(WindowsTest):
                 for name in ("HAS.ZIP", "TAGME.ZIP"):
                     self.archive(self.files / name, diz=OWN if name == "HAS.ZIP" else None)
                 result = self.batch(lines)
-                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
                 self.assertEqual(result.stdout, self.expected_ztag())
                 self.check_tagged()
 
@@ -161,7 +159,7 @@ class Drives(WindowsTest):
         zlist, zindent = native(program("zlist")), native(program("zindent"))
         result = self.batch([f"cd /d {L}\\Area", f"cd /d {native(self.dir)}", f"{zindent} {L}",
                              f"{zlist} {L}*.ZIP {L}FILES.LST"], list_output=True)
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
         self.assertEqual(result.stdout, b"HAS.ZIP\r\n\tOwn description\r\nLIST.TXT\r\nTAGME.ZIP\r\n")
         sizes = {name: (self.files / name).stat().st_size for name in ("HAS.ZIP", "TAGME.ZIP")}
         self.assertEqual((self.files / "FILES.LST").read_bytes(),
@@ -196,7 +194,7 @@ class BatchHooks(WindowsTest):
         write_hook(self.dir / "PREDIZ.BAT", [], [b"echo pre %1", b"exit /b 3"])
         write_hook(self.dir / "POSTDIZ.BAT", [], [b"echo post %1", b"exit /b 5"])
         result = self.run_program("ztag", self.files / "*.ZIP")
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
         expected = b""
         for name in ("A.ZIP", "B.ZIP"):
             path = shown(self.files / name)
@@ -238,7 +236,7 @@ class BatchHooks(WindowsTest):
             with self.subTest(label):
                 log.unlink(missing_ok=True)
                 result = run()
-                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
                 for name in ("A.ZIP", "B.ZIP"):
                     self.assertIn(FOUND + b"pre " + shown(self.files / name) + b"\n" + COMMENT_SET, result.stdout)
                 if label != "another shell":
@@ -298,6 +296,8 @@ class HostileNames(WindowsTest):
             with self.subTest(name):
                 path = self.files / name
                 given = b"[" + batch_argument(shown(path)) + b"]\n"
+                # Found, updated or not, the archive keeps its name.
+                self.assertTrue(path.exists(), sorted(os.listdir(self.files)))
                 if hooks == "runs" and comment_of(path):
                     self.assertEqual(logged.count(given), 2, logged)
                 elif hooks == "runs":  # not updated: only a name that Windows forbids, and said
@@ -342,7 +342,7 @@ class CodePage437(WindowsTest):
 
     def test_ztag_shows_and_matches_in_code_page_437(self):
         result = self.run_program("ztag", self.files / "*.ZIP", self.dir / "LIST.TXT")
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
         directory = shown(self.files) + b"\\"
         self.assertIn(b"caf\x82\\", directory)
         expected = b""
@@ -397,7 +397,7 @@ class Attributes(WindowsTest):
             flags = line.split(b"Z:")[0]
             self.assertTrue(b"H" in flags and b"S" in flags, line)
         result = self.run_program("ztag", files / "*.ZIP", self.dir / "LIST.TXT")
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
         self.assertEqual(members_of(files / "ADDED.ZIP")["FILE_ID.DIZ"], b"Listed\r\n")
         self.assertEqual(comment_of(files / "COMMENT.ZIP"), OWN)
         for name in cases:
@@ -424,7 +424,7 @@ class DeviceNames(WindowsTest):
                                                    if name.endswith(".zip") else b"")
         self.assertEqual(result.stdout, expected)
         result = self.run_program("ztag", files / "*.ZIP", timeout=60)
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
         self.assertEqual(result.stdout, b"".join(header(files / name) + FOUND + COMMENT_SET for name in self.NAMES))
         for name in self.NAMES:
             self.assertEqual(comment_of(files / name), name.split(".")[0].encode() + b"\r\n")
