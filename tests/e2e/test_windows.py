@@ -291,23 +291,27 @@ class HostileNames(WindowsTest):
         result = self.run_program("ztag", self.files / "*.ZIP", cwd=self.work, env=self.env)
         self.assertIn(result.returncode, (0, 4), result.stdout + result.stderr)
         logged = (self.work / "hook.log").read_bytes().replace(b"\r\n", b"\n")
-        said = result.stdout + result.stderr
+
+        def given(name):
+            return b"[" + batch_argument(shown(self.files / name)) + b"]\n"
+        # No other hook run, with a name that cmd expanded or cut.
+        self.assertEqual(len(logged.splitlines()), sum(logged.count(given(name)) for name, hooks in self.NAMES.items()
+                                                       if hooks == "runs"), logged)
         for i, (name, hooks) in enumerate(self.NAMES.items()):
             with self.subTest(name):
                 path = self.files / name
-                given = b"[" + batch_argument(shown(path)) + b"]\n"
                 # Found, updated or not, the archive keeps its name.
                 self.assertTrue(path.exists(), sorted(os.listdir(self.files)))
-                if hooks == "runs" and comment_of(path):
-                    self.assertEqual(logged.count(given), 2, logged)
-                elif hooks == "runs":  # not updated: only a name that Windows forbids, and said
-                    self.assertFalse(windows_allows(name), said)
-                    self.assertIn(shown(path), said)
-                else:
-                    self.assertNotIn(shown(name), logged)
-                    self.assertIn(shown(path), said)
-                if name in ("amp&canary&.zip", "caret^&canary.zip", "bang!x!.zip", "pct%PATH%.zip", "var%x%.zip"):
-                    self.assertEqual(comment_of(path), f"Hostile {i}\r\n".encode())
+                updated = comment_of(path) == f"Hostile {i}\r\n".encode()
+                if windows_allows(name):
+                    self.assertTrue(updated)
+                elif not updated:  # a name Windows forbids may be one that cannot be opened: then said
+                    self.assertIn(shown(path), result.stderr)
+                    continue
+                if hooks == "runs":
+                    self.assertEqual(logged.count(given(name)), 2, logged)
+                else:  # each hook refused, and said so with the archive's path
+                    self.assertEqual(result.stderr.count(shown(path)), 2, result.stderr)
         self.assert_no_canary()
 
     def test_the_list_builders_and_the_command_form_run_no_name(self):
