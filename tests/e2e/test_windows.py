@@ -243,6 +243,7 @@ class BatchHooks(WindowsTest):
                     self.assertFalse(log.exists())
                     continue
                 # The shell gets the batch file and the archive as the safe form quotes them.
+                self.assertTrue(log.exists(), "the shell that COMSPEC names was not used")
                 calls = log.read_bytes().decode().splitlines()
                 self.assertEqual(len(calls), 2, calls)
                 for call, name in zip(calls, ("A.ZIP", "B.ZIP")):
@@ -376,7 +377,8 @@ class Attributes(WindowsTest):
         self.assertEqual(result.returncode, 4, result.stdout)
         lines = result.stdout.split(b"\n")
         self.assertEqual(lines[:3], [b"", shown(readonly) + b":", FOUND[:-1]])
-        self.assertTrue(lines[3].startswith(NOT_UPDATED), lines[3])
+        # Refused before anything is written, as POSIX refuses an archive the user may not write.
+        self.assertEqual(lines[3], NOT_UPDATED + b"cannot change the archive: Permission denied)")
         self.assertEqual(b"\n".join(lines[4:]), header(files / "RW.ZIP") + FOUND + COMMENT_SET)
         self.assertEqual(readonly.read_bytes(), before)
         self.assertEqual(os.stat(readonly).st_mode & 0o777, 0o444)
