@@ -232,10 +232,14 @@ class AreaTest(unittest.TestCase):
         env["PATH"] = (str(WRAPPERS) + ":" if wrappers and not WINDOWS else "") + SYSTEM_PATH
         env["LC_CTYPE"] = "C.UTF-8" if utf8 else "C"
         env["TZ"] = "UTC"
+        extra = dict(extra or {})
         if wrappers and WINDOWS:
             import windows_standins
-            env.update(windows_standins.archiver_environment())
-        env.update(extra or {})
+            archivers = windows_standins.archiver_environment()
+            if "WINEPATH" in extra:  # the stand-ins first, then the test's own directories
+                archivers["WINEPATH"] += ";" + extra.pop("WINEPATH")
+            env.update(archivers)
+        env.update(extra)
         return env
 
     def run_program(self, name, *args, cwd=None, wrappers=False, utf8=False, env=None, stdin=None,

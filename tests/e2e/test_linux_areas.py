@@ -252,7 +252,7 @@ class ArchivesTypedAsLists(LinuxAreaTest):
     second archive over where the output or the file list belongs."""
 
     SIGNATURES = [b"PK\x03\x04", b"PK\x05\x06", b"PK\x07\x08"]
-    # How to keep the shell from expanding the specification; cmd hands '*.ZIP'
+    # How to keep the shell from expanding the archives' pattern; cmd hands '*.ZIP'
     # over as it is, so on Windows the programs give no such advice.
     LIST_HINT = b"\n" if WINDOWS else b"Mettez la sp\x82cification entre apostrophes: ztag '*.ZIP'\n\n"
 

@@ -1,7 +1,7 @@
 """The Windows programs where Windows is their own: drive letters and each
 drive's current directory, COMSPEC set, unset and changed, hooks as batch
-files and the rule for them, hostile names against a canary, names in code
-page 437, Ctrl-C, the directory lock, read-only, hidden and system
+files and the rule for them, hostile names against canaries, names in code
+page 437, messages on a pipe and a console, read-only, hidden and system
 attributes, device names in a directory. Run under wine (ZTOOLS_PLATFORM=windows).
 Ctrl-C and the directory lock are tested on both platforms, in test_hostile's
 Interrupts and test_linux_areas' OneRunAtATime."""
@@ -56,10 +56,10 @@ class WindowsTest(AreaTest):
         path.mkdir(parents=True, exist_ok=True)
         return path
 
-    def archive(self, path, diz=None, listed_date=(1993, 3, 5)):
+    def archive(self, path, diz=None, date=(1993, 3, 5)):
         members = [("README.TXT", b"member data\n" * 20)] + ([("FILE_ID.DIZ", diz)] if diz is not None else [])
         make_zip(path, members)
-        stamp = time.mktime((*listed_date, 12, 0, 0, 0, 0, -1))
+        stamp = time.mktime((*date, 12, 0, 0, 0, 0, -1))
         os.utime(path, (stamp, stamp))
         return path
 
@@ -99,7 +99,7 @@ class WindowsTest(AreaTest):
 
 
 class Drives(WindowsTest):
-    """A drive K: (or the next free letter) whose root holds AREA, with an
+    """A drive K: (or the next free letter) whose root holds Area, with an
     archive that has a description and one that the list describes."""
 
     def setUp(self):
@@ -112,8 +112,8 @@ class Drives(WindowsTest):
         self.letter = self.drive(self.root)
         self.ztag = native(program("ztag"))
 
-    def expected_ztag(self, letter=None):
-        area = (letter or self.letter).encode() + b"\\Area\\"
+    def expected_ztag(self):
+        area = self.letter.encode() + b"\\Area\\"
         return (b"\n" + area + b"HAS.ZIP:\n" + FOUND + COMMENT_SET +
                 b"\n" + area + b"TAGME.ZIP:\n" + ADDED + COMMENT_SET)
 
@@ -143,7 +143,8 @@ class Drives(WindowsTest):
             # The programs' current directory on the drive itself.
             "on the drive": [f"cd /d {L}\\Area", f"{self.ztag} *.ZIP {L}LIST.TXT"],
             # On Z:, with the drive's own current directory set by cmd (=K:).
-            "from another drive": [f"cd /d {L}\\Area", f"cd /d {native(self.dir)}", f"{self.ztag} {L}*.ZIP {L}LIST.TXT"],
+            "from another drive": [f"cd /d {L}\\Area", f"cd /d {native(self.dir)}",
+                                   f"{self.ztag} {L}*.ZIP {L}LIST.TXT"],
         }
         for label, lines in cases.items():
             with self.subTest(label):
@@ -198,7 +199,8 @@ class BatchHooks(WindowsTest):
         expected = b""
         for name in ("A.ZIP", "B.ZIP"):
             path = shown(self.files / name)
-            expected += header(self.files / name) + FOUND + b"pre " + path + b"\n" + COMMENT_SET + b"post " + path + b"\n"
+            expected += (header(self.files / name) + FOUND + b"pre " + path + b"\n" + COMMENT_SET +
+                         b"post " + path + b"\n")
             self.assertEqual(comment_of(self.files / name), OWN)
         self.assertEqual(result.stdout, expected)
 
@@ -226,11 +228,11 @@ class BatchHooks(WindowsTest):
         shell = windows_standins.built("shell_standin")
         log = self.dir / "shell.log"
         ztag = f"{native(program('ztag'))} {native(self.files)}\\*.ZIP"
+        env = {"ZTOOLS_SHELL_LOG": native(log)}
         runs = {
-            "as wine sets it": lambda: self.run_program("ztag", self.files / "*.ZIP", env={"ZTOOLS_SHELL_LOG": native(log)}),
-            "unset": lambda: self.batch(["set COMSPEC=", ztag], env={"ZTOOLS_SHELL_LOG": native(log)}),
-            "another shell": lambda: self.batch([f"set COMSPEC={native(shell)}", ztag],
-                                                env={"ZTOOLS_SHELL_LOG": native(log)}),
+            "as wine sets it": lambda: self.run_program("ztag", self.files / "*.ZIP", env=env),
+            "unset": lambda: self.batch(["set COMSPEC=", ztag], env=env),
+            "another shell": lambda: self.batch([f"set COMSPEC={native(shell)}", ztag], env=env),
         }
         for label, run in runs.items():
             with self.subTest(label):
@@ -319,10 +321,15 @@ class HostileNames(WindowsTest):
         for program_name, args, wrappers in (("zindent", [self.files], False), ("zlist", [self.files], True),
                                              ("ztag", [self.files / "*.ZIP"], True)):
             with self.subTest(program_name, wrappers=wrappers):
-                result = self.run_program(program_name, *args, cwd=self.work, env=self.env, wrappers=wrappers)
+                log = self.work / "archivers.log"
+                log.unlink(missing_ok=True)
+                result = self.run_program(program_name, *args, cwd=self.work, wrappers=wrappers,
+                                          env={**self.env, "ZTOOLS_WRAPPER_LOG": native(log)})
                 self.assertIn(result.returncode, (0, 4), result.stdout + result.stderr)
                 for name in ("amp&canary&.zip", "caret^&canary.zip", "bang!x!.zip", "pct%PATH%.zip"):
                     self.assertIn(shown(name), result.stdout)
+                    if wrappers:  # the archivers got the name whole
+                        self.assertIn(f" {native(self.files / name)} ", log.read_text())
         self.assert_no_canary()
 
 
