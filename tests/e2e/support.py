@@ -9,6 +9,7 @@ written, byte for byte)."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -115,6 +116,14 @@ def command(executable, *args):
     if WINDOWS:
         return windows_command(executable, *args)
     return [str(executable), *map(argument, args)]
+
+
+def restore_interrupt():
+    """For Popen's preexec_fn, in a run that a test interrupts: SIGINT back to
+    its default action, also where the tests run with it ignored (as a
+    background job does), since the runner, a shell, cannot trap a signal
+    that was ignored when it started."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
 def windows_command(*args):

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import damaged
 from support import (WINDOWS, AreaTest, batch_argument, command, comment_of, make_zip, members_of, posix_only,
-                     program, shown, unzip_test, windows_allows, write_hook)
+                     program, restore_interrupt, shown, unzip_test, windows_allows, write_hook)
 
 LISTED = b"From the list\r\n"
 
@@ -360,7 +360,8 @@ class Interrupts(AreaTest):
                 work = self.dir / f"work{round_number}"
                 work.mkdir()
                 process = subprocess.Popen(command(program("ztag"), area / "*.ZIP", self.dir / "FILELIST.TXT", "/F"),
-                                           cwd=work, stdout=subprocess.DEVNULL, env=self.environment())
+                                           cwd=work, stdout=subprocess.DEVNULL, env=self.environment(),
+                                           preexec_fn=restore_interrupt)
                 # Under wine the program starts later, and runs longer.
                 time.sleep(rng.uniform(0.5, 2.0) if WINDOWS else rng.uniform(0.02, 0.4))
                 process.send_signal(number)
@@ -382,7 +383,7 @@ class Interrupts(AreaTest):
         work = self.dir / "work"
         work.mkdir()
         process = subprocess.Popen(command(program("ztag"), area / "*.ZIP", self.dir / "FILELIST.TXT", "/F"),
-                                   cwd=work, stdout=subprocess.PIPE, env=self.environment())
+                                   cwd=work, stdout=subprocess.PIPE, env=self.environment(), preexec_fn=restore_interrupt)
         seen = b""
         while seen.count(b"ZIP Comment ajout\x82") < 3:
             line = process.stdout.readline()
