@@ -44,7 +44,7 @@ def archiver_directory():
     directory.mkdir(exist_ok=True)
     for name in ("PKZIP.EXE", "PKUNZIP.EXE"):
         if not (directory / name).is_file() or (directory / name).stat().st_mtime < standin.stat().st_mtime:
-            shutil.copyfile(standin, directory / (name + ".partial"))
+            shutil.copy(standin, directory / (name + ".partial"))
             os.replace(directory / (name + ".partial"), directory / name)
     return directory
 
