@@ -7,7 +7,7 @@ import struct
 import subprocess
 import zipfile
 
-from support import program
+from support import command, program
 
 
 def raw_data(archive, info):
@@ -25,8 +25,8 @@ def decode_member(directory, archive, info):
     stored = directory / "stored.bin"
     output = directory / "decoded.bin"
     stored.write_bytes(raw_data(archive, info))
-    result = subprocess.run([program("legacy_tool"), "decode", str(info.compress_type), str(info.flag_bits),
-                             str(info.file_size), str(stored), str(output)], capture_output=True)
+    result = subprocess.run(command(program("legacy_tool"), "decode", info.compress_type, info.flag_bits,
+                                    info.file_size, stored, output), capture_output=True)
     return output.read_bytes() if result.returncode == 0 else None
 
 
@@ -35,8 +35,8 @@ def wrap(directory, method, flags, compressed, original, name="DATA.ZIP"):
     (directory / "compressed.bin").write_bytes(compressed)
     (directory / "original.bin").write_bytes(original)
     archive = directory / name
-    subprocess.run([program("legacy_tool"), "zip", str(method), str(flags), str(directory / "compressed.bin"),
-                    str(directory / "original.bin"), str(archive)], check=True)
+    subprocess.run(command(program("legacy_tool"), "zip", method, flags, directory / "compressed.bin",
+                           directory / "original.bin", archive), check=True)
     return archive
 
 
@@ -44,8 +44,8 @@ def encode(directory, variant, data):
     """(archive, method, flags, counts) for `data` encoded by the test encoder
     `variant`; counts says what a Shrink stream holds."""
     (directory / "input.bin").write_bytes(data)
-    result = subprocess.run([program("legacy_tool"), "encode", variant, str(directory / "input.bin"),
-                             str(directory / "encoded.bin")], capture_output=True, text=True, check=True)
+    result = subprocess.run(command(program("legacy_tool"), "encode", variant, directory / "input.bin",
+                                    directory / "encoded.bin"), capture_output=True, text=True, check=True)
     fields = result.stdout.split()
     method, flags = int(fields[0]), int(fields[1])
     counts = {key: int(value) for key, value in (field.split("=") for field in fields[2:])}

@@ -1,31 +1,161 @@
 """Helpers for the end-to-end tests: a temporary directory per test, ZIP
-archives made with Python's zipfile, and the built programs run in it."""
+archives made with Python's zipfile, and the built programs run in it.
+
+With ZTOOLS_PLATFORM=windows (ZTOOLS_BIN the Windows build, ZTOOLS_WINE_PREFIX
+its wine prefix) every program is the .exe, run through scripts/wine-run: a
+Path argument goes as its Z:\\ form, shown() gives a path as the programs
+show it, and the messages' CR LF line ends come back as LF (lists stay as
+written, byte for byte)."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 import unittest
 import zipfile
-from pathlib import Path
+from pathlib import Path, PurePath
 
-BIN = Path(os.environ.get("ZTOOLS_BIN", Path(__file__).resolve().parents[2] / "build"))
+SOURCE = Path(__file__).resolve().parents[2]
+BIN = Path(os.environ.get("ZTOOLS_BIN", SOURCE / "build"))
 WRAPPERS = Path(__file__).resolve().parent / "wrappers"
 REALDATA = Path(__file__).resolve().parents[3] / "shared" / "realdata"
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 
+WINDOWS = os.environ.get("ZTOOLS_PLATFORM", "posix") == "windows"
+WINE_RUN = SOURCE / "scripts" / "wine-run"
+WINE_PREFIX = Path(os.environ.get("ZTOOLS_WINE_PREFIX", BIN / "wine"))
+# The programs whose standard output is a list, written as the list file is.
+LISTERS = ("zlist", "zindent")
+# The usage banner names the platform.
+PLATFORM_NAME = b"Windows" if WINDOWS else b"POSIX"
+# What the system says when the working file's name is a directory: Windows
+# refuses the directory as a file (ERROR_ACCESS_DENIED, EACCES as the MS-DOS
+# C library gave it); POSIX names it.
+DIRECTORY_AS_FILE = b"Permission denied" if WINDOWS else b"Is a directory"
+
 # The tests and the programs they run share one time zone, so that the dates
-# they compare are the same local dates.
+# they compare are the same local dates (wine follows TZ too).
 os.environ["TZ"] = "UTC"
 time.tzset()
 
 
+def posix_only(reason):
+    return unittest.skipIf(WINDOWS, "POSIX only: " + reason)
+
+
+def windows_only(reason):
+    return unittest.skipUnless(WINDOWS, "Windows only: " + reason)
+
+
 def program(name):
-    for candidate in (BIN / name, BIN / "ztag" / name, BIN / "listers" / name, BIN / "tests" / name):
+    file_name = name + ".exe" if WINDOWS else name
+    for candidate in (BIN / file_name, BIN / "ztag" / file_name, BIN / "listers" / file_name,
+                      BIN / "tests" / file_name):
         if candidate.is_file():
             return str(candidate)
-    raise FileNotFoundError(name)
+    raise FileNotFoundError(file_name)
+
+
+def native(path):
+    """A path as the programs take it: on Windows an absolute path is on drive Z:."""
+    text = str(path)
+    if not WINDOWS:
+        return text
+    return ("Z:" if text.startswith("/") else "") + text.replace("/", "\\")
+
+
+def windows_allows(name):
+    """Whether Windows can name a file so: no control character, none of
+    "*:<>?\\|, and no dot or space at the end. Wine shows other Unix names as
+    they are."""
+    return (not any(c in name for c in '"*:<>?\\|') and all(ord(c) >= 32 for c in name)
+            and not name.endswith((".", " ")))
+
+
+def unix_path(text):
+    """The Unix path of a path that a program wrote: on Windows one on drive Z:."""
+    if WINDOWS and text[:3].upper() == "Z:\\":
+        return text[2:].replace("\\", "/")
+    return text
+
+
+def shown(path):
+    """A path as the programs show it: on Windows in code page 437, '?' for
+    what it cannot spell (a Unix name that is no UTF-8 among them)."""
+    if isinstance(path, bytes):
+        return path
+    if not WINDOWS:
+        return os.fsencode(str(path))
+    return native(path).encode("cp437", errors="replace")
+
+
+def argument(value):
+    if isinstance(value, bytes):
+        return value
+    return native(value) if isinstance(value, PurePath) else str(value)
+
+
+_wineserver_started = False
+
+
+def keep_wineserver():
+    """Keeps the prefix's wineserver for 30 s after its last program, where
+    wine's own 3 s would let it end between two runs (and a program that
+    meets it ending fails with "wine client error"). One already running stays."""
+    global _wineserver_started
+    if not _wineserver_started and WINE_PREFIX.is_dir():
+        subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": str(WINE_PREFIX)},
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _wineserver_started = True
+
+
+def command(executable, *args):
+    """The command line that runs `executable` (a program's own file) with `args`."""
+    if WINDOWS:
+        return windows_command(executable, *args)
+    return [str(executable), *map(argument, args)]
+
+
+def restore_interrupt():
+    """For Popen's preexec_fn, in a run that a test interrupts: SIGINT back to
+    its default action, also where the tests run with it ignored (as a
+    background job does), since the runner, a shell, cannot trap a signal
+    that was ignored when it started."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+def windows_command(*args):
+    """A Windows program (its Unix path, or a command of wine's own: cmd) through the runner."""
+    keep_wineserver()
+    return ["sh", str(WINE_RUN), str(WINE_PREFIX), *map(argument, args)]
+
+
+def messages(data):
+    """Message output with the platform's line ends made LF."""
+    return data.replace(b"\r\n", b"\n") if WINDOWS else data
+
+
+def on_terminal(argv, cwd, env, all_streams=False):
+    """Runs the command with its standard output (and with all_streams its
+    input and error too) on a terminal: its status and all that it showed."""
+    import pty
+    main, side = pty.openpty()
+    streams = {"stdin": side, "stderr": side} if all_streams else {}
+    process = subprocess.Popen(argv, stdout=side, cwd=cwd, env=env, **streams)
+    os.close(side)
+    shown_text = b""
+    while True:
+        try:
+            chunk = os.read(main, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown_text += chunk
+    os.close(main)
+    return process.wait(60), shown_text
 
 
 def dos_time(year, month, day, hour=12, minute=0, second=0):
@@ -65,6 +195,39 @@ def unzip_test(path):
     return subprocess.run(["unzip", "-tqq", str(path)], capture_output=True).returncode == 0
 
 
+def write_hook(path, posix, windows, interpreter=b"#!/bin/sh"):
+    """A hook: on POSIX a shell script with an execute bit, on Windows a batch
+    file (CR LF, no echo of its commands); `posix` and `windows` are its lines."""
+    path = Path(path)
+    if WINDOWS:
+        path.write_bytes(b"".join(line + b"\r\n" for line in [b"@echo off", *windows]))
+    else:
+        path.write_bytes(b"".join(line + b"\n" for line in [interpreter, *posix] if line is not None))
+        os.chmod(path, 0o755)
+    return path
+
+
+def echo_hook(path, word):
+    """A hook that prints `word`, its first argument and what tells that it got only one."""
+    return write_hook(path, [b"echo " + word + b' "$1" "$#"'], [b"echo " + word + b" %1 [%2]"])
+
+
+def batch_argument(text):
+    """An argument as a batch file's %1 holds it: in quotes unless it is made
+    only of letters, digits and #$*+-./:?@\\_ (and not empty, no final \\)."""
+    plain = b"#$*+-./:?@\\_"
+    if text and not text.endswith(b"\\") and all(c >= 0x80 or chr(c).isalnum() or c in plain for c in text):
+        return text
+    return b'"' + text + b'"'
+
+
+def hook_line(word, path):
+    """What echo_hook(word) prints for the archive `path`."""
+    if WINDOWS:
+        return word + b" " + batch_argument(shown(path)) + b" []\n"
+    return word + b" " + shown(path) + b" 1\n"
+
+
 class AreaTest(unittest.TestCase):
     """A test in a temporary directory of its own."""
 
@@ -73,17 +236,37 @@ class AreaTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
     def environment(self, wrappers=False, utf8=False, extra=None):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
-        env["PATH"] = (str(WRAPPERS) + ":" if wrappers else "") + SYSTEM_PATH
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("LC_") and k not in ("LANG", "WINEPATH")}
+        env["PATH"] = (str(WRAPPERS) + ":" if wrappers and not WINDOWS else "") + SYSTEM_PATH
         env["LC_CTYPE"] = "C.UTF-8" if utf8 else "C"
         env["TZ"] = "UTC"
-        env.update(extra or {})
+        extra = dict(extra or {})
+        if wrappers and WINDOWS:
+            import windows_standins
+            archivers = windows_standins.archiver_environment()
+            if "WINEPATH" in extra:  # the stand-ins first, then the test's own directories
+                archivers["WINEPATH"] += ";" + extra.pop("WINEPATH")
+            env.update(archivers)
+        env.update(extra)
         return env
 
-    def run_program(self, name, *args, cwd=None, wrappers=False, utf8=False, env=None, stdin=None):
-        return subprocess.run([program(name), *(a if isinstance(a, bytes) else str(a) for a in args)], cwd=cwd or self.dir, capture_output=True,
-                              env=self.environment(wrappers, utf8, env), stdin=stdin or subprocess.DEVNULL,
-                              timeout=120)
+    def run_program(self, name, *args, cwd=None, wrappers=False, utf8=False, env=None, stdin=None,
+                    list_output=None, timeout=120):
+        """Runs a program (a name, or the Path of a copy of one). Standard
+        error is messages; so is standard output, except a list builder's,
+        unless list_output says otherwise."""
+        executable = name if isinstance(name, PurePath) else program(name)
+        result = subprocess.run(command(executable, *args), cwd=cwd or self.dir, capture_output=True,
+                                env=self.environment(wrappers, utf8, env), stdin=stdin or subprocess.DEVNULL,
+                                timeout=timeout)
+        if list_output is None:
+            list_output = Path(executable).name.split(".")[0] in LISTERS
+        result.raw_stdout, result.raw_stderr = result.stdout, result.stderr
+        result.stderr = messages(result.stderr)
+        if not list_output:
+            result.stdout = messages(result.stdout)
+        return result
 
     def write(self, name, data):
         path = self.dir / name

@@ -9,7 +9,8 @@ import time
 import unittest
 import zipfile
 
-from support import (REALDATA, AreaTest, comment_of, info_of, make_zip, members_of, unzip_test)
+from support import (REALDATA, WINDOWS, AreaTest, comment_of, info_of, make_zip, members_of, native, posix_only,
+                     unzip_test)
 
 DIZ = b"GAME 1.0 \x82t\x82\r\n\xc9\xcd\xcd\xbb box art\r\n\x1b[1mansi\x1b[0m\r\n"
 OTHER = b"other member data " * 100
@@ -76,7 +77,8 @@ class ArchiveOperations:
         self.assertEqual(after, before)
         self.assertEqual(members_of(archive)["README.TXT"], OTHER)
         self.assertTrue(unzip_test(archive))
-        self.assertEqual(stat.S_IMODE(os.stat(archive).st_mode), 0o640)
+        if not WINDOWS:  # Windows keeps attributes, not mode bits: test_windows checks them
+            self.assertEqual(stat.S_IMODE(os.stat(archive).st_mode), 0o640)
         self.assertEqual(self.listing(), ["FILE_ID.DIZ", "GAME.ZIP"])
 
     def test_adds_the_member_with_the_files_date(self):
@@ -105,6 +107,8 @@ class ArchiveOperations:
 
     def test_a_name_with_shell_metacharacters_runs_nothing(self):
         name = "a b'\"$(touch CANARY1);`touch CANARY2`&touch CANARY3|x\n*.zip"
+        if WINDOWS:  # without what Windows forbids in a name; test_windows tries those
+            name = "a b'$(touch CANARY1);`touch CANARY2`&touch CANARY3^%PATH%!x!.zip"
         archive = self.archive(name=name, members=(("README.TXT", OTHER), ("FILE_ID.DIZ", b"x")))
         self.write("FILE_ID.DIZ", DIZ)
         self.assertEqual(self.operate("add", archive).returncode, 0)
@@ -171,6 +175,7 @@ class BuiltInArchiver(ArchiveOperations, AreaTest):
         self.assertEqual(self.operate("comment", archive).returncode, 0)
         self.assertEqual(comment_of(archive), b"x" * 65535)
 
+    @posix_only("symbolic links")
     def test_updates_through_a_symbolic_link(self):
         os.mkdir(self.dir / "store")
         target = make_zip(self.dir / "store" / "REAL.ZIP", [("README.TXT", OTHER)])
@@ -217,9 +222,9 @@ class CommandForm(ArchiveOperations, AreaTest):
         log = self.dir / "log"
         archive = self.archive(members=(("FILE_ID.DIZ", DIZ),))
         result = self.run_program("archive_tool", "extract-overwrite", archive, wrappers=True,
-                                  env={"ZTOOLS_WRAPPER_LOG": str(log)})
+                                  env={"ZTOOLS_WRAPPER_LOG": native(log)})
         self.assertEqual(result.returncode, 0)
-        self.assertEqual(log.read_text(), f"PKUNZIP -o {archive} FILE_ID.DIZ\n")
+        self.assertEqual(log.read_text(), f"PKUNZIP -o {native(archive)} FILE_ID.DIZ\n")
 
 
 if __name__ == "__main__":

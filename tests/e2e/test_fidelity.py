@@ -393,7 +393,8 @@ class FuzzCorpusSample(AreaTest):
                     counts["updated"] += 1
                     # Our reader reads the new FILE_ID.DIZ back.
                     os.remove(self.dir / "FILE_ID.DIZ")
-                    self.assertEqual(self.run_program("archive_tool", "extract", archive).returncode, 0)
+                    extracted = self.run_program("archive_tool", "extract", archive)
+                    self.assertEqual(extracted.returncode, 0, extracted.stdout + extracted.stderr)
                     self.assertEqual(self.read("FILE_ID.DIZ"), DIZ)
                     if before is None:
                         continue  # zipfile read no archive here before either

@@ -12,7 +12,8 @@ import zipfile
 from pathlib import Path
 
 import damaged
-from support import AreaTest, comment_of, make_zip, members_of, program, unzip_test
+from support import (WINDOWS, AreaTest, batch_argument, command, comment_of, make_zip, members_of, posix_only,
+                     program, restore_interrupt, shown, unzip_test, windows_allows, write_hook)
 
 LISTED = b"From the list\r\n"
 
@@ -107,6 +108,13 @@ HOSTILE_NAMES = [
     "a;touch CANARY.zip", "a&touch CANARY&.zip", "a|touch CANARY.zip", "star*.zip", "new\nline.zip",
     "-o.zip", "--help.zip", "caf\xe9-latin1.zip", "x" * 251 + ".zip",
 ]
+# A name whose bytes are no UTF-8 (made from "caf\xe9-latin1.zip") has no
+# Windows spelling: under wine it shows as U+FFFD. test_windows tries it.
+LATIN1 = "caf\xe9-latin1.zip"
+AREA_NAME = "area $(touch CANARY) 'q\" `touch CANARY`;&|"
+if WINDOWS:
+    HOSTILE_NAMES = [n for n in HOSTILE_NAMES if windows_allows(n) and n != LATIN1]
+    AREA_NAME = "area $(touch CANARY) 'q `touch CANARY`;&^"
 
 
 class HostileNames(AreaTest):
@@ -130,7 +138,7 @@ class HostileNames(AreaTest):
             with self.subTest(wrappers=wrappers):
                 base = self.dir / ("command" if wrappers else "builtin")
                 base.mkdir()
-                area, has_description = self.hostile_area(f"area $(touch CANARY) 'q\" `touch CANARY`;&|")
+                area, has_description = self.hostile_area(AREA_NAME)
                 shutil.move(str(area), str(base / area.name))
                 area = base / area.name
                 names = sorted(os.listdir(area))
@@ -139,23 +147,21 @@ class HostileNames(AreaTest):
                 listed = [n for n in names if "\n" not in n and len(os.fsencode(n)) < 90]
                 listing = b"".join(entry(n) for n in listed)
                 (base / "FILELIST.TXT").write_bytes(listing)
-                hook = base / "PREDIZ.BAT"
-                hook.write_text('#!/bin/sh\nprintf "%s\\n" "$1" >> hook.log\n')
-                hook.chmod(0o755)
+                write_hook(base / "PREDIZ.BAT", [b'printf "%s\\n" "$1" >> hook.log'], [b"echo %1>> hook.log"])
                 result = self.run_program("ztag", area / "*.ZIP", base / "FILELIST.TXT", cwd=base, wrappers=wrappers)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                logged = (base / "hook.log").read_bytes().split(b"\n")
+                logged = (base / "hook.log").read_bytes().replace(b"\r\n", b"\n")
                 for name in names:
                     path = area / name
                     if name in listed or has_description[name]:
                         self.assertTrue(comment_of(path), name)
-                        self.assertIn(os.fsencode(str(path)), b"\n".join(logged))
+                        self.assertIn((batch_argument(shown(path)) if WINDOWS else shown(path)) + b"\n", logged)
                     else:
                         self.assertEqual(comment_of(path), b"", name)
                 zindent = self.run_program("zindent", area, cwd=base, wrappers=wrappers)
                 self.assertEqual(zindent.returncode, 0)
                 for name in names:
-                    self.assertIn(os.fsencode(name).replace(b"\n", b"\r\n") + b"\r\n", zindent.stdout)
+                    self.assertIn(shown(name).replace(b"\n", b"\r\n") + b"\r\n", zindent.stdout)
                 self.assert_no_canary()
 
 
@@ -187,7 +193,7 @@ class Faults(AreaTest):
         self.fill(work)
         result = self.run_program("ztag", self.dir / "*.ZIP", "FILELIST.TXT", cwd=work)
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b"Can't open output file: " + str(work / "FILE_ID.DIZ").encode() +
+        self.assertEqual(result.stderr, b"Can't open output file: " + shown(work / "FILE_ID.DIZ") +
                          b": No space left on device\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
@@ -212,14 +218,15 @@ class Faults(AreaTest):
         for lister in ("zlist", "zindent"):
             result = self.run_program(lister, area, out / f"{lister}.lst")
             self.assertEqual(result.returncode, 2)
-            self.assertEqual(result.stderr, f"Erreur \x82criture fichier en sortie : {out}/{lister}.lst\n"
-                             .encode("latin-1"))
+            self.assertEqual(result.stderr, b"Erreur \x82criture fichier en sortie : " + shown(out / f"{lister}.lst") +
+                             b"\n")
             os.remove(out / f"{lister}.lst")
 
     def run_as_nobody(self, *args, cwd):
         command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program("ztag"), *map(str, args)]
         return subprocess.run(command, cwd=cwd, capture_output=True, env=self.environment())
 
+    @posix_only("setpriv acts as another user")
     @unittest.skipUnless(is_root() and shutil.which("setpriv"), "needs root and setpriv to act as another user")
     def test_read_only_archive_and_directory(self):
         os.chmod(self.dir, 0o755)
@@ -249,6 +256,7 @@ class Faults(AreaTest):
         self.assertEqual(sorted(os.listdir(closed_area)), ["A.ZIP", "B.ZIP"])
 
 
+    @posix_only("setpriv acts as another user")
     @unittest.skipUnless(is_root() and shutil.which("setpriv"), "needs root and setpriv to act as another user")
     def test_a_working_file_that_cannot_be_created(self):
         os.chmod(self.dir, 0o755)
@@ -266,6 +274,7 @@ class Faults(AreaTest):
 
 
 class SpecialFiles(AreaTest):
+    @posix_only("FIFOs")
     def test_a_fifo_named_like_an_archive_is_passed_over(self):
         area = self.dir / "area"
         area.mkdir()
@@ -280,6 +289,7 @@ class SpecialFiles(AreaTest):
                 self.assertIn(b"B.ZIP", result.stdout)
         self.assertEqual(comment_of(area / "B.ZIP"), b"Own\r\n")
 
+    @posix_only("symbolic links: wine shows a Unix one as the file it points to, not as a reparse point")
     def test_a_working_file_that_is_a_link_is_never_written_through(self):
         target = self.dir / "precious.txt"
         target.write_bytes(b"keep me")
@@ -294,6 +304,7 @@ class SpecialFiles(AreaTest):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(target.read_bytes(), b"keep me")
 
+    @posix_only("/dev/stdin")
     def test_a_list_read_from_a_pipe(self):
         make_zip(self.dir / "GAME.ZIP", [("README.TXT", b"x")])
         result = subprocess.run([program("ztag"), "*.ZIP", "/dev/stdin"], cwd=self.dir, capture_output=True,
@@ -335,27 +346,54 @@ class Interrupts(AreaTest):
         return changed
 
     def test_signals_at_random_moments(self):
+        """On Windows SIGINT is Ctrl-C, which the program handles; SIGTERM ends
+        it at once, as TerminateProcess does; SIGKILL would end the runner
+        alone, so it is not sent there."""
+        signals = [signal.SIGINT, signal.SIGTERM] if WINDOWS else [signal.SIGINT, signal.SIGTERM, signal.SIGKILL]
+        abrupt = {signal.SIGTERM, signal.SIGKILL} if WINDOWS else {signal.SIGKILL}
         rng = random.Random(7)
         for round_number in range(12):
-            number = [signal.SIGINT, signal.SIGTERM, signal.SIGKILL][round_number % 3]
+            number = signals[round_number % len(signals)]
             with self.subTest(round=round_number, signal=number):
                 area = self.dir / f"area{round_number}"
                 shutil.copytree(self.source, area)
                 work = self.dir / f"work{round_number}"
                 work.mkdir()
-                process = subprocess.Popen([program("ztag"), str(area / "*.ZIP"), str(self.dir / "FILELIST.TXT"),
-                                            "/F"], cwd=work, stdout=subprocess.DEVNULL,
-                                           env=self.environment())
-                time.sleep(rng.uniform(0.02, 0.4))
+                process = subprocess.Popen(command(program("ztag"), area / "*.ZIP", self.dir / "FILELIST.TXT", "/F"),
+                                           cwd=work, stdout=subprocess.DEVNULL, env=self.environment(),
+                                           preexec_fn=restore_interrupt)
+                # Under wine the program starts later, and runs longer.
+                time.sleep(rng.uniform(0.5, 2.0) if WINDOWS else rng.uniform(0.02, 0.4))
                 process.send_signal(number)
                 status = process.wait(60)
                 if status != 0:
                     expected = {signal.SIGINT: 130, signal.SIGTERM: 143, signal.SIGKILL: -9}[number]
                     self.assertEqual(status, expected)
-                self.check_area(area, allow_leftovers=number == signal.SIGKILL)
-                if number != signal.SIGKILL:
+                self.check_area(area, allow_leftovers=number in abrupt)
+                if number not in abrupt:
                     self.assertEqual(os.listdir(work), [])
                 shutil.rmtree(area)
+
+    def test_ctrl_c_in_the_middle_of_a_run(self):
+        """Pressed once three archives are done (SIGINT, which the runner
+        hands a Windows program as Ctrl-C): status 130, and the archives
+        after them are old or new, never anything between."""
+        area = self.dir / "area"
+        shutil.copytree(self.source, area)
+        work = self.dir / "work"
+        work.mkdir()
+        process = subprocess.Popen(command(program("ztag"), area / "*.ZIP", self.dir / "FILELIST.TXT", "/F"),
+                                   cwd=work, stdout=subprocess.PIPE, env=self.environment(), preexec_fn=restore_interrupt)
+        seen = b""
+        while seen.count(b"ZIP Comment ajout\x82") < 3:
+            line = process.stdout.readline()
+            self.assertTrue(line, seen)
+            seen += line
+        process.send_signal(signal.SIGINT)
+        process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 130)
+        self.assertLess(self.check_area(area), self.COUNT)
+        self.assertEqual(os.listdir(work), [])
 
 
 class OddLists(AreaTest):

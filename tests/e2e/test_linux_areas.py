@@ -1,6 +1,7 @@
 """File areas as they are on Linux: names in any letter case, long names and
 wide list entries, runs side by side in one directory, archives typed where a
-list belongs, hooks without an execute bit, logs of interrupted runs."""
+list belongs, hooks without an execute bit, logs of interrupted runs. Most of
+it holds for the Windows programs too; what is POSIX's own says so."""
 
 import calendar
 import fcntl
@@ -12,7 +13,8 @@ import time
 import unittest
 import zipfile
 
-from support import AreaTest, comment_of, info_of, make_zip, members_of, program
+from support import (DIRECTORY_AS_FILE, WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of,
+                     messages, posix_only, program, shown, write_hook)
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
 ADDED = b"FILE_ID.DIZ ajout\x82\n"
@@ -33,7 +35,7 @@ def is_root():
 
 class LinuxAreaTest(AreaTest):
     def header(self, path):
-        return b"\n" + os.fsencode(str(path)) + b":\n"
+        return b"\n" + shown(path) + b":\n"
 
     def area(self, name="area"):
         path = self.dir / name
@@ -117,14 +119,15 @@ class WideEntries(LinuxAreaTest):
 
 class OneRunAtATime(LinuxAreaTest):
     """Programs started in one directory wait for each other; the lock is the
-    directory's own, so nothing is left behind."""
+    directory's own, so nothing is left behind. On POSIX it is flock on the
+    directory; on Windows the directory opened for adding files, unshared."""
 
     COUNT = 120
 
-    def make_area(self, name, with_diz):
+    def make_area(self, name, with_diz, count=COUNT):
         area = self.area(name)
         listing = b""
-        for i in range(self.COUNT):
+        for i in range(count):
             archive = f"{name.upper()}{i:03d}.ZIP"
             self.archive(area / archive, diz=f"Own {name} {i}\r\n".encode() if with_diz else None)
             listing += entry(archive, f"Listed {name} {i}".encode())
@@ -132,39 +135,72 @@ class OneRunAtATime(LinuxAreaTest):
         return area
 
     def hold_lock(self, work):
+        """Takes the directory's lock as the programs do; gives back what lets it go."""
+        if WINDOWS:
+            import windows_standins
+            holder = subprocess.Popen(command(windows_standins.built("lock_holder"), work), stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, env=self.environment())
+            self.assertEqual(holder.stdout.readline(), b"held\r\n")
+
+            def release():
+                holder.stdin.close()
+                self.assertEqual(holder.wait(30), 0)
+            return release
         handle = os.open(work, os.O_RDONLY | os.O_DIRECTORY)
         fcntl.flock(handle, fcntl.LOCK_EX)
-        return handle
+        return lambda: os.close(handle)
 
     def start(self, name, *args, cwd):
-        return subprocess.Popen([program(name), *map(str, args)], cwd=cwd, stdout=subprocess.PIPE,
+        return subprocess.Popen(command(program(name), *args), cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=self.environment())
 
-    def test_two_runs_in_one_directory_take_turns(self):
+    def check_listed(self, name, area, count=COUNT):
+        for i in range(count):
+            archive = area / f"{name.upper()}{i:03d}.ZIP"
+            self.assertEqual(members_of(archive)["FILE_ID.DIZ"], f"Listed {name} {i}\r\n".encode())
+            self.assertEqual(comment_of(archive), f"Listed {name} {i}\r\n".encode())
+
+    def test_runs_wait_while_the_directory_is_held(self):
         work = self.area("home")
         first, second = self.make_area("first", False), self.make_area("second", True)
-        handle = self.hold_lock(work)
+        release = self.hold_lock(work)
         runs = [self.start("ztag", first / "*.ZIP", self.dir / "first.lst", "/F", cwd=work),
                 self.start("ztag", second / "*.ZIP", self.dir / "second.lst", "/F", cwd=work),
                 self.start("zlist", second, cwd=work)]
-        time.sleep(0.5)
+        # Time for the runs to meet the lock; under wine they start later.
+        time.sleep(3 if WINDOWS else 0.5)
         self.assertTrue(all(run.poll() is None for run in runs), "a run did not wait for the lock")
-        os.close(handle)
+        release()
         outputs = [run.communicate(timeout=120) for run in runs]
         for run, (_, stderr) in zip(runs, outputs):
+            stderr = messages(stderr)
             self.assertEqual(run.returncode, 0, stderr)
             self.assertEqual(stderr.count(WAIT), 1, stderr)
-            self.assertEqual(stderr.split(b"\n")[0], WAIT + os.fsencode(str(work)) + b")")
-        for name, area in (("first", first), ("second", second)):
-            for i in range(self.COUNT):
-                archive = area / f"{name.upper()}{i:03d}.ZIP"
-                self.assertEqual(members_of(archive)["FILE_ID.DIZ"], f"Listed {name} {i}\r\n".encode())
-                self.assertEqual(comment_of(archive), f"Listed {name} {i}\r\n".encode())
+            self.assertEqual(stderr.split(b"\n")[0], WAIT + shown(work) + b")")
+        self.check_listed("first", first)
+        self.check_listed("second", second)
         # ZLIST listed the second area either before or after its update, each entry whole.
         descriptions = [line for line in outputs[2][0].split(b"\r\n") if line]
         self.assertEqual(len(descriptions), self.COUNT)
         for i, line in enumerate(descriptions):
             self.assertRegex(line, rb"  (Own|Listed) second %d$" % i)
+        self.assertEqual(os.listdir(work), [])
+
+    def test_two_runs_in_one_directory_take_turns(self):
+        work = self.area("home")
+        count = 400
+        first, second = self.make_area("first", False, count), self.make_area("second", False, count)
+        one = self.start("ztag", first / "*.ZIP", self.dir / "first.lst", cwd=work)
+        # Once the first has shown an archive, it holds the directory.
+        self.assertEqual(messages(one.stdout.readline()), b"\n")
+        self.assertTrue(one.stdout.readline().startswith(shown(first)))
+        two = self.start("ztag", second / "*.ZIP", self.dir / "second.lst", cwd=work)
+        outputs = [run.communicate(timeout=120) for run in (one, two)]
+        self.assertEqual((one.returncode, two.returncode), (0, 0), outputs)
+        self.assertEqual(messages(outputs[0][1]), b"")
+        self.assertEqual(messages(outputs[1][1]), WAIT + shown(work) + b")\n")
+        self.check_listed("first", first, count)
+        self.check_listed("second", second, count)
         self.assertEqual(os.listdir(work), [])
 
     def test_runs_without_a_lock_held_do_not_wait(self):
@@ -188,11 +224,12 @@ class WorkingFile(LinuxAreaTest):
             with self.subTest(lister):
                 result = self.run_program(lister, area, cwd=work)
                 self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stderr, b"Can't open output file: " + os.fsencode(str(work / "FILE_ID.DIZ")) +
-                                 b": Is a directory\n")
+                self.assertEqual(result.stderr, b"Can't open output file: " + shown(work / "FILE_ID.DIZ") +
+                                 b": " + DIRECTORY_AS_FILE + b"\n")
                 self.assertTrue(result.stdout.startswith(listed), result.stdout)
                 self.assertNotIn(b"C.ZIP", result.stdout)
 
+    @posix_only("setpriv acts as another user")
     @unittest.skipUnless(is_root(), "needs root to act as another user")
     def test_a_directory_the_user_may_not_write(self):
         os.chmod(self.dir, 0o755)
@@ -215,6 +252,14 @@ class ArchivesTypedAsLists(LinuxAreaTest):
     second archive over where the output or the file list belongs."""
 
     SIGNATURES = [b"PK\x03\x04", b"PK\x05\x06", b"PK\x07\x08"]
+    # How to keep the shell from expanding the archives' pattern; cmd hands '*.ZIP'
+    # over as it is, so on Windows the programs give no such advice.
+    LIST_HINT = b"\n" if WINDOWS else b"Mettez la sp\x82cification entre apostrophes: ztag '*.ZIP'\n\n"
+
+    def output_refusal(self, lister):
+        if WINDOWS:
+            return b"B.ZIP est une archive ZIP\n"
+        return b"B.ZIP est une archive ZIP: mettez la sp\x82cification entre apostrophes: " + lister + b" '*.ZIP'\n"
 
     def test_the_list_builders_refuse_an_archive_as_output(self):
         for signature in self.SIGNATURES:
@@ -222,11 +267,10 @@ class ArchivesTypedAsLists(LinuxAreaTest):
                 with self.subTest(lister=lister, signature=signature):
                     self.archive(self.dir / "A.ZIP", diz=b"A\r\n")
                     other = self.write("B.ZIP", signature + b"rest of an archive")
-                    result = self.run_program(lister, "A.ZIP", "B.ZIP", "C.ZIP")
+                    result = self.run_program(lister, "A.ZIP", "B.ZIP", "C.ZIP", list_output=False)
                     self.assertEqual(result.returncode, 1)
-                    self.assertEqual(result.stdout, b"Erreur ouverture fichier en sortie : B.ZIP\n"
-                                     b"B.ZIP est une archive ZIP: mettez la sp\x82cification entre apostrophes: " +
-                                     lister.encode() + b" '*.ZIP'\n")
+                    self.assertEqual(result.stdout, b"Erreur ouverture fichier en sortie : B.ZIP\n" +
+                                     self.output_refusal(lister.encode()))
                     self.assertEqual(other.read_bytes(), signature + b"rest of an archive")
         # A list that merely begins with "PK" is a list.
         self.write("PKLIST.TXT", b"PKZIP.EXE    1234  01-03-93  The archiver\r\n")
@@ -238,13 +282,13 @@ class ArchivesTypedAsLists(LinuxAreaTest):
         before = {name: self.read(name) for name in ("A.ZIP", "B.ZIP")}
         result = self.run_program("ztag", "A.ZIP", "B.ZIP")
         self.assertEqual(result.returncode, 1)
-        self.assertTrue(result.stdout.startswith(b"Filelist est une archive ZIP: B.ZIP\n"
-                                                 b"Mettez la sp\x82cification entre apostrophes: ztag '*.ZIP'\n\n"
+        self.assertTrue(result.stdout.startswith(b"Filelist est une archive ZIP: B.ZIP\n" + self.LIST_HINT +
                                                  b"\nZTAG 1.4"), result.stdout)
         self.assertEqual({name: self.read(name) for name in before}, before)
 
 
 class PathAsTyped(LinuxAreaTest):
+    @posix_only("names that differ only in letter case are one directory on Windows")
     def test_the_directory_named_is_the_one_changed(self):
         lower, upper = self.area("area"), self.area("AREA")
         self.archive(lower / "GAME.ZIP", diz=b"lower\r\n")
@@ -268,6 +312,7 @@ class PathAsTyped(LinuxAreaTest):
                 self.assertTrue(result.stdout.startswith(b"Fichier non trouv\x82: " + shown + b"\n\n\nZTAG 1.4"))
 
 
+@posix_only("execute bits; test_windows has the Windows rule for hooks")
 class Hooks(LinuxAreaTest):
     def hook(self, path, text, executable=True):
         path.write_bytes(b"#!/bin/sh\necho " + text + b" \"$1\"\n")
@@ -309,9 +354,7 @@ class NothingToChange(LinuxAreaTest):
         area = self.area()
         for i in range(5):
             self.archive(area / f"G{i}.ZIP", diz=f"Game {i}\r\n".encode() + b"\xc9\xcd\xbb caf\x82\r\n")
-        hook = self.dir / "POSTDIZ.BAT"
-        hook.write_bytes(b"#!/bin/sh\necho post \"$1\"\n")
-        os.chmod(hook, 0o755)
+        write_hook(self.dir / "POSTDIZ.BAT", [b'echo post "$1"'], [b"echo post %1"])
         first = self.run_program("ztag", area / "*.ZIP")
         self.assertEqual(first.returncode, 0, first.stderr)
         before = {p.name: self.snapshot(p) for p in area.iterdir()}
@@ -364,21 +407,23 @@ class Logging(LinuxAreaTest):
     COUNT = 400
 
     def test_an_interrupted_run_has_logged_what_it_changed(self):
+        """SIGTERM ends a Windows program under wine at once, as TerminateProcess
+        does; SIGKILL would end the runner alone."""
         area = self.area()
         for i in range(self.COUNT):
             self.archive(area / f"F{i:04d}.ZIP", diz=b"Own\r\n")
         log_path = self.dir / "ztag.log"
-        for stop in (signal.SIGTERM, signal.SIGKILL):
+        for stop in (signal.SIGTERM,) if WINDOWS else (signal.SIGTERM, signal.SIGKILL):
             with self.subTest(stop=stop):
                 with open(log_path, "wb") as log:
-                    run = subprocess.Popen([program("ztag"), str(area / "*.ZIP")], cwd=self.dir, stdout=log,
+                    run = subprocess.Popen(command(program("ztag"), area / "*.ZIP"), cwd=self.dir, stdout=log,
                                            stderr=subprocess.DEVNULL, env=self.environment())
                     deadline = time.time() + 30
                     while time.time() < deadline and log_path.stat().st_size < 2000:
                         time.sleep(0.005)
                     run.send_signal(stop)
                     run.wait()
-                logged = log_path.read_bytes().count(COMMENT_SET)
+                logged = messages(log_path.read_bytes()).count(COMMENT_SET)
                 changed = sum(1 for i in range(self.COUNT) if comment_of(area / f"F{i:04d}.ZIP") == b"Own\r\n")
                 self.assertGreater(logged, 0)
                 self.assertIn(changed - logged, (0, 1))

@@ -7,7 +7,8 @@ import subprocess
 import time
 import unittest
 
-from support import REALDATA, AreaTest, make_zip, members_of, program
+from support import (REALDATA, WINDOWS, AreaTest, command, make_zip, members_of, messages, native, on_terminal,
+                     program, shown)
 
 PREFIX = "GAME.ZIP          {size}  03-05-93  "
 BAR = b"                               | "
@@ -114,13 +115,13 @@ class Scan(ListerTest):
             # arguments, directory to run in, output, exit code
             ([], self.area, both, 0),
             ([self.area], self.work, both, 0),
-            ([str(self.area) + "/"], self.work, both, 0),
+            ([native(self.area) + ("\\" if WINDOWS else "/")], self.work, both, 0),
             (["../AREA"], self.work, both, 0),
             ([""], self.area, both, 0),
-            ([str(self.area / "*.zip")], self.work, b"A.ZIP\r\n\tA\r\nb.zip\r\n\tB\r\n", 0),
-            ([str(self.area / "B.ZIP")], self.work, b"b.zip\r\n\tB\r\n", 0),
-            ([str(self.area / "*.ARJ")], self.work, b"", 1),
-            ([str(self.area / "MISSING.ZIP")], self.work, b"", 1),
+            ([self.area / "*.zip"], self.work, b"A.ZIP\r\n\tA\r\nb.zip\r\n\tB\r\n", 0),
+            ([self.area / "B.ZIP"], self.work, b"b.zip\r\n\tB\r\n", 0),
+            ([self.area / "*.ARJ"], self.work, b"", 1),
+            ([self.area / "MISSING.ZIP"], self.work, b"", 1),
             (["Q:FILES"], self.work, b"", 1),
             (["../" * 40], self.work, b"", 1),
         ]
@@ -156,10 +157,12 @@ class Scan(ListerTest):
 
     def test_a_hostile_name_runs_nothing(self):
         name = "x'$(touch CANARY)`touch CANARY`;&|\n-o.zip"
+        if WINDOWS:  # without what Windows forbids in a name; test_windows tries those
+            name = "x'$(touch CANARY)`touch CANARY`;&^%PATH%!x!-o.zip"
         for wrappers in (False, True):
             self.game(name, diz=b"Safe\r\n")
             result = self.lister("zindent", self.area, wrappers=wrappers)
-            self.assertEqual(result.stdout, name.replace("\n", "\r\n").encode() + b"\r\n\tSafe\r\n")
+            self.assertEqual(result.stdout, shown(name).replace(b"\n", b"\r\n") + b"\r\n\tSafe\r\n")
             self.assertFalse((self.work / "CANARY").exists() or (self.area / "CANARY").exists())
 
 
@@ -183,7 +186,7 @@ class Output(ListerTest):
         self.game(diz=b"ONE\r\n")
         for utf8, message in ((False, b"Erreur ouverture fichier en sortie : nodir/x.lst\n"),
                               (True, "Erreur ouverture fichier en sortie : nodir/x.lst\n".encode())):
-            result = self.lister("zlist", self.area, "nodir/x.lst", utf8=utf8)
+            result = self.lister("zlist", self.area, "nodir/x.lst", utf8=utf8, list_output=False)
             self.assertEqual((result.returncode, result.stdout, result.stderr), (1, message, b""))
 
     def test_a_write_error_is_reported(self):
@@ -194,34 +197,25 @@ class Output(ListerTest):
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stderr, b"Erreur \x82criture fichier en sortie : /dev/full\n")
                 with open("/dev/full", "wb") as full:
-                    result = subprocess.run([program(name), str(self.area)],
+                    result = subprocess.run(command(program(name), self.area),
                                             stdout=full, stderr=subprocess.PIPE, cwd=self.work,
                                             env=self.environment())
                 self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stderr, b"Erreur \x82criture fichier en sortie : stdout\n")
+                self.assertEqual(messages(result.stderr), b"Erreur \x82criture fichier en sortie : stdout\n")
 
 
 class Terminal(ListerTest):
     def test_a_utf8_terminal_is_shown_utf8_and_a_pipe_gets_the_bytes(self):
-        import pty
+        """On Windows a console shows code page 437 whatever the locale (wine
+        makes a console of the terminal, which shows a tab as spaces)."""
         self.game(diz=b"\xc9\xcd\xbb caf\x82\r\n")
         for utf8, expected in ((True, "╔═╗ café".encode()), (False, b"\xc9\xcd\xbb caf\x82")):
-            main, side = pty.openpty()
-            process = subprocess.Popen([program("zindent"), str(self.area)], stdout=side, cwd=self.work,
-                                       env=self.environment(utf8=utf8))
-            os.close(side)
-            shown = b""
-            while True:
-                try:
-                    chunk = os.read(main, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                shown += chunk
-            os.close(main)
-            self.assertEqual(process.wait(), 0)
-            self.assertIn(b"\t" + expected, shown)
+            if WINDOWS:
+                expected = b" " + "╔═╗ café".encode()
+            status, shown_text = on_terminal(command(program("zindent"), self.area), self.work,
+                                             self.environment(utf8=utf8))
+            self.assertEqual(status, 0)
+            self.assertIn(expected if WINDOWS else b"\t" + expected, shown_text)
         piped = self.lister("zindent", self.area, utf8=True)
         self.assertEqual(piped.stdout, b"GAME.ZIP\r\n\t\xc9\xcd\xbb caf\x82\r\n")
 

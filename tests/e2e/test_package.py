@@ -12,12 +12,15 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from support import BIN, AreaTest
+from support import BIN, WINDOWS, AreaTest, posix_only
 from test_ztag import USAGE
 
 SOURCE = Path(__file__).resolve().parents[2]
 MAN_PAGES = ["zindent.1", "zlist.1", "ztag.1"]
 PROGRAMS = ["zindent", "zlist", "ztag"]
+# The programs' files as installed, and as the Windows ZIP holds them.
+INSTALLED = [p + ".exe" for p in PROGRAMS] if WINDOWS else PROGRAMS
+IN_ZIP = [p.upper() + ".EXE" for p in PROGRAMS] if WINDOWS else [p.upper() for p in PROGRAMS]
 # Warnings that lintian gives this package by design: it is not uploaded to
 # Debian, so its first changelog entry closes no bug.
 EXPECTED_WARNINGS = {"initial-upload-closes-no-bugs"}
@@ -50,10 +53,11 @@ class Install(AreaTest):
     def test_cmake_install(self):
         prefix = self.dir / "prefix"
         subprocess.run(["cmake", "--install", str(BIN), "--prefix", str(prefix)], check=True, capture_output=True)
-        self.assertEqual(sorted(p.name for p in (prefix / "bin").iterdir()), PROGRAMS)
+        self.assertEqual(sorted(p.name for p in (prefix / "bin").iterdir()), INSTALLED)
         self.assertEqual(sorted(p.name for p in (prefix / "share" / "man" / "man1").iterdir()), MAN_PAGES)
 
 
+@posix_only("the Debian package is the Linux build's")
 class DebianPackage(unittest.TestCase):
     """One package, built once, unpacked into a root."""
 
@@ -136,7 +140,7 @@ class WindowsZipTree(AreaTest):
         with zipfile.ZipFile(archive) as z:
             names = {name.split("/", 1)[1]: name for name in z.namelist()}
             texts = ["LICENSE.TXT", "README.TXT", "ZINDENT.TXT", "ZLIST.TXT", "ZTAG.TXT"]
-            self.assertEqual(sorted(names), sorted(texts + [name.upper() for name in PROGRAMS]))
+            self.assertEqual(sorted(names), sorted(texts + IN_ZIP))
             for name in texts:
                 with self.subTest(name):
                     data = z.read(names[name])

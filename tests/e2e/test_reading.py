@@ -6,7 +6,7 @@ import os
 import subprocess
 import zipfile
 
-from support import AreaTest, program
+from support import AreaTest, posix_only, program
 
 
 def bytes_read(command, cwd, env):
@@ -19,6 +19,7 @@ def bytes_read(command, cwd, env):
     return counted["rchar"]
 
 
+@posix_only("/proc/PID/io; under wine it would count wine's own reads too")
 class BytesRead(AreaTest):
     def test_a_lookup_reads_the_tail_the_directory_and_one_member(self):
         area = self.dir / "area"

@@ -1,7 +1,8 @@
 """What the built-in update keeps of the archive file itself: a second hard
 link, POSIX ACLs, extended attributes, the owner and group of an archive that
 a group member updates; and where the complete new version is when it cannot
-be copied back. Most need root (as CI runs) and skip with a message without it."""
+be copied back. Most need root (as CI runs) and skip with a message without
+it; what only POSIX has skips on Windows, whose attributes test_windows checks."""
 
 import os
 import shutil
@@ -10,7 +11,7 @@ import subprocess
 import unittest
 import zipfile
 
-from support import AreaTest, make_zip, program
+from support import WINDOWS, AreaTest, make_zip, posix_only, program, unix_path
 
 DIZ = b"NEW 1.0 - a description\r\n"
 OTHER = b"other member data " * 400
@@ -38,11 +39,13 @@ class Replacement(AreaTest):
                                 comment=b"old")
         self.write("FILE_ID.DIZ", DIZ)
 
-    def operate(self, operation, user=None, cwd=None):
-        command = [program("archive_tool"), operation, str(self.archive)]
-        if user is not None:
-            command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + command
-        return subprocess.run(command, cwd=cwd or self.dir, capture_output=True, env=self.environment())
+    def operate(self, operation, user=None, archive=None):
+        archive = archive or self.archive
+        if user is None:
+            return self.run_program("archive_tool", operation, archive)
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", program("archive_tool"),
+                   operation, str(archive)]
+        return subprocess.run(command, cwd=self.dir, capture_output=True, env=self.environment())
 
     def assert_updated(self, path=None):
         with zipfile.ZipFile(path or self.archive) as z:
@@ -51,8 +54,9 @@ class Replacement(AreaTest):
             self.assertEqual(z.read("README.TXT"), OTHER)
             self.assertEqual(z.comment, DIZ)
 
-    def assert_no_leftovers(self):
-        self.assertEqual([n for n in os.listdir(self.archive.parent) if n.startswith(".ztools-")], [])
+    def assert_no_leftovers(self, *others):
+        """The archive's directory holds the archive and `others`, nothing else."""
+        self.assertEqual(sorted(os.listdir(self.archive.parent)), sorted([self.archive.name, *others]))
 
     def test_a_second_hard_link_sees_the_new_archive(self):
         """Both names see the new content, the same as an archive without a second
@@ -68,20 +72,21 @@ class Replacement(AreaTest):
                 size = self.archive.stat().st_size
                 result = self.operate(operation)
                 self.assertEqual(result.returncode, 0, result.stdout)
-                self.assertEqual(subprocess.run([program("archive_tool"), operation, str(unlinked)], cwd=self.dir,
-                                                capture_output=True).returncode, 0)
+                self.assertEqual(self.operate(operation, archive=unlinked).returncode, 0)
                 self.assertLess(self.archive.stat().st_size, size)
                 self.assertEqual((os.stat(self.archive).st_ino, os.stat(self.archive).st_nlink), (inode, 2))
                 self.assertEqual(other.read_bytes(), unlinked.read_bytes())
-                self.assert_no_leftovers()
+                self.assert_no_leftovers("ALONE.ZIP", "LINK.ZIP", "FILE_ID.DIZ")
         self.assert_updated(other)
 
+    @posix_only("mode bits")
     def test_mode_bits_stay(self):
         os.chmod(self.archive, 0o640)
         self.assertEqual(self.operate("add").returncode, 0)
         self.assertEqual(stat.S_IMODE(os.stat(self.archive).st_mode), 0o640)
         self.assert_updated()
 
+    @posix_only("POSIX ACLs")
     @needs("setfacl", "getfacl")
     def test_posix_acls_stay(self):
         if subprocess.run(["setfacl", "-m", f"u:{NOBODY}:rw,g:{NOBODY}:r", str(self.archive)]).returncode != 0:
@@ -97,6 +102,7 @@ class Replacement(AreaTest):
                 self.assertEqual(os.stat(self.archive).st_mode, mode)
         self.assert_updated()
 
+    @posix_only("extended attributes (wine keeps the DOS attributes in one of its own)")
     @needs("setfattr", "getfattr")
     def test_extended_attributes_stay(self):
         if subprocess.run(["setfattr", "-n", "user.ztools.origin", "-v", "upload 42", str(self.archive)]).returncode:
@@ -107,6 +113,7 @@ class Replacement(AreaTest):
                 self.assertEqual(os.getxattr(self.archive, "user.ztools.origin"), b"upload 42")
         self.assert_updated()
 
+    @posix_only("setpriv acts as another user")
     @needs_root()
     @needs("setpriv")
     def test_an_archive_of_another_owner_updated_by_a_group_member(self):
@@ -131,6 +138,7 @@ class Replacement(AreaTest):
                 self.assert_no_leftovers()
         self.assert_updated()
 
+    @posix_only("setpriv acts as another user")
     @needs_root()
     @needs("setpriv")
     def test_an_archive_the_user_may_not_write_is_refused(self):
@@ -164,8 +172,7 @@ class Replacement(AreaTest):
         self.write("FILE_ID.DIZ", description)
         # The size of the new version, from an update of a copy elsewhere.
         trial = shutil.copyfile(self.archive, self.dir / "TRIAL.ZIP")
-        self.assertEqual(subprocess.run([program("archive_tool"), "add", str(trial)], cwd=self.dir,
-                                        capture_output=True).returncode, 0)
+        self.assertEqual(self.operate("add", archive=trial).returncode, 0)
         new_size = trial.stat().st_size
         with open(mount / "spare", "wb") as spare:
             spare.write(b"\0" * (new_size + 8192))
@@ -181,8 +188,10 @@ class Replacement(AreaTest):
         message = result.stdout.decode().strip()
         self.assertIn("cannot write the archive in place (No space left on device); its complete new version is ",
                       message)
-        kept = message.rsplit(" ", 1)[1]
-        self.assertTrue(os.path.basename(kept).startswith(".ztools-"), kept)
+        kept = unix_path(message.rsplit(" ", 1)[1])
+        self.assertEqual(os.path.dirname(kept), str(mount))
+        if not WINDOWS:
+            self.assertTrue(os.path.basename(kept).startswith(".ztools-"), kept)
         with zipfile.ZipFile(kept) as z:
             self.assertEqual(z.read("FILE_ID.DIZ"), description)
             self.assertEqual(z.read("BIG.BIN"), big)

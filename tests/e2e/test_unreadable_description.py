@@ -9,7 +9,7 @@ import subprocess
 import unittest
 import zipfile
 
-from support import AreaTest
+from support import AreaTest, shown
 
 DIZ = b"".join(b"GAME %d.0 - a game of the file area, shareware\r\n" % i for i in range(8))
 README = b"read me carefully, this is the readme text\n" * 200
@@ -41,7 +41,7 @@ class UnreadableDescription(AreaTest):
         return area, archive
 
     def header(self, archive):
-        return b"\n" + str(archive).encode() + b":\n"
+        return b"\n" + shown(archive) + b":\n"
 
     def test_ztag_leaves_the_archive_and_says_why(self):
         for label, command, reason in UNREADABLE:
@@ -75,8 +75,7 @@ class UnreadableDescription(AreaTest):
                     self.assertEqual(result.returncode, 0)
                     self.assertTrue(result.stdout.startswith(listed), result.stdout)
                     self.assertNotIn(b"GAME 0.0", result.stdout)
-                    self.assertEqual(result.stderr, str(archive).encode() + b" : FILE_ID.DIZ illisible (" + reason +
-                                     b")\n")
+                    self.assertEqual(result.stderr, shown(archive) + b" : FILE_ID.DIZ illisible (" + reason + b")\n")
 
     def test_lzma_is_read(self):
         area, archive = self.make(["7z", "a", "-tzip", "-mm=LZMA"])

@@ -4,12 +4,13 @@ file-list reader and the errors, byte for byte."""
 import os
 import shutil
 import stat
-import subprocess
 import zipfile
+from pathlib import Path
 
-from support import AreaTest, comment_of, info_of, make_zip, members_of, program, unzip_test
+from support import (DIRECTORY_AS_FILE, PLATFORM_NAME, AreaTest, comment_of, echo_hook, hook_line, info_of,
+                     make_zip, members_of, posix_only, program, shown, unzip_test, write_hook)
 
-USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (POSIX)\n\n"
+USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (" + PLATFORM_NAME + b")\n\n"
          b"Ins\x8are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n"
          b"\x85 partir de descriptions d'une filelist PCBoard\n\n"
          b"Usage :   ZTAG [filespec] [filelist] [/F]\n\n"
@@ -46,12 +47,14 @@ class ZtagTest(AreaTest):
 
     def archive(self, name, diz=None, comment=b"", when=(1994, 6, 7, 8, 9, 10)):
         members = [("README.TXT", OTHER)] + ([("FILE_ID.DIZ", diz)] if diz is not None else [])
+        (self.dir / name).parent.mkdir(exist_ok=True)
         path = make_zip(self.dir / name, members, comment)
         self.set_mtime(name, 1996, 2, 3, 4)
         return path
 
     def header(self, name):
-        return b"\n" + str(self.dir / name).encode() + b":\n"
+        return b"\n" + shown(self.dir / name) + b":\n"
+
 
 
 class StartUp(ZtagTest):
@@ -79,6 +82,7 @@ class StartUp(ZtagTest):
                 if with_zip:
                     os.remove(self.dir / "GAME.ZIP")
 
+    @posix_only("the locale decides; on Windows only a console converts (test_windows)")
     def test_messages_are_converted_on_a_utf8_locale_only(self):
         self.assertEqual(self.ztag("/?", utf8=True).stdout, USAGE.decode("cp437").encode("utf-8"))
         self.assertEqual(self.ztag("/?", utf8=False).stdout, USAGE)
@@ -172,86 +176,99 @@ class ArchiveUpdates(ZtagTest):
     def test_a_spec_in_another_case_finds_the_real_names(self):
         os.makedirs(self.dir / "Files" / "Games")
         make_zip(self.dir / "Files" / "Games" / "doom.zip", [("FILE_ID.DIZ", OWN_DIZ)])
-        result = self.ztag(str(self.dir / "files" / "games" / "*.zip"))
+        result = self.ztag(self.dir / "files" / "games" / "*.zip")
         self.assertEqual(result.stdout, self.header("Files/Games/doom.zip") + FOUND + COMMENT_SET)
 
-    def test_hidden_and_read_only_archives_are_processed(self):
+    def test_hidden_archives_are_processed(self):
         self.archive(".hidden.zip", diz=OWN_DIZ)
+        result = self.ztag()
+        self.assertEqual(result.stdout, self.header(".hidden.zip") + FOUND + COMMENT_SET)
+        self.assertEqual(comment_of(self.dir / ".hidden.zip"), OWN_DIZ)
+
+    @posix_only("the file's mode bits decide; Windows refuses a read-only archive (test_windows)")
+    def test_read_only_archives_are_processed(self):
         self.archive("RO.ZIP", diz=OWN_DIZ)
         os.chmod(self.dir / "RO.ZIP", 0o444)
         result = self.ztag()
-        self.assertEqual(result.stdout, self.header(".hidden.zip") + FOUND + COMMENT_SET +
-                         self.header("RO.ZIP") + FOUND + COMMENT_SET)
+        self.assertEqual(result.stdout, self.header("RO.ZIP") + FOUND + COMMENT_SET)
         self.assertEqual(stat.S_IMODE(os.stat(self.dir / "RO.ZIP").st_mode), 0o444)
 
 
 class Hooks(ZtagTest):
-    def hook(self, path, text, executable=True):
-        path.write_bytes(b"#!/bin/sh\necho " + text + b" \"$1\" \"$#\"\n")
-        if executable:
-            os.chmod(path, 0o755)
+    """The archives are in a directory of their own, the hooks in the current one."""
 
     def test_hooks_run_around_the_archiver_in_order(self):
-        self.archive("GAME.ZIP", diz=OWN_DIZ)
-        self.hook(self.dir / "prediz.bat", b"pre")
-        self.hook(self.dir / "POSTDIZ.BAT", b"post")
-        result = self.ztag()
-        path = str(self.dir / "GAME.ZIP").encode()
-        self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + b"pre " + path + b" 1\n" +
-                         COMMENT_SET + b"post " + path + b" 1\n")
+        self.archive("area/GAME.ZIP", diz=OWN_DIZ)
+        echo_hook(self.dir / "prediz.bat", b"pre")
+        echo_hook(self.dir / "POSTDIZ.BAT", b"post")
+        result = self.ztag(self.dir / "area" / "*.ZIP")
+        path = self.dir / "area" / "GAME.ZIP"
+        self.assertEqual(result.stdout, self.header("area/GAME.ZIP") + FOUND + hook_line(b"pre", path) +
+                         COMMENT_SET + hook_line(b"post", path))
         self.assertEqual(result.stderr, b"")
 
     def test_a_hook_from_the_programs_directory(self):
         bin_dir = self.dir / "bin"
         bin_dir.mkdir()
-        shutil.copy(program("ztag"), bin_dir / "ztag")
-        self.hook(bin_dir / "PREDIZ.BAT", b"pre-from-bin")
-        self.hook(bin_dir / "POSTDIZ.BAT", b"post-from-bin")
-        self.hook(self.dir / "PREDIZ.BAT", b"pre-here")
-        self.archive("GAME.ZIP", diz=OWN_DIZ)
-        result = subprocess.run([str(bin_dir / "ztag")], cwd=self.dir, capture_output=True,
-                                env=self.environment(self.wrappers))
-        path = str(self.dir / "GAME.ZIP").encode()
-        self.assertEqual(result.stdout, self.header("GAME.ZIP") + FOUND + b"pre-here " + path + b" 1\n" +
-                         COMMENT_SET + b"post-from-bin " + path + b" 1\n")
+        copy = bin_dir / Path(program("ztag")).name
+        shutil.copy(program("ztag"), copy)
+        echo_hook(bin_dir / "PREDIZ.BAT", b"pre-from-bin")
+        echo_hook(bin_dir / "POSTDIZ.BAT", b"post-from-bin")
+        echo_hook(self.dir / "PREDIZ.BAT", b"pre-here")
+        self.archive("area/GAME.ZIP", diz=OWN_DIZ)
+        result = self.run_program(copy, self.dir / "area" / "*.ZIP", wrappers=self.wrappers)
+        path = self.dir / "area" / "GAME.ZIP"
+        self.assertEqual(result.stdout, self.header("area/GAME.ZIP") + FOUND + hook_line(b"pre-here", path) +
+                         COMMENT_SET + hook_line(b"post-from-bin", path))
 
     def test_no_hook_runs_for_an_archive_left_alone(self):
-        self.archive("GAME.ZIP")
-        self.hook(self.dir / "PREDIZ.BAT", b"pre")
-        result = self.ztag()
-        self.assertEqual(result.stdout, b"")
+        self.archive("area/GAME.ZIP")
+        self.write("FILELIST.TXT", entry("OTHER.ZIP", b"Not this one"))
+        echo_hook(self.dir / "PREDIZ.BAT", b"pre")
+        result = self.ztag(self.dir / "area" / "*.ZIP")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
 
     def test_a_hook_that_edits_the_list_between_archives_is_heard(self):
         # The list is kept indexed from one archive to the next; each edit must show.
         for name in ("A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"):
-            self.archive(name)
-        self.write("FILELIST.TXT", entry("A.ZIP", b"Listed A") + entry("C.ZIP", b"Listed C"))
+            self.archive("area/" + name)
+        listing = entry("A.ZIP", b"Listed A") + entry("C.ZIP", b"Listed C")
+        self.write("FILELIST.TXT", listing)
         self.write("more.txt", entry("B.ZIP", b"Appended for B"))
-        hook = self.dir / "POSTDIZ.BAT"
-        hook.write_bytes(b"#!/bin/sh\n"
-                         b"case \"$1\" in\n"
-                         # Appended: the list grows.
-                         b"*A.ZIP) cat more.txt >> FILELIST.TXT ;;\n"
-                         # Replaced by a file of the same size: only the inode and the time tell.
-                         b"*B.ZIP) sed 's/Listed C/Edited C/' FILELIST.TXT > new && mv new FILELIST.TXT ;;\n"
-                         # Rewritten in place, the same size again.
-                         b"*C.ZIP) sed -i 's/Edited C/Edited D/; s/^C.ZIP/D.ZIP/' FILELIST.TXT ;;\n"
-                         b"esac\n")
-        os.chmod(hook, 0o755)
-        result = self.ztag()
+        # The batch file's editions, made here as the shell's sed makes them.
+        edited_c = (listing + entry("B.ZIP", b"Appended for B")).replace(b"Listed C", b"Edited C")
+        self.write("edited_c.txt", edited_c)
+        self.write("edited_d.txt", edited_c.replace(b"Edited C", b"Edited D").replace(b"\nC.ZIP", b"\nD.ZIP"))
+        write_hook(self.dir / "POSTDIZ.BAT", [
+            b'case "$1" in',
+            # Appended: the list grows.
+            b"*A.ZIP) cat more.txt >> FILELIST.TXT ;;",
+            # Replaced by a file of the same size: only the inode and the time tell.
+            b"*B.ZIP) sed 's/Listed C/Edited C/' FILELIST.TXT > new && mv new FILELIST.TXT ;;",
+            # Rewritten in place, the same size again.
+            b"*C.ZIP) sed -i 's/Edited C/Edited D/; s/^C.ZIP/D.ZIP/' FILELIST.TXT ;;",
+            b"esac",
+        ], [
+            b'if /i "%~nx1"=="A.ZIP" type more.txt >> FILELIST.TXT',
+            b'if /i "%~nx1"=="B.ZIP" (copy /y edited_c.txt new >nul & move /y new FILELIST.TXT >nul)',
+            b'if /i "%~nx1"=="C.ZIP" copy /y edited_d.txt FILELIST.TXT >nul',
+        ])
+        result = self.ztag(self.dir / "area" / "*.ZIP", "FILELIST.TXT")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(members_of(self.dir / "A.ZIP")["FILE_ID.DIZ"], b"Listed A\r\n")
-        self.assertEqual(members_of(self.dir / "B.ZIP")["FILE_ID.DIZ"], b"Appended for B\r\n")
-        self.assertEqual(members_of(self.dir / "C.ZIP")["FILE_ID.DIZ"], b"Edited C\r\n")
-        self.assertEqual(members_of(self.dir / "D.ZIP")["FILE_ID.DIZ"], b"Edited D\r\n")
+        area = self.dir / "area"
+        self.assertEqual(members_of(area / "A.ZIP")["FILE_ID.DIZ"], b"Listed A\r\n")
+        self.assertEqual(members_of(area / "B.ZIP")["FILE_ID.DIZ"], b"Appended for B\r\n")
+        self.assertEqual(members_of(area / "C.ZIP")["FILE_ID.DIZ"], b"Edited C\r\n")
+        self.assertEqual(members_of(area / "D.ZIP")["FILE_ID.DIZ"], b"Edited D\r\n")
 
     def test_a_hostile_archive_name_reaches_the_hook_as_one_argument(self):
         name = "a b'$(touch CANARY)`touch CANARY`;x&.zip"
-        self.archive(name, diz=OWN_DIZ)
-        self.hook(self.dir / "PREDIZ.BAT", b"pre")
-        result = self.ztag()
-        self.assertIn(b"pre " + str(self.dir / name).encode() + b" 1\n", result.stdout)
-        self.assertFalse((self.dir / "CANARY").exists())
+        self.archive("area/" + name, diz=OWN_DIZ)
+        echo_hook(self.dir / "PREDIZ.BAT", b"pre")
+        result = self.ztag(self.dir / "area" / "*.ZIP")
+        self.assertIn(hook_line(b"pre", self.dir / "area" / name), result.stdout)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["PREDIZ.BAT", "area"])
+        self.assertEqual(os.listdir(self.dir / "area"), [name])
 
 
 class ListReader(ZtagTest):
@@ -316,7 +333,7 @@ class Errors(ZtagTest):
         result = self.ztag()
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET)
-        self.assertEqual(result.stderr, b"Can't open input file: " + str(self.dir / "FILELIST.TXT").encode() +
+        self.assertEqual(result.stderr, b"Can't open input file: " + shown(self.dir / "FILELIST.TXT") +
                          b": No such file or directory\n")
         self.assertEqual(comment_of(self.dir / "A.ZIP"), OWN_DIZ)
         self.assertEqual(comment_of(self.dir / "C.ZIP"), b"")
@@ -327,10 +344,11 @@ class Errors(ZtagTest):
         before = self.read("GAME.ZIP")
         result = self.ztag()
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr, b"Can't open output file: " + str(self.dir / "FILE_ID.DIZ").encode() +
-                         b": Is a directory\n")
+        self.assertEqual(result.stderr, b"Can't open output file: " + shown(self.dir / "FILE_ID.DIZ") +
+                         b": " + DIRECTORY_AS_FILE + b"\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
+    @posix_only("names that differ only in letter case are one file on Windows")
     def test_a_users_lower_case_file_id_diz_is_never_the_working_file(self):
         self.archive("GAME.ZIP")
         self.write("file_id.diz", b"the user's own file")
@@ -340,21 +358,21 @@ class Errors(ZtagTest):
         self.assertEqual(self.read("file_id.diz"), b"the user's own file")
 
     def test_an_archive_that_cannot_be_updated_is_reported(self):
-        self.write("BAD.ZIP", b"PK\x03\x04 damaged beyond repair")
-        self.archive("GOOD.ZIP")
+        area = self.dir / "area"
+        self.write("area/BAD.ZIP", b"PK\x03\x04 damaged beyond repair")
+        self.archive("area/GOOD.ZIP")
         self.write("FILELIST.TXT", entry("BAD.ZIP", b"Bad") + entry("GOOD.ZIP", b"Good"))
-        hook = self.dir / "POSTDIZ.BAT"
-        hook.write_bytes(b"echo post\n")
-        os.chmod(hook, 0o755)
-        result = self.ztag()
+        # A hook without an interpreter line runs too.
+        write_hook(self.dir / "POSTDIZ.BAT", [b"echo post"], [b"echo post"], interpreter=None)
+        result = self.ztag(area / "*.ZIP", "FILELIST.TXT")
         self.assertEqual(result.returncode, 4)
         lines = result.stdout.split(b"\n")
-        self.assertEqual(lines[:3], [b"", str(self.dir / "BAD.ZIP").encode() + b":", b"FILE_ID.DIZ ajout\x82"])
+        self.assertEqual(lines[:3], [b"", shown(area / "BAD.ZIP") + b":", b"FILE_ID.DIZ ajout\x82"])
         self.assertTrue(lines[3].startswith(b"Erreur: archive non mise \x85 jour ("), lines[3])
-        self.assertEqual(lines[4:], [b"post", b"", str(self.dir / "GOOD.ZIP").encode() + b":",
+        self.assertEqual(lines[4:], [b"post", b"", shown(area / "GOOD.ZIP") + b":",
                                      b"FILE_ID.DIZ ajout\x82", b"ZIP Comment ajout\x82", b"post", b""])
-        self.assertEqual(self.read("BAD.ZIP"), b"PK\x03\x04 damaged beyond repair")
-        self.assertEqual(comment_of(self.dir / "GOOD.ZIP"), b"Good\r\n")
+        self.assertEqual(self.read("area/BAD.ZIP"), b"PK\x03\x04 damaged beyond repair")
+        self.assertEqual(comment_of(area / "GOOD.ZIP"), b"Good\r\n")
 
 
 class CommandForm(ZtagTest):
