@@ -2,6 +2,8 @@
 // MS-DOS command line, and the built-in archiver.
 #include "archive_operations.h"
 
+#include <cstring>
+
 #include "builtin_archiver.h"
 #include "command_runner.h"
 #include "file_services.h"
@@ -27,7 +29,7 @@ operation_result run_archiver(const std::string& program, std::vector<std::strin
     operation_result result;
     result.interrupted = run.interrupted;
     result.ok = run.started && run.exit_status == 0;
-    if (!run.started) result.reason = "cannot start " + program;
+    if (!run.started) result.reason = "cannot start " + program + ": " + std::strerror(run.error_number);
     else if (!result.ok) result.reason = "archiver exit status " + std::to_string(run.exit_status);
     return result;
 }

@@ -10,6 +10,7 @@ struct command_result {
     bool started = false;
     int exit_status = -1;     // the shell's status, 128 + signal when a signal ended it
     bool interrupted = false; // the user pressed Ctrl-C (SIGINT or SIGQUIT) while it ran
+    int error_number = 0;     // why it could not be started (a C library error number)
 };
 
 // Runs `line` with the shell and waits for it; standard output is flushed first.

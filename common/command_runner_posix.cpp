@@ -66,7 +66,8 @@ command_result spawn_and_wait(const char* path, const std::vector<std::string>& 
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path, actions, nullptr, argv.data(), environ) == 0) {
+    result.error_number = posix_spawn(&pid, path, actions, nullptr, argv.data(), environ);
+    if (result.error_number == 0) {
         result.started = true;
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

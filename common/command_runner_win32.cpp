@@ -10,6 +10,7 @@
 
 #include "ascii_text.h"
 #include "command_line_win32.h"
+#include "win32_error.h"
 #include "console.h"
 #include "dos_path.h"
 #include "file_services.h"
@@ -70,7 +71,10 @@ command_result start_and_wait(const std::string& application, const std::string&
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::string attribute_memory(size, '\0');
     auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_memory.data());
-    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return result;
+    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
+        result.error_number = errno_from_win32(GetLastError());
+        return result;
+    }
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -95,9 +99,13 @@ command_result start_and_wait(const std::string& application, const std::string&
             result.interrupted = code == STATUS_CONTROL_C_EXIT;
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
+        } else {
+            result.error_number = errno_from_win32(GetLastError());
         }
         SetConsoleCtrlHandler(note_interrupt, FALSE);
         if (interrupt_seen) result.interrupted = true;
+    } else {
+        result.error_number = errno_from_win32(GetLastError());
     }
     DeleteProcThreadAttributeList(attributes);
     return result;
