@@ -6,7 +6,7 @@
 // The platform's name in ZTAG's banner.
 extern const char banner_platform[];
 // Said after "Filelist est une archive ZIP: %s\n": how to keep the shell from
-// expanding ZTAG's specification; empty where the shell never expands one.
+// expanding ZTAG's file specification; empty where the shell never expands one.
 extern const char archive_as_list_hint[];
 // Said when the output of ZLIST or ZINDENT is a ZIP archive: its first %s is
 // the output, its second the program's name.

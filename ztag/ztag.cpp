@@ -64,8 +64,8 @@ void find_hook(const char* file_name, const char* name, const split_path_result&
     take_hook(candidates, archive_directory, hook_path, hook_enabled);
 }
 
-// An empty specification, or one that ends with a separator, names no entry.
-bool names_an_entry(const std::string& spec) { return !spec.empty() && !is_separator(spec.back()); }
+// An empty file specification, or one that ends with a separator, names no entry.
+bool names_an_entry(const std::string& filespec) { return !filespec.empty() && !is_separator(filespec.back()); }
 
 [[noreturn]] void start_up_error(const char* format, const std::string& value, const char* hint = nullptr) {
     console_print(stdout, format, {value});
@@ -80,7 +80,7 @@ int program_main(int argc, char** argv) {
     console_init();
     int processed_count = 0;
 
-    // The specification as typed is searched; its upper-cased form is what the messages show.
+    // The file specification as typed is searched; its upper-cased form is what the messages show.
     std::string typed_spec = archive_spec;
     if (argc >= 2) {
         typed_spec = argv[1];

@@ -305,9 +305,9 @@ class PathAsTyped(LinuxAreaTest):
     def test_an_empty_specification_or_a_directory_with_a_separator_matches_nothing(self):
         self.area("files")
         self.archive(self.dir / "files" / "GAME.ZIP")
-        for spec, shown in (("", b""), ("files/", b"FILES/")):
-            with self.subTest(spec=spec):
-                result = self.run_program("ztag", spec)
+        for filespec, shown in (("", b""), ("files/", b"FILES/")):
+            with self.subTest(filespec=filespec):
+                result = self.run_program("ztag", filespec)
                 self.assertEqual(result.returncode, 1)
                 self.assertTrue(result.stdout.startswith(b"Fichier non trouv\x82: " + shown + b"\n\n\nZTAG 1.4"))
 
