@@ -97,20 +97,6 @@ def argument(value):
     return native(value) if isinstance(value, PurePath) else str(value)
 
 
-_wineserver_started = False
-
-
-def keep_wineserver():
-    """Keeps the prefix's wineserver for 30 s after its last program, where
-    wine's own 3 s would let it end between two runs (and a program that
-    meets it ending fails with "wine client error"). One already running stays."""
-    global _wineserver_started
-    if not _wineserver_started and WINE_PREFIX.is_dir():
-        subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": str(WINE_PREFIX)},
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _wineserver_started = True
-
-
 def command(executable, *args):
     """The command line that runs `executable` (a program's own file) with `args`."""
     if WINDOWS:
@@ -128,7 +114,6 @@ def restore_interrupt():
 
 def windows_command(*args):
     """A Windows program (its Unix path, or a command of wine's own: cmd) through the runner."""
-    keep_wineserver()
     return ["sh", str(WINE_RUN), str(WINE_PREFIX), *map(argument, args)]
 
 
