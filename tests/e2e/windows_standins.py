@@ -42,10 +42,14 @@ def archiver_directory():
     standin = built("pk_standin")
     directory = OUT / "archivers"
     directory.mkdir(exist_ok=True)
-    for name in ("PKZIP.EXE", "PKUNZIP.EXE"):
-        if not (directory / name).is_file() or (directory / name).stat().st_mtime < standin.stat().st_mtime:
-            shutil.copy(standin, directory / (name + ".partial"))
-            os.replace(directory / (name + ".partial"), directory / name)
+    # Under the build lock: the tests run side by side, and two copies
+    # through one partial file would pull it from under each other.
+    with open(OUT / ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        for name in ("PKZIP.EXE", "PKUNZIP.EXE"):
+            if not (directory / name).is_file() or (directory / name).stat().st_mtime < standin.stat().st_mtime:
+                shutil.copy(standin, directory / (name + ".partial"))
+                os.replace(directory / (name + ".partial"), directory / name)
     return directory
 
 
