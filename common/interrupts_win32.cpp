@@ -4,6 +4,9 @@
 #include "interrupts.h"
 
 #include <windows.h>
+#include <winternl.h>
+
+#include <string>
 
 #include "archive_operations.h"
 #include "system_path_win32.h"
@@ -16,11 +19,63 @@ SRWLOCK guard = SRWLOCK_INIT;
 int deferral_depth = 0;
 bool interrupt_pending = false;
 
+// The main thread, which the handler stops before it removes the working
+// file: running on, it could make the file again just after.
+HANDLE main_thread = nullptr;
+DWORD main_thread_id = 0;
+
+// The working file's path in the system's own form (\??\...), made when
+// the handlers are installed. After the main thread has stopped, the file is
+// removed by system calls alone: DeleteFileW converts the path on the
+// process heap, which the stopped thread may hold. It is opened for deletion
+// on close, shared with everything, since the main thread may hold it open
+// to write (wine's NtDeleteFile would refuse that); the system removes it when
+// the end of the process closes the last handle.
+std::wstring working_file_path;
+std::wstring working_file_object_name;
+UNICODE_STRING working_file_object{};
+
+void prepare_working_file_removal() {
+    working_file_path = system_path(description_file_name);
+    if (working_file_path.rfind(L"\\\\?\\", 0) == 0 && working_file_path.size() < 32000) {
+        working_file_object_name = L"\\??\\" + working_file_path.substr(4);
+        working_file_object.Buffer = working_file_object_name.data();
+        working_file_object.Length = static_cast<USHORT>(working_file_object_name.size() * sizeof(wchar_t));
+        working_file_object.MaximumLength = working_file_object.Length;
+    }
+}
+
+void remove_working_file() {
+    if (working_file_object.Buffer == nullptr) {
+        DeleteFileW(working_file_path.c_str());
+        return;
+    }
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &working_file_object, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    HANDLE handle;
+    IO_STATUS_BLOCK status;
+    if (NtOpenFile(&handle, DELETE | SYNCHRONIZE, &attributes, &status,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   FILE_DELETE_ON_CLOSE | FILE_NON_DIRECTORY_FILE) == 0)
+        NtClose(handle);
+}
+
+// Suspends the main thread and waits until it has stopped (GetThreadContext
+// returns only then), so that no call of it is half done afterwards.
+void stop_main_thread() {
+    if (main_thread == nullptr || GetCurrentThreadId() == main_thread_id) return;
+    if (SuspendThread(main_thread) == static_cast<DWORD>(-1)) return;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(main_thread, &context);
+}
+
 // The working file goes with the run, as at its end. TerminateProcess, not
-// ExitProcess: the main thread goes on meanwhile and may hold the C
-// library's locks, which ExitProcess's clean-up would wait for.
+// ExitProcess: ExitProcess's clean-up would wait for locks that the stopped
+// main thread may hold.
 [[noreturn]] void end_run() {
-    DeleteFileW(system_path(description_file_name).c_str());
+    stop_main_thread();
+    remove_working_file();
     TerminateProcess(GetCurrentProcess(), exit_interrupted);
     ExitProcess(exit_interrupted);
 }
@@ -37,7 +92,12 @@ BOOL WINAPI end_on_interrupt(DWORD event) {
 
 }  // namespace
 
-void install_interrupt_handlers() { SetConsoleCtrlHandler(end_on_interrupt, TRUE); }
+void install_interrupt_handlers() {
+    main_thread_id = GetCurrentThreadId();
+    main_thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, main_thread_id);
+    prepare_working_file_removal();
+    SetConsoleCtrlHandler(end_on_interrupt, TRUE);
+}
 
 interrupt_deferral::interrupt_deferral() {
     AcquireSRWLockExclusive(&guard);

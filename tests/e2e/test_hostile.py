@@ -396,6 +396,30 @@ class Interrupts(AreaTest):
         self.assertEqual(os.listdir(work), [])
 
 
+class InterruptWhileTheWorkingFileIsMade(AreaTest):
+    """A program that makes and removes FILE_ID.DIZ without end, interrupted at
+    random moments: it ends with the interrupt's status and leaves no working
+    file. On Windows the console's handler runs beside the main thread, which
+    must not make the file again after the handler has removed it."""
+
+    def test_no_working_file_is_left(self):
+        signals = [signal.SIGINT] if WINDOWS else [signal.SIGINT, signal.SIGTERM]
+        rng = random.Random(1994)
+        for attempt in range(30):
+            number = signals[attempt % len(signals)]
+            with self.subTest(attempt=attempt, signal=number):
+                work = self.dir / f"work{attempt}"
+                work.mkdir()
+                process = subprocess.Popen(command(program("interrupt_probe")), cwd=work, stdout=subprocess.PIPE,
+                                           env=self.environment(), preexec_fn=restore_interrupt)
+                self.assertEqual(process.stdout.readline().strip(), b"ready")
+                time.sleep(rng.uniform(0, 0.05))
+                process.send_signal(number)
+                self.assertEqual(process.wait(60), 128 + number)
+                process.stdout.close()
+                self.assertEqual(os.listdir(work), [])
+
+
 class OddLists(AreaTest):
     def test_odd_file_lists(self):
         lists = {

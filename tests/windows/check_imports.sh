@@ -11,7 +11,7 @@ for program in "$@"; do
     [ -n "$dlls" ] || { echo "$program: no imports found" >&2; exit 2; }
     for dll in $dlls; do
         case $(echo "$dll" | tr 'A-Z' 'a-z') in
-        kernel32.dll | user32.dll | advapi32.dll | shell32.dll | ole32.dll | ws2_32.dll | bcrypt.dll | \
+        kernel32.dll | ntdll.dll | user32.dll | advapi32.dll | shell32.dll | ole32.dll | ws2_32.dll | bcrypt.dll | \
         msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
         *) echo "$program imports $dll" >&2; status=1 ;;
         esac
