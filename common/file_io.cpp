@@ -1,5 +1,5 @@
-// The platforms' common part of the files: identities compared, and the
-// copy through memory where the system has no shortcut.
+// The platforms' common part of the files: identities compared, a stream's
+// handle taken over, and the copy through memory where the system has no shortcut.
 #include "file_io.h"
 
 #include <algorithm>
@@ -8,6 +8,12 @@
 bool operator==(const file_identity& a, const file_identity& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
            a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
+}
+
+void stream_output::adopt(std::intptr_t handle, bool owned) {
+    close();
+    handle_ = handle;
+    owned_ = owned;
 }
 
 file_error copy_through_memory(const input_file& from, std::uint64_t offset, std::uint64_t length, output_file& to) {

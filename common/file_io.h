@@ -96,6 +96,9 @@ public:
     file_error close();
 
 private:
+    // Closes what was open and takes `handle`; close() closes it only when `owned`.
+    void adopt(std::intptr_t handle, bool owned);
+
     std::intptr_t handle_ = -1;
     bool owned_ = false;
 };

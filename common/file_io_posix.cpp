@@ -154,25 +154,19 @@ stream_output::~stream_output() { close(); }
 file_error stream_output::create(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return last_error();
-    close();
-    handle_ = fd;
-    owned_ = true;
+    adopt(fd, true);
     return {};
 }
 
 file_error stream_output::append(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return last_error();
-    close();
-    handle_ = fd;
-    owned_ = true;
+    adopt(fd, true);
     return {};
 }
 
 void stream_output::standard_output() {
-    close();
-    handle_ = STDOUT_FILENO;
-    owned_ = false;
+    adopt(STDOUT_FILENO, false);
 }
 
 file_error stream_output::write(const void* data, std::size_t size) {

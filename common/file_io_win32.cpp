@@ -222,9 +222,7 @@ file_error stream_output::create(const std::string& path) {
         CloseHandle(handle);
         return error;
     }
-    close();
-    handle_ = stored(handle);
-    owned_ = true;
+    adopt(stored(handle), true);
     return {};
 }
 
@@ -232,16 +230,12 @@ file_error stream_output::append(const std::string& path) {
     // Without FILE_WRITE_DATA every write goes to the file's end, as with O_APPEND.
     const HANDLE handle = open_path(text_file_path(path), FILE_APPEND_DATA | SYNCHRONIZE, share_all, OPEN_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
-    close();
-    handle_ = stored(handle);
-    owned_ = true;
+    adopt(stored(handle), true);
     return {};
 }
 
 void stream_output::standard_output() {
-    close();
-    handle_ = stored(GetStdHandle(STD_OUTPUT_HANDLE));
-    owned_ = false;
+    adopt(stored(GetStdHandle(STD_OUTPUT_HANDLE)), false);
 }
 
 file_error stream_output::write(const void* data, std::size_t size) {
