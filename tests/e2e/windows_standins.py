@@ -3,6 +3,7 @@ stand-ins, a COMSPEC stand-in, the directory lock holder and the canary.
 Each is built with the mingw-w64 compiler on first use, into the Windows
 build directory, and again when its source is newer than it."""
 
+import contextlib
 import fcntl
 import os
 import shutil
@@ -17,6 +18,15 @@ OUT = BIN / "e2e-windows"
 COMPILER = "x86_64-w64-mingw32-g++-posix"
 
 
+@contextlib.contextmanager
+def build_lock():
+    """Held while a test program is built or copied: the tests run side by side."""
+    OUT.mkdir(exist_ok=True)
+    with open(OUT / ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
 def built(name):
     """The Path of the test program built from windows/NAME.cpp; skips the test without a compiler."""
     target = OUT / (name + ".exe")
@@ -26,9 +36,7 @@ def built(name):
         return target
     if shutil.which(COMPILER) is None:
         raise unittest.SkipTest(f"{COMPILER} is missing: the Windows test programs cannot be built")
-    OUT.mkdir(exist_ok=True)
-    with open(OUT / ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    with build_lock():
         if not (target.is_file() and target.stat().st_mtime >= newest):
             partial = OUT / (name + ".partial.exe")
             subprocess.run([COMPILER, "-std=c++17", "-O1", "-Wall", "-Wextra", "-municode", "-static",
@@ -42,10 +50,8 @@ def archiver_directory():
     standin = built("pk_standin")
     directory = OUT / "archivers"
     directory.mkdir(exist_ok=True)
-    # Under the build lock: the tests run side by side, and two copies
-    # through one partial file would pull it from under each other.
-    with open(OUT / ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    # Two copies through one partial file would pull it from under each other.
+    with build_lock():
         for name in ("PKZIP.EXE", "PKUNZIP.EXE"):
             if not (directory / name).is_file() or (directory / name).stat().st_mtime < standin.stat().st_mtime:
                 shutil.copy(standin, directory / (name + ".partial"))
