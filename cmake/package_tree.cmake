@@ -4,8 +4,9 @@
 #  - DEB: manual pages compressed with gzip -9n, the copyright file and the
 #    compressed changelog in /usr/share/doc/ztools, as Debian's policy has it;
 #  - CPACK_ZTOOLS_LAYOUT "dos" (the Windows ZIP): the programs at the top, the
-#    manual pages as plain text and README.TXT and LICENSE.TXT, all in code
-#    page 437 with CR LF line ends.
+#    manuals written for Windows (packaging/windows), README.TXT and
+#    LICENSE.TXT, all UTF-8 with a byte-order mark and CR LF line ends, which
+#    Notepad shows right.
 # Other generators get the installed tree unchanged.
 
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
@@ -21,19 +22,13 @@ function(gzip_into source target)
   file(CHMOD "${target}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()
 
-# UTF-8 text with LF line ends into code page 437 with CR LF; iconv fails on
-# a character that the code page cannot spell.
-function(dos_text_file source target)
+# UTF-8 text with LF line ends into UTF-8 with a byte-order mark and CR LF.
+function(windows_text_file source target)
   file(READ "${source}" text)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE "${target}.utf8" "${text}")
-  execute_process(COMMAND iconv -f UTF-8 -t CP437 "${target}.utf8" OUTPUT_FILE "${target}"
-                  RESULT_VARIABLE status ERROR_VARIABLE errors)
-  file(REMOVE "${target}.utf8")
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "iconv ${source}: ${errors}")
-  endif()
+  string(ASCII 239 187 191 bom)
+  file(WRITE "${target}" "${bom}${text}")
 endfunction()
 
 function(debian_tree)
@@ -61,24 +56,14 @@ function(dos_tree)
     string(TOUPPER "${name}" name)
     file(RENAME "${program}" "${root}/${name}")
   endforeach()
-  file(GLOB pages "${root}/share/man/man1/*.1")
-  foreach(page IN LISTS pages)
-    get_filename_component(name "${page}" NAME_WE)
-    string(TOUPPER "${name}" name)
-    # Plain text: no overstriking for bold or underline, no hyphenation; a
-    # character that groff cannot render is a warning, taken as an error.
-    execute_process(COMMAND groff -man -Tlatin1 -P-cbu -rHY=0 "${page}"
-                    COMMAND iconv -f LATIN1 -t UTF-8
-                    OUTPUT_FILE "${root}/${name}.utf8" RESULTS_VARIABLE status ERROR_VARIABLE errors)
-    if(NOT status STREQUAL "0;0" OR errors)
-      message(FATAL_ERROR "groff ${page}: ${status} ${errors}")
-    endif()
-    dos_text_file("${root}/${name}.utf8" "${root}/${name}.TXT")
-    file(REMOVE "${root}/${name}.utf8")
+  # The Linux manual pages speak of /bin/sh and execute bits: Windows has manuals of its own.
+  foreach(name IN ITEMS ztag zlist zindent)
+    string(TOUPPER "${name}" shown)
+    windows_text_file("${packaging}/windows/${name}.txt" "${root}/${shown}.TXT")
   endforeach()
   file(REMOVE_RECURSE "${root}/bin" "${root}/share")
-  dos_text_file("${packaging}/windows/readme.txt" "${root}/README.TXT")
-  dos_text_file("${CPACK_ZTOOLS_SOURCE_DIR}/LICENSE" "${root}/LICENSE.TXT")
+  windows_text_file("${packaging}/windows/readme.txt" "${root}/README.TXT")
+  windows_text_file("${CPACK_ZTOOLS_SOURCE_DIR}/LICENSE" "${root}/LICENSE.TXT")
 endfunction()
 
 if(CPACK_ZTOOLS_LAYOUT STREQUAL "dos")

@@ -131,11 +131,11 @@ class DebianPackage(unittest.TestCase):
 
 class WindowsZipTree(AreaTest):
     """The tree that the Windows build packs, made here from this build's
-    programs: they and the DOS text files at the top, nothing else."""
+    programs: they and the texts at the top, nothing else; the texts are
+    UTF-8 with a byte-order mark and CR LF, which Notepad shows right, and
+    the manuals are Windows' own."""
 
-    def test_zip_holds_programs_and_dos_text_files(self):
-        if shutil.which("groff") is None:
-            self.skipTest("groff is not installed")
+    def test_zip_holds_programs_and_windows_texts(self):
         archive = cpack("ZIP", self.dir / "out", "CPACK_ZTOOLS_LAYOUT=dos", "CPACK_PACKAGING_INSTALL_PREFIX=")
         with zipfile.ZipFile(archive) as z:
             names = {name.split("/", 1)[1]: name for name in z.namelist()}
@@ -144,15 +144,18 @@ class WindowsZipTree(AreaTest):
             for name in texts:
                 with self.subTest(name):
                     data = z.read(names[name])
+                    self.assertTrue(data.startswith(b"\xef\xbb\xbf"))
                     self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
                     self.assertEqual(data.count(b"\r"), data.count(b"\r\n"))
                     self.assertTrue(data.endswith(b"\r\n"))
-                    self.assertNotRegex(data, rb"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]")  # no overstriking
-                    data.decode("cp437")
-            self.assertIn(b"\x82criture", z.read(names["README.TXT"]))
-            self.assertIn(b"trouv\x82", z.read(names["ZTAG.TXT"]))
-            self.assertIn(b"       ztag [filespec] [filelist] [/F]\r\n", z.read(names["ZTAG.TXT"]))
-            self.assertEqual(z.read(names["LICENSE.TXT"]).replace(b"\r\n", b"\n"), (SOURCE / "LICENSE").read_bytes())
+                    data.decode("utf-8")
+            self.assertIn("écriture".encode(), z.read(names["README.TXT"]))
+            ztag = z.read(names["ZTAG.TXT"]).decode("utf-8")
+            self.assertIn("trouvé", ztag)
+            self.assertIn("    ZTAG [filespec] [filelist] [/F] [/D]\r\n", ztag)
+            for linux_only in ("/bin/sh", "chmod +x", "There are no drive letters"):
+                self.assertNotIn(linux_only, ztag)
+            self.assertEqual(z.read(names["LICENSE.TXT"])[3:].replace(b"\r\n", b"\n"), (SOURCE / "LICENSE").read_bytes())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """The Windows release ZIP, made by CPack from this build: the three programs,
 which need no DLL beside them and run from where the ZIP is unpacked, and
-the DOS text files (code page 437, CR LF), nothing else.
+the texts (UTF-8 with a byte-order mark, CR LF), nothing else.
 
     check_package.py BUILD-DIR OBJDUMP WINE-RUN WINEPREFIX
 """
@@ -41,18 +41,32 @@ class WindowsZip(unittest.TestCase):
             self.assertEqual(sorted(z.namelist()), sorted(self.top + name for name in PROGRAMS + TEXTS))
             self.assertIsNone(z.testzip())
 
-    def test_texts_are_code_page_437_with_cr_lf(self):
+    def test_texts_are_utf8_with_a_byte_order_mark_and_cr_lf(self):
         with zipfile.ZipFile(self.archive) as z:
             for name in TEXTS:
                 with self.subTest(name):
                     data = z.read(self.top + name)
+                    self.assertTrue(data.startswith(b"\xef\xbb\xbf"))
                     self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
                     self.assertEqual(data.count(b"\r"), data.count(b"\r\n"))
                     self.assertTrue(data.endswith(b"\r\n"))
-                    data.decode("cp437")
+                    data.decode("utf-8")
             readme = z.read(self.top + "README.TXT")
-            for said in (b"COMSPEC", b"PREDIZ.BAT", b"code page 437", b"trouv\x82"):
-                self.assertIn(said, readme)
+            for said in ("COMSPEC", "PREDIZ.BAT", "code page 437", "trouvé"):
+                self.assertIn(said.encode(), readme)
+
+    def test_the_manuals_are_written_for_windows(self):
+        with zipfile.ZipFile(self.archive) as z:
+            for name in ("ZTAG.TXT", "ZLIST.TXT", "ZINDENT.TXT"):
+                with self.subTest(name):
+                    manual = z.read(self.top + name).decode("utf-8")
+                    for linux_only in ("/bin/sh", "chmod", "no drive letters", "flock"):
+                        self.assertNotIn(linux_only, manual)
+                    self.assertIn("drive", manual)
+                    self.assertIn("répertoire", manual)
+            ztag = z.read(self.top + "ZTAG.TXT").decode("utf-8")
+            for said in ("COMSPEC", "ZTAG.EXE", "%1", "/D"):
+                self.assertIn(said, ztag)
 
     def test_programs_need_no_dll_beside_them(self):
         programs = [str(self.unpacked / self.top / name) for name in PROGRAMS]
