@@ -35,6 +35,18 @@ PLATFORM_NAME = b"Windows" if WINDOWS else b"POSIX"
 # C library gave it); POSIX names it.
 DIRECTORY_AS_FILE = b"Permission denied" if WINDOWS else b"Is a directory"
 
+# Each skipped test is written, with why, to the file ZTOOLS_SKIP_REPORT
+# names, so that scripts/run-tests can count what did not run.
+SKIP_REPORT = os.environ.get("ZTOOLS_SKIP_REPORT")
+if SKIP_REPORT:
+    _add_skip = unittest.TextTestResult.addSkip
+
+    def _report_skip(self, test, reason):
+        with open(SKIP_REPORT, "a", encoding="utf-8") as report:
+            report.write(f"{test.id()}: {reason}\n")
+        _add_skip(self, test, reason)
+    unittest.TextTestResult.addSkip = _report_skip
+
 # The tests and the programs they run share one time zone, so that the dates
 # they compare are the same local dates (wine follows TZ too).
 os.environ["TZ"] = "UTC"
