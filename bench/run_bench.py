@@ -138,7 +138,7 @@ class Bench:
                                                    str(w / "FILELIST.TXT"), "force"], w),
             "reader floor": lambda w: timed([p("bench_floor"), *zips(w)], w),
             "list reading of ztag /F": lambda w: timed([p("bench_list_lookup"), str(w / "FILELIST.TXT"),
-                                                        *[Path(z).name.split(".")[0] for z in zips(w)]], w),
+                                                        *[Path(z).name for z in zips(w)]], w),
         }
 
     def measure(self, source, name, run, repeat):

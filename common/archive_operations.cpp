@@ -2,11 +2,49 @@
 // MS-DOS command line, and the built-in archiver.
 #include "archive_operations.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "builtin_archiver.h"
 #include "command_runner.h"
+#include "console.h"
 #include "file_services.h"
+
+namespace {
+
+constexpr int most_kept_copies = 999;
+
+// FILE_ID.BAK, then FILE_ID.001 to FILE_ID.999.
+std::string kept_name(int number) {
+    if (number == 0) return "FILE_ID.BAK";
+    char name[16];
+    std::snprintf(name, sizeof name, "FILE_ID.%03d", number);
+    return name;
+}
+
+}  // namespace
+
+bool keep_users_working_file() {
+    const std::optional<std::uint8_t> attributes = file_attributes(description_file_name, letter_case::exact);
+    // A directory of that name is no file to keep; the run reports it when it needs the working file.
+    if (!attributes || (*attributes & attribute_directory) != 0) return true;
+    int error_number = 0;
+    for (int number = 0; number <= most_kept_copies; ++number) {
+        const std::string name = kept_name(number);
+        if (rename_without_replacing(description_file_name, name)) {
+            console_print(stderr, "FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant: gard\x82 sous %s\n",
+                          {platform_full_path(name).value_or(name)});
+            return true;
+        }
+        error_number = errno;
+        if (error_number != EEXIST) break;
+    }
+    console_print(stderr, "FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant ne peut \x88tre gard\x82: %s: %s\n",
+                  {platform_full_path(description_file_name).value_or(description_file_name),
+                   std::strerror(error_number)});
+    return false;
+}
 
 archivers find_archivers() {
     archivers tools;
@@ -50,12 +88,29 @@ operation_result extract_description(const archivers& tools, const std::string& 
     return result;
 }
 
-operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path) {
-    if (!tools.pkzip) return builtin_set_comment(archive_path);
-    return run_archiver(*tools.pkzip, {"-z", archive_path}, true);
+namespace {
+
+// An outside archiver dates the archive it changed: the date asked for is given back afterwards.
+operation_result keeping_date(operation_result result, const std::string& archive_path,
+                              const archive_change& change) {
+    if (result.ok && change.modified && !set_file_time(archive_path, *change.modified)) {
+        result.ok = false;
+        result.reason = std::string("cannot keep the archive's date: ") + std::strerror(errno);
+    }
+    return result;
 }
 
-operation_result add_description(const archivers& tools, const std::string& archive_path) {
-    if (!tools.pkzip) return builtin_add_description(archive_path);
-    return run_archiver(*tools.pkzip, {"-uz", archive_path, description_file_name}, true);
+}  // namespace
+
+operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path,
+                                              const archive_change& change) {
+    if (!tools.pkzip) return builtin_set_comment(archive_path, change);
+    return keeping_date(run_archiver(*tools.pkzip, {"-z", archive_path}, true), archive_path, change);
+}
+
+operation_result add_description(const archivers& tools, const std::string& archive_path,
+                                 const archive_change& change) {
+    if (!tools.pkzip) return builtin_add_description(archive_path, change);
+    return keeping_date(run_archiver(*tools.pkzip, {"-uz", archive_path, description_file_name}, true), archive_path,
+                        change);
 }

@@ -4,6 +4,7 @@
 // work with the built-in archiver.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -33,13 +34,28 @@ struct operation_result {
 
 enum class extraction { keep_existing, overwrite };
 
+// A FILE_ID.DIZ that stands in the current directory when a run starts was
+// not written by the run: it is kept under the first free name of
+// FILE_ID.BAK, FILE_ID.001, ..., FILE_ID.999, never over another file, and
+// standard error says so. False (after a message naming it and the reason)
+// when it cannot be kept; then the run must not use the working file.
+bool keep_users_working_file();
+
 // Whether the named file begins with a ZIP signature (a local header, an
 // end record or a spanning mark): such a file is an archive, never a list.
 bool begins_with_zip_signature(const std::string& path);
 
 // Extracts the member FILE_ID.DIZ into the current directory.
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode);
+// How a changed archive is left besides its new content.
+struct archive_change {
+    // The modification time it keeps, when the user asked for its date to stay.
+    std::optional<timespec> modified;
+};
+
 // Replaces the archive's comment with the text of FILE_ID.DIZ; the members stay.
-operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path);
+operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path,
+                                              const archive_change& change);
 // Adds FILE_ID.DIZ (replacing any member of that name) and sets the comment from it.
-operation_result add_description(const archivers& tools, const std::string& archive_path);
+operation_result add_description(const archivers& tools, const std::string& archive_path,
+                                 const archive_change& change);

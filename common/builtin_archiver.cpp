@@ -180,10 +180,11 @@ step_failure write_new_version(archive_bytes* old, const zip_archive& archive, b
 }
 
 // Whether the archive already holds what the change would write: the same
-// comment, and with `add_member` a single root FILE_ID.DIZ of the same bytes
-// and date. Then nothing is written, and the archive keeps its date.
+// comment, and with `add_member` a single root FILE_ID.DIZ of the same bytes,
+// whatever its date (which each run would give anew). Then nothing is
+// written, and the archive keeps its date.
 bool holds_already(archive_bytes& bytes, const zip_archive& archive, bool add_member, const byte_vector& text,
-                   std::time_t modified, const std::string& comment) {
+                   const std::string& comment) {
     const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip_format::end_record_size,
                                                  archive.comment_length);
     if (archive.comment_length != comment.size() || (!comment.empty() && old_comment == nullptr) ||
@@ -197,14 +198,13 @@ bool holds_already(archive_bytes& bytes, const zip_archive& archive, bool add_me
         if (description != nullptr) return false;
         description = &member;
     }
-    const dos_date_time when = to_dos_date_time(modified);
     byte_vector data;
-    return description != nullptr && description->dos_date == when.date && description->dos_time == when.time &&
-           description->size == text.size() && decode_description(bytes, description, data).ok && data == text;
+    return description != nullptr && description->size == text.size() &&
+           decode_description(bytes, description, data).ok && data == text;
 }
 
 // Rewrites the archive into a new version beside it, which then takes its place.
-operation_result rewrite_archive(const std::string& archive_path, bool add_member) {
+operation_result rewrite_archive(const std::string& archive_path, bool add_member, const archive_change& change) {
     interrupt_deferral hold;
     byte_vector text;
     bool whole = true;
@@ -225,7 +225,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         archive_reading reading = read_zip_archive(bytes);
         if (!reading.archive) return failure(reading.reason);
         archive = std::move(*reading.archive);
-        if (holds_already(bytes, archive, add_member, text, modified, comment)) return success();
+        if (holds_already(bytes, archive, add_member, text, comment)) return success();
     }
     file_replacement replacement;
     if (step_failure failed = replacement.begin(archive_path, add_member)) return failure(*failed);
@@ -242,12 +242,17 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     archive = zip_archive{};
     if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
     old_file.close();
+    if (change.modified) replacement.keep_modification_time(*change.modified);
     if (step_failure failed = replacement.commit()) return failure(*failed);
     return success();
 }
 
 }  // namespace
 
-operation_result builtin_set_comment(const std::string& archive_path) { return rewrite_archive(archive_path, false); }
+operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change) {
+    return rewrite_archive(archive_path, false, change);
+}
 
-operation_result builtin_add_description(const std::string& archive_path) { return rewrite_archive(archive_path, true); }
+operation_result builtin_add_description(const std::string& archive_path, const archive_change& change) {
+    return rewrite_archive(archive_path, true, change);
+}

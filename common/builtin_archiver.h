@@ -10,8 +10,8 @@
 #include "archive_operations.h"
 
 operation_result builtin_extract_description(const std::string& archive_path, extraction mode);
-operation_result builtin_set_comment(const std::string& archive_path);
-operation_result builtin_add_description(const std::string& archive_path);
+operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change);
+operation_result builtin_add_description(const std::string& archive_path, const archive_change& change);
 
 // The largest FILE_ID.DIZ member taken from an archive, whatever its sizes
 // claim: an upload may hold a decompression bomb.

@@ -39,8 +39,11 @@ void say_hook_not_runnable(const std::string& shown);
 // Runs the hook with `argument` as its one parameter and waits for it. A
 // hook named without a directory is the one in the current directory. Where
 // the platform's shell cannot be handed the argument safely, the hook is not
-// started (started false) and standard error says why.
+// started (started false) and standard error says why; so it does when the
+// hook cannot be started, with the system's reason.
 command_result run_hook(const std::string& hook_path, const std::string& argument);
+// Says on standard error that the hook could not be started, and why (command_runner.cpp).
+void say_hook_not_started(const std::string& hook_path, int error_number);
 
 // The first executable along PATH whose name equals `name` without regard
 // to ASCII case. The current directory is never searched.

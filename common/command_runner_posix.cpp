@@ -114,9 +114,15 @@ void say_hook_not_runnable(const std::string& shown) {
 }
 
 command_result run_hook(const std::string& hook_path, const std::string& argument) {
-    // The shell runs a script without a "#!" line itself, as it always has.
+    // Started as a program, so that one that cannot be started says why; the
+    // shell runs a script without a "#!" line itself, as it always has.
     const std::string program = hook_path.find('/') == std::string::npos ? "./" + hook_path : hook_path;
-    return run_command(shell_quote(program) + " " + shell_quote(argument));
+    command_result result = spawn_and_wait(program.c_str(), {program, argument}, nullptr);
+    if (!result.started && result.error_number == ENOEXEC) {
+        result = spawn_and_wait("/bin/sh", {"sh", program, argument}, nullptr);
+    }
+    if (!result.started) say_hook_not_started(hook_path, result.error_number);
+    return result;
 }
 
 std::string shell_quote(const std::string& text) {

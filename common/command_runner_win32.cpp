@@ -200,7 +200,9 @@ command_result run_hook(const std::string& hook_path, const std::string& argumen
                       {script, argument});
         return command_result{};
     }
-    return start_with_our_handles(shell, *line);
+    command_result result = start_with_our_handles(shell, *line);
+    if (!result.started) say_hook_not_started(script, result.error_number);
+    return result;
 }
 
 std::optional<std::string> find_program_on_path(const std::string& name) {

@@ -42,6 +42,8 @@ void console_init() {
     // that a run that is stopped has said what it did; msvcrt has no line
     // buffering, and every message is written at once.
     if (!is_console(GetStdHandle(STD_OUTPUT_HANDLE))) std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // msvcrt buffers standard error too when it is a file: a wait would be said only once it is over.
+    if (!is_console(GetStdHandle(STD_ERROR_HANDLE))) std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 // The console takes UTF-16, never UTF-8.
@@ -60,6 +62,7 @@ void console_emit(std::FILE* stream, const std::string& text) {
     if (!is_console(handle)) {
         // msvcrt's text mode writes each newline as CR LF, as MS-DOS programs wrote their messages.
         std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
         return;
     }
     std::fflush(stream);

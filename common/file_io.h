@@ -123,6 +123,8 @@ public:
     file_error copy_from(const input_file& from, std::uint64_t offset, std::uint64_t length);
     // Cuts the file off at the current position.
     file_error truncate();
+    // Sets the file's modification time (the last access time stays).
+    file_error set_modification_time(const timespec& time);
     // Puts the written data on the storage device.
     file_error flush();
     file_error close();

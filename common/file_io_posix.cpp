@@ -101,6 +101,11 @@ file_error output_file::truncate() {
     return ftruncate(descriptor(handle_), static_cast<off_t>(position_)) == 0 ? file_error{} : last_error();
 }
 
+file_error output_file::set_modification_time(const timespec& time) {
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
+    return futimens(descriptor(handle_), times) == 0 ? file_error{} : last_error();
+}
+
 file_error output_file::flush() { return fsync(descriptor(handle_)) == 0 ? file_error{} : last_error(); }
 
 file_error output_file::close() {

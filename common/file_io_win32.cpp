@@ -154,6 +154,11 @@ file_error output_file::truncate() {
                                                                                              : last_file_error();
 }
 
+file_error output_file::set_modification_time(const timespec& time) {
+    const FILETIME when = filetime_from_timespec(time);
+    return SetFileTime(native(handle_), nullptr, nullptr, &when) ? file_error{} : last_file_error();
+}
+
 file_error output_file::flush() { return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error(); }
 
 file_error output_file::close() {

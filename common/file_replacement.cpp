@@ -10,6 +10,7 @@ step_failure file_replacement::copy_back() {
     if (file_error error = original.open_existing(target_)) return "cannot change the archive: " + error_text(error);
     file_error error = original.copy_from(written, 0, written.size());
     if (!error) error = original.truncate();
+    if (!error && modified_) error = original.set_modification_time(*modified_);
     if (!error) error = original.flush();
     if (!error) error = original.close();
     if (error) {

@@ -26,6 +26,8 @@ public:
     // The file to be replaced, as a real path.
     const std::string& target() const { return target_; }
     output_file& output() { return output_; }
+    // The replaced file gets this modification time rather than the time of the change.
+    void keep_modification_time(const timespec& time) { modified_ = time; }
     // Puts the written content in the old file's place.
     step_failure commit();
 
@@ -38,6 +40,7 @@ private:
     bool existed_ = false;
     output_file output_;
     bool temporary_kept_ = false;
+    std::optional<timespec> modified_;
 };
 
 struct placement_failure {

@@ -97,7 +97,7 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
     }
     if (file_error error = output_.create_unique(directory_of(target_), temporary_prefix)) {
         errno = error.code;
-        return system_error_text("cannot create a temporary file");
+        return system_error_text("cannot create a temporary file in " + directory_of(target_));
     }
     return std::nullopt;
 }
@@ -125,6 +125,12 @@ step_failure file_replacement::commit() {
         return system_error_text("cannot write the archive");
     }
     if (existed_ && carry_metadata()) return copy_back();
+    if (modified_) {
+        if (file_error error = output_.set_modification_time(*modified_)) {
+            errno = error.code;
+            return system_error_text("cannot write the archive");
+        }
+    }
     if (file_error error = output_.flush()) {
         errno = error.code;
         return system_error_text("cannot write the archive");

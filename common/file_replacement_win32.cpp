@@ -82,7 +82,7 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
         return system_error_text("cannot open the archive");
     }
     if (file_error error = output_.create_unique(directory_of(target_), temporary_prefix)) {
-        return "cannot create a temporary file: " + error_text(error);
+        return "cannot create a temporary file in " + directory_of(target_) + ": " + error_text(error);
     }
     return std::nullopt;
 }
@@ -106,6 +106,11 @@ step_failure file_replacement::carry_metadata() {
 
 step_failure file_replacement::commit() {
     if (existed_ && carry_metadata()) return copy_back();
+    if (modified_) {
+        if (file_error error = output_.set_modification_time(*modified_)) {
+            return "cannot write the archive: " + error_text(error);
+        }
+    }
     if (file_error error = output_.flush()) return "cannot write the archive: " + error_text(error);
     const std::string temporary = output_.path();
     if (file_error error = output_.close()) return "cannot write the archive: " + error_text(error);

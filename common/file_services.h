@@ -42,6 +42,9 @@ std::string read_file_start(const std::string& path, std::size_t count);
 std::optional<std::uint8_t> file_attributes(const std::string& path, letter_case rule);
 // Removes exactly the named file; false (errno set) on failure, also when there was none.
 bool delete_file(const std::string& path);
+// Renames exactly the entry `from` to `to`, never over an entry that stands
+// there: false (errno set, EEXIST when `to` exists) when it cannot.
+bool rename_without_replacing(const std::string& from, const std::string& to);
 
 std::optional<timespec> read_file_time(const std::string& path, letter_case rule);
 bool set_file_time(const std::string& path, const timespec& time);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -133,6 +134,14 @@ std::uint8_t entry_attributes(const struct stat& info, const std::string& name) 
 }
 
 bool delete_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool rename_without_replacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a second link made where none may stand, then the first removed.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    return unlink(from.c_str()) == 0;
+}
 
 std::optional<timespec> read_file_time(const std::string& path, letter_case rule) {
     std::optional<std::string> real = resolve_path(path, rule);

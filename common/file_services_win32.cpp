@@ -126,6 +126,12 @@ bool delete_file(const std::string& path) {
     return false;
 }
 
+bool rename_without_replacing(const std::string& from, const std::string& to) {
+    if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), 0)) return true;
+    last_file_error();
+    return false;
+}
+
 std::optional<timespec> read_file_time(const std::string& path, letter_case /*rule*/) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;

@@ -44,6 +44,8 @@ namespace {
 
 // The column of the standard prefix's last date character (1-based).
 constexpr std::size_t standard_date_end = 31;
+// The most characters of the extension that a name typed by hand must end with.
+constexpr std::size_t typed_extension_most = 4;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -57,18 +59,22 @@ std::size_t run_length(std::string_view line, std::size_t at, std::size_t most, 
 
 bool is_space(char c) { return c == ' '; }
 
-// From the spaces after a name, the rest of the prefix as the list builder
-// lays it out: spaces, the size, two spaces, an MM-DD-YY date with a year of
-// two or three digits, then two spaces or the end of the line. The offset
-// after the date, or nothing.
-std::optional<std::size_t> size_and_date_end(std::string_view line, std::size_t at) {
+// How the separators of a prefix may be laid out: as the list builder writes
+// them (two spaces around the date), or as a user types them (one or more).
+enum class separators { list_builder, typed };
+
+// From the spaces after a name, the rest of the prefix: spaces, the size,
+// spaces, an MM-DD-YY date with a year of two or three digits, then spaces or
+// the end of the line. The offset after the date, or nothing.
+std::optional<std::size_t> size_and_date_end(std::string_view line, std::size_t at, separators layout) {
     const std::size_t unlimited = line.size();
     std::size_t spaces = run_length(line, at, unlimited, is_space);
     std::size_t digits = run_length(line, at + spaces, unlimited, is_digit);
     if (spaces == 0 || digits == 0) return std::nullopt;
     at += spaces + digits;
-    if (run_length(line, at, unlimited, is_space) != 2) return std::nullopt;
-    at += 2;
+    spaces = run_length(line, at, unlimited, is_space);
+    if (layout == separators::list_builder ? spaces != 2 : spaces == 0) return std::nullopt;
+    at += spaces;
     // Month 01-12, then day 01-31, each followed by '-'.
     for (int highest : {12, 31}) {
         if (run_length(line, at, 2, is_digit) != 2 || at + 2 >= line.size() || line[at + 2] != '-') {
@@ -82,8 +88,17 @@ std::optional<std::size_t> size_and_date_end(std::string_view line, std::size_t 
     if (year < 2 || year > 3) return std::nullopt;
     at += year;
     const bool line_ends = at == line.size() || line[at] == '\n';
-    if (!line_ends && run_length(line, at, 2, is_space) != 2) return std::nullopt;
+    spaces = run_length(line, at, 2, is_space);
+    if (!line_ends && (layout == separators::list_builder ? spaces != 2 : spaces == 0)) return std::nullopt;
     return at;
+}
+
+// Whether a name typed by hand ends as a file name does: a '.' and an extension of a few characters.
+bool ends_with_extension(std::string_view name) {
+    std::string_view::size_type dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
+    std::string_view extension = name.substr(dot + 1);
+    return extension.size() <= typed_extension_most && extension.find(' ') == std::string_view::npos;
 }
 
 std::string_view trimmed_text(std::string_view text, std::size_t width) {
@@ -101,21 +116,34 @@ std::string_view description_text(std::string_view line, std::size_t column, std
     return trimmed_text(line.substr(column - 1), width);
 }
 
-std::optional<std::size_t> wide_entry_text_start(std::string_view line) {
-    if (line.empty() || line[0] == ' ') return std::nullopt;
+std::optional<entry_layout> read_entry_layout(std::string_view line) {
+    if (line.empty() || line[0] == ' ' || line[0] == '\t') return std::nullopt;
     // The name may hold spaces: try each run of spaces after it, the first that fits wins.
     for (std::size_t at = 1; at < line.size(); ++at) {
         if (line[at] != ' ' || line[at - 1] == ' ') continue;
-        std::optional<std::size_t> date_end = size_and_date_end(line, at);
+        std::optional<std::size_t> date_end = size_and_date_end(line, at, separators::list_builder);
+        if (!date_end && ends_with_extension(line.substr(0, at))) {
+            date_end = size_and_date_end(line, at, separators::typed);
+        }
         if (!date_end) continue;
-        if (*date_end <= standard_date_end) return std::nullopt;
-        return *date_end + run_length(line, *date_end, line.size(), is_space);
+        return entry_layout{at, *date_end, *date_end + run_length(line, *date_end, line.size(), is_space)};
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> wide_entry_text_start(std::string_view line) {
+    std::optional<entry_layout> layout = read_entry_layout(line);
+    if (!layout || layout->date_end <= standard_date_end) return std::nullopt;
+    return layout->text_start;
 }
 
 std::string_view entry_description_text(std::string_view line, std::size_t column, std::size_t width) {
     std::optional<std::size_t> start = wide_entry_text_start(line);
     if (!start) return description_text(line, column, width);
     return trimmed_text(line.substr(*start), width);
+}
+
+std::string_view entry_line_name(std::string_view line) {
+    if (std::optional<entry_layout> layout = read_entry_layout(line)) return line.substr(0, layout->name_end);
+    return line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
 }

@@ -27,12 +27,27 @@ bool name_token_equals(std::string_view text, bool has_newline, std::string_view
 // spaces skipped, up to the newline, cut to `width` characters, trailing spaces removed.
 std::string_view description_text(std::string_view line, std::size_t column, std::size_t width);
 
+// How an entry line reads as name, size and date: 0-based offsets of the end
+// of the name, of the end of the date, and of the text after the spaces that
+// follow it. The separators are the list builder's (two spaces around the
+// date) or, after a name that ends with an extension, one or more spaces as
+// typed by hand. The name may hold spaces; nothing when the line does not read so.
+struct entry_layout {
+    std::size_t name_end = 0;
+    std::size_t date_end = 0;
+    std::size_t text_start = 0;
+};
+std::optional<entry_layout> read_entry_layout(std::string_view line);
+
 // Where the text of an entry line starts when its prefix is wider than the
 // standard 33 columns (a long name, a large size, a three-digit year): the
-// 0-based offset after the spaces that follow the date, if the line begins
-// with name, spaces, size, spaces and date and the date ends beyond column 31.
+// text start of its layout, when the date ends beyond column 31.
 std::optional<std::size_t> wide_entry_text_start(std::string_view line);
 
 // The description text of an entry line: the text after a wide prefix when
 // there is one, else from `column`; cut to `width`, trailing spaces removed.
 std::string_view entry_description_text(std::string_view line, std::size_t column, std::size_t width);
+
+// The name of the file that an entry line describes: the name of its layout
+// when it reads as one, else the text before its first space or tab.
+std::string_view entry_line_name(std::string_view line);

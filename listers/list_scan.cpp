@@ -14,6 +14,8 @@
 #include "file_services.h"
 #include "interrupts.h"
 #include "platform_texts.h"
+#include "program_entry.h"
+#include "ascii_text.h"
 
 namespace {
 
@@ -102,7 +104,19 @@ bool refuse_archive_as_output(const char* program, const char* output) {
 
 int run_list_scan(int argc, char** argv, list_writer& writer) {
     console_init();
+    switch (standard_request_of(argc, argv)) {
+    case standard_request::help:
+        console_print(stdout, writer.usage_text(), {banner_platform});
+        return 0;
+    case standard_request::version:
+        console_print(stdout, "%s %s\n", {ascii_upper(writer.program_name()), program_version});
+        return 0;
+    case standard_request::none:
+        break;
+    }
 
+    // From here on the area is read and the working file used: one run at a time in this directory.
+    const directory_lock lock = lock_current_directory(say_waiting_for_directory);
     scan_output output;
     if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) return exit_no_output;
     if (argc >= 3) {
@@ -118,15 +132,19 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         output.name = "stdout";
     }
 
-    std::optional<std::string> search_path = search_path_for(argc >= 2 ? argv[1] : "");
+    const std::string argument = argc >= 2 ? argv[1] : "";
+    std::optional<std::string> search_path = search_path_for(argument);
     search_record match;
     if (!search_path || !find_first(*search_path, 0xFFFF, match)) {
         output.stream->close();
+        console_print(stderr, "Fichier non trouv\x82: %s\n", {search_path.value_or(argument)});
         return exit_no_output;
     }
     const archivers tools = find_archivers();
-    // From here on the working file is used: one run at a time in this directory.
-    const directory_lock lock = lock_current_directory(say_waiting_for_directory);
+    if (!keep_users_working_file()) {
+        output.stream->close();
+        return exit_write_error;
+    }
     install_interrupt_handlers();
     do {
         if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;

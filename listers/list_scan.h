@@ -17,6 +17,8 @@ public:
     virtual ~list_writer() = default;
     // The program's name, as a user types it.
     virtual const char* program_name() const = 0;
+    // The usage text that --help shows, in code page 437.
+    virtual const char* usage_text() const = 0;
     // Characters taken by the first read of a description.
     virtual std::size_t first_read_limit() const = 0;
     // Called for each listed file before its description is extracted.

@@ -9,6 +9,14 @@ namespace {
 class zindent_writer : public list_writer {
 public:
     const char* program_name() const override { return "zindent"; }
+    const char* usage_text() const override {
+        return "\nZINDENT 1.4 - liste des FILE_ID.DIZ, lignes en retrait (%s)\n\n"
+               "\x90" "crit le nom de chaque fichier, puis les lignes de son FILE_ID.DIZ\n"
+               "chacune apr\x8As une tabulation\n\n"
+               "Usage :   ZINDENT [chemin] [sortie]\n\n"
+               "chemin    fichier(s) ou r\x82pertoire \x85 lister, par d\x82" "faut: le r\x82pertoire courant\n"
+               "sortie    fichier auquel ajouter la liste, par d\x82" "faut: la sortie standard\n\n";
+    }
     std::size_t first_read_limit() const override { return description_read_limit; }
 
     void before_extraction(const search_record& match, dos_text_writer& out) override {

@@ -12,6 +12,13 @@ namespace {
 class zlist_writer : public list_writer {
 public:
     const char* program_name() const override { return "zlist"; }
+    const char* usage_text() const override {
+        return "\nZLIST 1.4 - liste PCBoard des FILE_ID.DIZ (%s)\n\n"
+               "\x90" "crit une entr\x82" "e de filelist PCBoard par fichier, avec son FILE_ID.DIZ\n\n"
+               "Usage :   ZLIST [chemin] [sortie]\n\n"
+               "chemin    fichier(s) ou r\x82pertoire \x85 lister, par d\x82" "faut: le r\x82pertoire courant\n"
+               "sortie    fichier auquel ajouter la liste, par d\x82" "faut: la sortie standard\n\n";
+    }
     std::size_t first_read_limit() const override { return 126; }
 
     void before_extraction(const search_record& match, dos_text_writer&) override {

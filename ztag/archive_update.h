@@ -1,12 +1,18 @@
-// The archive update of ZTAG: what is done to each archive found, and the
-// one way the program stops on a file error.
+// The archive update of ZTAG: what is done to each archive found, its
+// description looked up in the file list where it needs one, and the one
+// way the program stops on a file error.
 #pragma once
 
 #include <string>
 
-void process_archive(std::string found_name);
-void update_archive();
-[[noreturn]] void fatal_error(int code);
-// Ends the run: closes the files, removes the working file and exits with
-// `status` (also after Ctrl-C, with 130).
+#include "ztag_run.h"
+
+// The directory of `directory_path` (a full path that ends with the search
+// pattern) joined with the found name, as the archive to work on.
+void process_archive(const run_options& options, run_state& state, const std::string& directory_path,
+                     const std::string& found_name);
+// Ends the run on a file error: a message naming `path` and the system's
+// reason for the last error, and status `code` (1, 2 or 3).
+[[noreturn]] void fatal_error(int code, const std::string& path);
+// Ends the run: removes the working file and exits with `status` (also after Ctrl-C, with 130).
 [[noreturn]] void end_of_run(int status);

@@ -363,27 +363,32 @@ class NothingToChange(LinuxAreaTest):
         self.assertEqual((second.returncode, second.stdout), (0, first.stdout))
         self.assertEqual({p.name: self.snapshot(p) for p in area.iterdir()}, before)
 
-    def test_force_leaves_an_archive_that_holds_the_same_description_and_date(self):
+    def test_force_leaves_an_archive_that_holds_the_same_description_whatever_its_date(self):
         area = self.area()
         when = (1996, 2, 3, 4, 0, 0)
         self.write("FILELIST.TXT", entry("SAME.ZIP", b"From the list \x82") +
-                   entry("DATED.ZIP", b"From the list \x82") + entry("OTHER.ZIP", b"From the list \x82"))
+                   entry("DATED.ZIP", b"From the list \x82") + entry("OTHER.ZIP", b"From the list \x82") +
+                   entry("TWICE.ZIP", b"From the list \x82"))
         for name, member_date in (("SAME.ZIP", when), ("DATED.ZIP", (1995, 2, 3, 4, 0, 0)),
-                                  ("OTHER.ZIP", when)):
+                                  ("OTHER.ZIP", when), ("TWICE.ZIP", when)):
             text = b"Another text\r\n" if name == "OTHER.ZIP" else b"From the list \x82\r\n"
-            make_zip(area / name, [("README.TXT", b"x" * 100), ("FILE_ID.DIZ", text, member_date)],
-                     comment=text)
+            members = [("README.TXT", b"x" * 100), ("FILE_ID.DIZ", text, member_date)]
+            if name == "TWICE.ZIP":  # a second one, in another case, which the change would drop
+                members.append(("file_id.diz", text, member_date))
+            make_zip(area / name, members, comment=text)
             stamp = time.mktime((*when, 0, 0, -1))
             os.utime(area / name, (stamp, stamp))
         before = {p.name: self.snapshot(p) for p in area.iterdir()}
         result = self.run_program("ztag", area / "*.ZIP", "FILELIST.TXT", "/F")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout.count(REPLACED), 3)
-        self.assertEqual(self.snapshot(area / "SAME.ZIP"), before["SAME.ZIP"])
-        for name in ("DATED.ZIP", "OTHER.ZIP"):
+        self.assertEqual(result.stdout.count(REPLACED), 4)
+        for name in ("SAME.ZIP", "DATED.ZIP"):
+            self.assertEqual(self.snapshot(area / name), before[name], name)
+        for name in ("OTHER.ZIP", "TWICE.ZIP"):
             self.assertNotEqual(self.snapshot(area / name)[0], before[name][0], name)
             self.assertEqual(info_of(area / name, "FILE_ID.DIZ").date_time, when)
-            self.assertEqual(members_of(area / name)["FILE_ID.DIZ"], b"From the list \x82\r\n")
+            self.assertEqual(members_of(area / name), {"README.TXT": b"x" * 100,
+                                                       "FILE_ID.DIZ": b"From the list \x82\r\n"})
 
 
 class DatesOutOfRange(LinuxAreaTest):

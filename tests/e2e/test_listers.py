@@ -128,7 +128,9 @@ class Scan(ListerTest):
         for args, cwd, expected, code in cases:
             with self.subTest(args=args):
                 result = self.lister("zindent", *args, cwd=cwd)
-                self.assertEqual((result.returncode, result.stdout, result.stderr), (code, expected, b""))
+                self.assertEqual((result.returncode, result.stdout), (code, expected))
+                # Nothing that matches is said, naming what was searched.
+                self.assertEqual(result.stderr.startswith(b"Fichier non trouv\x82: "), code == 1, result.stderr)
         self.assertTrue(a.exists() and b.exists())
 
     def test_only_directories_give_an_empty_list(self):

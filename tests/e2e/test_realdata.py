@@ -1,5 +1,7 @@
 """ZTAG on the real PCBoard lists of the 1990s: archives named after their
-entries get the description that a plain model of the reading rules gives.
+entries get the description that a plain model of the reading rules gives:
+the archive's own name first, then the same in another case, then its base
+name; an entry without text is none.
 The real archives' Shrunk and Imploded members decode by our decoders to
 what Info-ZIP's unzip gives."""
 
@@ -39,16 +41,33 @@ def description_text(line):
     return line[33:].lstrip(b" ").split(b"\n")[0][:45].rstrip(b" ")
 
 
-def model_description(reads, base):
-    for i, line in enumerate(reads):
-        if token(line).upper() != base.upper():
-            continue
+def line_name(line):
+    """The name an entry line gives its file: the text before its first space or tab."""
+    return re.split(rb"[ \t\n]", line, maxsplit=1)[0]
+
+
+def rank(line, name, base):
+    """1: the line names the archive byte for byte, 2: in another case, 3: by its base name."""
+    if line[:1] not in (b" ", b"\t") and line_name(line) == name:
+        return 1
+    if line[:1] not in (b" ", b"\t") and line_name(line).upper() == name.upper():
+        return 2
+    return 3 if token(line).upper() == base.upper() else None
+
+
+def model_description(reads, name):
+    """The description the first line of the best rank gives; None for none, as for an entry without text."""
+    base = name.split(b".")[0]
+    ranked = [(rank(line, name, base), i) for i, line in enumerate(reads)]
+    ranked = sorted((r, i) for r, i in ranked if r is not None)
+    for _, i in ranked[:1]:
+        line = reads[i]
         texts = [description_text(line)]
         for following in reads[i + 1:]:
             if following[:1] not in (b" ", b"\t"):
                 break
             texts.append(description_text(following))
-        return b"".join(t + b"\r\n" for t in texts if t)
+        return b"".join(t + b"\r\n" for t in texts if t) or None
     return None
 
 
@@ -77,7 +96,7 @@ class RealLists(AreaTest):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 for base in bases:
                     archive = area / (base.decode() + ".ZIP")
-                    expected = model_description(reads, base)
+                    expected = model_description(reads, archive.name.encode())
                     if expected is None:
                         self.assertNotIn("FILE_ID.DIZ", members_of(archive))
                     else:

@@ -13,11 +13,12 @@ from support import (DIRECTORY_AS_FILE, PLATFORM_NAME, AreaTest, comment_of, ech
 USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (" + PLATFORM_NAME + b")\n\n"
          b"Ins\x8are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n"
          b"\x85 partir de descriptions d'une filelist PCBoard\n\n"
-         b"Usage :   ZTAG [filespec] [filelist] [/F]\n\n"
+         b"Usage :   ZTAG [filespec] [filelist] [/F] [/D]\n\n"
          b"filespec  fichier(s) ZIP \x85 traiter, par d\x82" b"faut: *.ZIP\n"
          b"filelist  fichier avec descriptions au format PCBoard\n"
          b"          par d\x82" b"faut: FILELIST.TXT\n"
-         b"/F        pour forcer la mise \x85 jour du FILE_ID.DIZ\n\n")
+         b"/F        pour forcer la mise \x85 jour du FILE_ID.DIZ\n"
+         b"/D        pour garder la date et l'heure des fichiers ZIP modifi\x82s\n\n")
 
 OWN_DIZ = b"Own description\r\nsecond line \xc4\xc4\r\n"
 OTHER = b"some member data\n" * 50
@@ -35,6 +36,16 @@ def added(message):
 
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
+
+
+def no_entry(path, list_name=b"FILELIST.TXT"):
+    """What standard error says of an archive that the list has no entry for."""
+    return shown(path) + b" : pas d'entr\x82e dans " + list_name + b"\n"
+
+
+def empty_entry(path, list_name=b"FILELIST.TXT"):
+    """What standard error says of an archive whose entry has no text."""
+    return shown(path) + b" : entr\x82e sans description dans " + list_name + b"\n"
 COMMENT_SET = b"ZIP Comment ajout\x82\n"
 
 
@@ -101,6 +112,7 @@ class StartUp(ZtagTest):
         result = self.ztag()
         self.assertEqual((result.returncode, result.stdout), (0, b""))
         self.assertFalse((self.dir / "FILE_ID.DIZ").exists())
+        self.assertEqual(self.read("FILE_ID.BAK"), b"left from before")
 
 
 class ArchiveUpdates(ZtagTest):
@@ -153,7 +165,7 @@ class ArchiveUpdates(ZtagTest):
         before = self.read("GAME.ZIP")
         self.write("FILELIST.TXT", entry("OTHER.ZIP", b"Not this one") + entry("GAMES.ZIP", b"a longer name"))
         result = self.ztag()
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", no_entry(self.dir / "GAME.ZIP")))
         self.assertEqual(self.read("GAME.ZIP"), before)
 
     def test_a_found_name_of_another_extension_means_its_zip(self):
@@ -226,7 +238,8 @@ class Hooks(ZtagTest):
         self.write("FILELIST.TXT", entry("OTHER.ZIP", b"Not this one"))
         echo_hook(self.dir / "PREDIZ.BAT", b"pre")
         result = self.ztag(self.dir / "area" / "*.ZIP")
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (0, b"", no_entry(self.dir / "area" / "GAME.ZIP")))
 
     def test_a_hook_that_edits_the_list_between_archives_is_heard(self):
         # The list is kept indexed from one archive to the next; each edit must show.
@@ -272,7 +285,10 @@ class Hooks(ZtagTest):
 
 
 class ListReader(ZtagTest):
-    """Each list gives the archive GAME.ZIP the description shown, or none."""
+    """Each list gives the archive GAME.ZIP the description shown, or none
+    (NO_ENTRY), or an entry without text (EMPTY), which is no description."""
+
+    NO_ENTRY, EMPTY = None, b""
 
     CASES = [
         ("entry and continuations", entry("GAME.ZIP", b"One", b"Two", b"Three"), b"One\r\nTwo\r\nThree\r\n"),
@@ -280,7 +296,13 @@ class ListReader(ZtagTest):
         ("first match wins", entry("GAME.ZIP", b"First") + entry("GAME.LZH", b"Second"), b"First\r\n"),
         ("lower case matches", entry("game.zip", b"Yes"), b"Yes\r\n"),
         ("mixed case matches", entry("Game.Zip", b"Yes"), b"Yes\r\n"),
-        ("a longer name does not match", entry("GAMES.ZIP", b"No"), None),
+        ("a longer name does not match", entry("GAMES.ZIP", b"No"), NO_ENTRY),
+        ("its own name wins over another file's",
+         entry("GAME.LBR", b"Another file", b"of the same base name") + entry("GAME.ZIP", b"Its own"), b"Its own\r\n"),
+        ("its own name in another case wins over another file's",
+         entry("GAME.LBR", b"Another file") + entry("game.zip", b"Its own"), b"Its own\r\n"),
+        ("its own name byte for byte wins over another case",
+         entry("game.zip", b"The lower-case file") + entry("GAME.ZIP", b"Its own"), b"Its own\r\n"),
         ("leading dots skipped", b"..GAME.ZIP" + b" " * 23 + b"Dots\r\n", b"Dots\r\n"),
         ("spaces before the text dropped", entry("GAME.ZIP", b"   Spaced   "), b"Spaced\r\n"),
         ("a tab is text", entry("GAME.ZIP", b"\tTabbed"), b"\tTabbed\r\n"),
@@ -292,11 +314,12 @@ class ListReader(ZtagTest):
          b"One\r\n"),
         ("next entry ends", entry("GAME.ZIP", b"One") + entry("NEXT.ZIP", b"Other"), b"One\r\n"),
         ("short matched line", b"GAME.ZIP 12\r\n" + b"                               | Two\r\n", b"Two\r\n"),
-        ("no text at all", entry("GAME.ZIP"), b""),
+        ("no text at all", entry("GAME.ZIP"), EMPTY),
+        ("no text at all, a later entry not taken", entry("GAME.ZIP") + entry("GAME.ARJ", b"Other"), EMPTY),
         ("last line without newline", entry("GAME.ZIP", b"Last")[:-2], b"Last\r\n"),
-        ("no dot, last line, exact", b"OTHER.ZIP\r\nGAME", b""),
-        ("no dot with newline", b"GAME\r\n", None),
-        ("ctrl-z ends the list", b"\x1a" + entry("GAME.ZIP", b"Hidden"), None),
+        ("no dot, last line, exact", b"OTHER.ZIP\r\nGAME", EMPTY),
+        ("no dot with newline", b"GAME\r\n", NO_ENTRY),
+        ("ctrl-z ends the list", b"\x1a" + entry("GAME.ZIP", b"Hidden"), NO_ENTRY),
         ("lone CR is a character", entry("GAME.ZIP", b"A\rB"), b"A\rB\r\n"),
         ("cp437 bytes kept", entry("GAME.ZIP", b"\xc9\xcd\xbb \x82t\x82"), b"\xc9\xcd\xbb \x82t\x82\r\n"),
         # A line over 125 characters: its remainder is read as a line of its own.
@@ -316,10 +339,13 @@ class ListReader(ZtagTest):
                 self.write("FILELIST.TXT", listing)
                 result = self.ztag()
                 self.assertEqual(result.returncode, 0, result.stderr)
-                if expected is None:
+                if not expected:
                     self.assertEqual(result.stdout, b"")
+                    self.assertEqual(result.stderr, (no_entry if expected is None else empty_entry)(
+                        self.dir / "GAME.ZIP"))
                     self.assertEqual(self.read("GAME.ZIP"), before)
                 else:
+                    self.assertEqual(result.stderr, b"")
                     self.assertEqual(result.stdout, self.header("GAME.ZIP") + added("ajoute") + COMMENT_SET)
                     self.assertEqual(members_of(self.dir / "GAME.ZIP")["FILE_ID.DIZ"], expected)
                     self.assertEqual(comment_of(self.dir / "GAME.ZIP"), expected)

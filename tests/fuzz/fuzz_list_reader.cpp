@@ -4,6 +4,7 @@
 
 #include "ascii_text.h"
 #include "description_builder.h"
+#include "entry_rule.h"
 #include "list_index.h"
 #include "fuzz_support.h"
 #include "pcboard_list.h"
@@ -13,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!list.ok()) return 0;
     auto reader = dos_text_reader::open(list.path(), letter_case::exact);
     if (!reader) return 0;
-    auto out = dos_text_writer::create("/dev/null");
     const description_settings settings[] = {built_in_settings, {34, 45, 1}};
     line_view line;
     std::string copied;
@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entry_text.size() > 45 || (!entry_text.empty() && (entry_text.back() == ' ' || entry_text.front() == ' '))) {
             std::abort();
         }
-        if (entries % 7 == 0) copy_description(*reader, copied, *out, settings[entries % 2]);
+        if (entries % 7 == 0) {
+            std::string description;
+            copy_description(*reader, copied, description, settings[entries % 2]);
+        }
     }
     // Passing over lines gives the same lines as reading them all and keeping those that begin right.
     auto all = dos_text_reader::open(list.path(), letter_case::exact);
@@ -49,23 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (some->read_line_starting_with(kept, list_read_limit, ".Gg") != read_status::line) std::abort();
         if (kept.text != expected || kept.has_newline != line.has_newline) std::abort();
     }
-    // A lookup through the index finds the line that reading every line finds.
+    // A lookup through the index finds what ranking every line finds.
     auto indexed = dos_text_reader::open(list.path(), letter_case::exact);
     list_index index;
-    std::string first_token(name_token(std::string_view(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 20))));
-    for (const std::string& base : {std::string("GAME"), std::string("game"), first_token, ascii_upper(first_token)}) {
-        std::string expected_line = "<none>";
-        auto plain = dos_text_reader::open(list.path(), letter_case::exact);
-        while (plain->read_line(line, list_read_limit) == read_status::line) {
-            if (name_token_equals(line.text, line.has_newline, base)) {
-                expected_line = std::string(line.text) + (line.has_newline ? "\n" : "");
-                break;
-            }
-        }
-        read_status status = find_entry_line(*indexed, index, base, list_read_limit, line);
-        std::string found_line =
-            status == read_status::line ? std::string(line.text) + (line.has_newline ? "\n" : "") : "<none>";
-        if (status == read_status::error || found_line != expected_line) std::abort();
+    std::string first_name(entry_line_name(std::string_view(reinterpret_cast<const char*>(data),
+                                                            std::min<std::size_t>(size, 40))));
+    first_name = first_name.substr(0, first_name.find('\n'));
+    for (const std::string& file_name : {std::string("GAME.ZIP"), std::string("game.zip"), first_name,
+                                         ascii_upper(first_name)}) {
+        const entry_names names{file_name, file_name.substr(0, file_name.find('.'))};
+        const std::string expected_text = description_by_the_rule(list.path(), names);
+        found_entry found = find_entry(*indexed, index, names, built_in_settings);
+        if (found.status == read_status::error) std::abort();
+        if ((found.status == read_status::line ? found.description : "<none>") != expected_text) std::abort();
     }
     return 0;
 }

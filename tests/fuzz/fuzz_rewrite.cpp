@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file("A.ZIP", old_bytes);
     write_file("OLD", old_bytes);
     write_file("FILE_ID.DIZ", description);
-    operation_result result = builtin_add_description("A.ZIP");
+    operation_result result = builtin_add_description("A.ZIP", {});
     const std::string new_bytes = read_file("A.ZIP");
     if (!result.ok && new_bytes != old_bytes) std::abort();
     if (result.ok) check_result(old_bytes, new_bytes);

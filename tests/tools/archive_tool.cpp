@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     operation_result result;
     if (operation == "extract") result = extract_description(tools, archive, extraction::keep_existing);
     else if (operation == "extract-overwrite") result = extract_description(tools, archive, extraction::overwrite);
-    else if (operation == "comment") result = set_comment_from_description(tools, archive);
-    else if (operation == "add") result = add_description(tools, archive);
+    else if (operation == "comment") result = set_comment_from_description(tools, archive, {});
+    else if (operation == "add") result = add_description(tools, archive, {});
     else return 2;
     std::printf("%s\n", result.ok ? "ok" : result.reason.c_str());
     if (operation.rfind("extract", 0) == 0) {

@@ -77,6 +77,11 @@ TEST(EntryDescriptionText, StartsAfterTheDateOfAWidePrefix) {
         {"Sound Blaster Drivers.zip    12345  12-23-126  \n", ""},
         {"Sound Blaster Drivers.zip    12345  12-23-126", ""},
         {"long-name-for-the-cut.zip 1  01-01-99  " + std::string(60, 'x') + "\n", std::string(45, 'x')},
+        // Typed by hand: one or more spaces, after a name that ends with an extension.
+        {"Sound Blaster Drivers.zip 502 12-23-95 GOOD 1.0 - the real description\n",
+         "GOOD 1.0 - the real description"},
+        {"Sound Blaster Drivers.zip   502   12-23-95   three spaces\n", "three spaces"},
+        {"a-long-linux-name.zip 1234567890 03-05-93\n", ""},
     };
     for (const entry_case& c : wide) {
         EXPECT_TRUE(wide_entry_text_start(c.line).has_value()) << c.line;
@@ -97,12 +102,30 @@ TEST(EntryDescriptionText, StartsAfterTheDateOfAWidePrefix) {
         "LONGERNAME.ZIP 12   01-03-93  three spaces before\n",
         " LEADING.ZIP   12  01-03-100  leading space\n",
         "NOSIZE.ZIP  01-03-100  no size\n",
+        // Single spaces after a name without an extension are no layout: a size and a date further on are text.
+        "FOO.ZIP 12345 1-3-93 Version 2 10-10-95 update\n",
+        "Sound Blaster Drivers 502 12-23-95 no extension\n",
+        "Sound Blaster Drivers.zip 502 12-23-95x not a date\n",
         "",
     };
     for (const std::string& line : unchanged) {
         EXPECT_FALSE(wide_entry_text_start(line).has_value()) << line;
         EXPECT_EQ(entry_description_text(line, 34, 45), description_text(line, 34, 45)) << line;
     }
+}
+
+TEST(EntryLineName, IsTheNameOfTheLayoutOrTheFirstWord) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"PCXSLIDE.LBR    8448  06-07-93  CP/M slide show", "PCXSLIDE.LBR"},
+        {"Sound Blaster Drivers.zip  502  12-23-95  wide", "Sound Blaster Drivers.zip"},
+        {"Sound Blaster Drivers.zip 502 12-23-95 typed", "Sound Blaster Drivers.zip"},
+        {"GAME.ZIP no layout", "GAME.ZIP"},
+        {"GAME.ZIP\tTabbed", "GAME.ZIP"},
+        {"GAME", "GAME"},
+        {"  GAME.ZIP indented", ""},
+        {"", ""},
+    };
+    for (const auto& [line, name] : cases) EXPECT_EQ(entry_line_name(line), name) << line;
 }
 
 }  // namespace

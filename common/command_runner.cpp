@@ -1,0 +1,12 @@
+// What the command runners of both platforms say alike.
+#include "command_runner.h"
+
+#include <cstring>
+
+#include "console.h"
+#include "file_services.h"
+
+void say_hook_not_started(const std::string& hook_path, int error_number) {
+    console_print(stderr, "%s n'a pas pu \x88tre lanc\x82: %s\n",
+                  {platform_full_path(hook_path).value_or(hook_path), std::strerror(error_number)});
+}

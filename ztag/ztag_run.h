@@ -1,0 +1,35 @@
+// What a ZTAG run works with: the options and the paths set once at
+// start-up, and what is carried from one archive to the next.
+#pragma once
+
+#include <string>
+
+#include "archive_operations.h"
+#include "list_index.h"
+
+struct hook_file {
+    std::string path;  // the name alone for one in the current directory, else its full path
+    bool enabled = false;
+};
+
+struct run_options {
+    std::string archive_spec = "*.ZIP";  // upper-cased, as the messages show it
+    std::string typed_list_path = "FILELIST.TXT";
+    std::string file_list_path;  // its full path
+    bool force_update = false;   // /F
+    bool keep_dates = false;     // /D
+    hook_file pre_hook;
+    hook_file post_hook;
+    // The archivers found along PATH at start-up; the built-in one stands in for the others.
+    archivers archive_tools;
+};
+
+struct run_state {
+    // The file list's lines by name, kept from one lookup to the next.
+    list_index file_list_index;
+    // Set when an archive could not be updated: the run then ends with status 4.
+    bool update_failed = false;
+};
+
+constexpr int exit_update_failed = 4;
+constexpr int exit_interrupted = 130;
