@@ -9,6 +9,7 @@
 #include "builtin_archiver.h"
 #include "command_runner.h"
 #include "console.h"
+#include "file_replacement.h"
 #include "file_services.h"
 
 namespace {
@@ -24,6 +25,27 @@ std::string kept_name(int number) {
 }
 
 }  // namespace
+
+void recover_interrupted_changes(const std::string& directory) {
+    recover_replacements(directory, [](const replacement_recovery& found) {
+        switch (found.what) {
+        case replacement_recovery::kind::finished:
+            console_print(stderr, "%s : mise \x85 jour interrompue termin\x82" "e\n", {found.path});
+            break;
+        case replacement_recovery::kind::cannot_finish:
+            console_print(stderr, "%s : mise \x85 jour interrompue non termin\x82" "e (%s)\n",
+                          {found.path, found.reason});
+            break;
+        case replacement_recovery::kind::temporary_removed:
+            console_print(stderr, "%s : fichier temporaire abandonn\x82 supprim\x82\n", {found.path});
+            break;
+        }
+    });
+}
+
+void say_waiting_for_file(const std::string& path) {
+    console_print(stderr, "Attente: un autre programme travaille sur %s\n", {path});
+}
 
 bool keep_users_working_file() {
     const std::optional<std::uint8_t> attributes = file_attributes(description_file_name, letter_case::exact);

@@ -21,6 +21,7 @@ enum class extraction_status {
     extracted,           // FILE_ID.DIZ now lies in the current directory
     absent,              // no FILE_ID.DIZ member, or no archive that can be read
     unreadable,          // a FILE_ID.DIZ member that cannot be read (a method we lack, encrypted, damaged)
+    damaged_archive,     // a file that is a ZIP archive by its signature or its end record, but cannot be read
     working_file_error,  // FILE_ID.DIZ could not be written in the current directory
 };
 
@@ -40,6 +41,15 @@ enum class extraction { keep_existing, overwrite };
 // standard error says so. False (after a message naming it and the reason)
 // when it cannot be kept; then the run must not use the working file.
 bool keep_users_working_file();
+
+// Finishes what earlier runs left in `directory` (a copy in place that was
+// stopped, a temporary of a run that was killed) and says so on standard
+// error, before the run does anything else with the archives there.
+void recover_interrupted_changes(const std::string& directory);
+
+// Says once on standard error that the program waits for another run that
+// reads or changes the file `path`.
+void say_waiting_for_file(const std::string& path);
 
 // Whether the named file begins with a ZIP signature (a local header, an
 // end record or a spanning mark): such a file is an archive, never a list.

@@ -96,7 +96,14 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
     if (file_error error = file.open(archive_path)) return failure("cannot open the archive: " + error_text(error));
     archive_bytes bytes(file);
     archive_reading reading = read_zip_archive(bytes);
-    if (!reading.archive) return failure(reading.reason);
+    if (!reading.archive) {
+        // A file that is no archive has no description; one that is an archive and cannot be read is said.
+        if (reading.reason != not_an_archive) return failure(reading.reason, extraction_status::damaged_archive);
+        if (begins_with_zip_signature(archive_path)) {
+            return failure("no end of central directory: truncated or damaged", extraction_status::damaged_archive);
+        }
+        return failure(reading.reason);
+    }
     for (const zip_member& member : reading.archive->members) {
         if (!is_description_member(member)) continue;
         operation_result decoded = decode_description(bytes, &member, data);
@@ -226,6 +233,9 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         if (!reading.archive) return failure(reading.reason);
         archive = std::move(*reading.archive);
         if (holds_already(bytes, archive, add_member, text, comment)) return success();
+        const std::string damage = check_local_headers(
+            bytes, archive, add_member ? std::function<bool(const zip_member&)>(is_description_member) : nullptr);
+        if (!damage.empty()) return failure(damage);
     }
     file_replacement replacement;
     if (step_failure failed = replacement.begin(archive_path, add_member)) return failure(*failed);

@@ -10,6 +10,11 @@ bool begin_yielding(search_record& record, const std::string& directory) {
     return find_next(record);
 }
 
+bool refresh_entry(search_record& record) {
+    const std::string name = record.name;
+    return describe_entry(record, name);
+}
+
 bool find_next(search_record& record) {
     while (record.next < record.pending.size()) {
         const std::string& name = record.pending[record.next++];

@@ -27,6 +27,9 @@ struct search_record {
 // The attribute mask is taken for the interface's sake: every caller admits all.
 bool find_first(const std::string& pattern_path, std::uint16_t attribute_mask, search_record& record);
 bool find_next(search_record& record);
+// Describes the record's entry again, as it stands now (another run may have
+// changed it since the search met it); false when it has gone.
+bool refresh_entry(search_record& record);
 
 // The parts that find_first and find_next share. The platform's
 // (directory_search_posix.cpp): fills the record's entry fields for the entry

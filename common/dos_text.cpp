@@ -240,6 +240,17 @@ bool dos_text_writer::flush() {
     return !failed_;
 }
 
+bool dos_text_writer::sync() {
+    if (!flush()) return false;
+    if (file_error error = output_.sync()) {
+        failed_ = true;
+        error_number_ = error.code;
+        errno = error.code;
+        return false;
+    }
+    return true;
+}
+
 bool dos_text_writer::close() {
     bool ok = flush();
     if (file_error error = output_.close(); error && ok) {

@@ -83,6 +83,7 @@ public:
 
     void write(std::string_view text);
     bool flush();          // false (errno set) when any write so far has failed
+    bool sync();           // flushes, then puts the file on the storage device; false on any error
     bool close();          // flushes and closes; false on any error
     bool failed() const { return failed_; }
     int error_number() const { return error_number_; }

@@ -93,6 +93,8 @@ public:
     void standard_output();
     // Writes the whole span.
     file_error write(const void* data, std::size_t size);
+    // Puts what was written on the storage device.
+    file_error sync();
     file_error close();
 
 private:
@@ -117,6 +119,8 @@ public:
     const std::string& path() const { return path_; }
     bool is_open() const { return handle_ != -1; }
     std::uint64_t position() const { return position_; }
+    // Where the next write goes.
+    void set_position(std::uint64_t position) { position_ = position; }
 
     file_error write(const void* data, std::size_t size);
     // Copies `length` bytes of `from` at `offset`, sharing the blocks where the file system can.
@@ -125,6 +129,9 @@ public:
     file_error truncate();
     // Sets the file's modification time (the last access time stays).
     file_error set_modification_time(const timespec& time);
+    // Sets room aside for the bytes from `offset` to `offset` + `length`,
+    // the file's size kept; an error when the room cannot be had (see reservation_unsupported).
+    file_error reserve(std::uint64_t offset, std::uint64_t length);
     // Puts the written data on the storage device.
     file_error flush();
     file_error close();
@@ -137,6 +144,13 @@ private:
     std::uint64_t position_ = 0;
     std::string path_;
 };
+
+// Whether reserve() failed only because the file system sets no room aside.
+bool reservation_unsupported(file_error error);
+
+// Puts the directory's entries (a file made, renamed or removed there) on
+// the storage device, where the system needs to be asked for it.
+file_error flush_directory(const std::string& directory);
 
 // Copies `length` bytes of `from` at `offset` to `to`'s position by reading
 // and writing (file_io.cpp): copy_from's way where the system has no shortcut.

@@ -2,6 +2,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,9 +57,53 @@ file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t siz
 
 output_file::~output_file() { close(); }
 
+namespace {
+
+constexpr int unique_name_tries = 100;
+
+// Six letters or digits, as mkstemp would choose them.
+std::string random_suffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint8_t bytes[6] = {};
+    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::read(fd, bytes, sizeof bytes) < 0) bytes[0] = 0;
+        ::close(fd);
+    }
+    static std::uint64_t counter = static_cast<std::uint64_t>(getpid()) << 20;
+    std::string suffix;
+    for (std::uint8_t byte : bytes) suffix += letters[(byte + counter++) % (sizeof letters - 1)];
+    return suffix;
+}
+
+// A new file made nameless, locked, then linked under a name of its own, so
+// that no other run ever sees it unlocked; -1 where the system cannot.
+int create_locked_nameless(const std::string& directory, const std::string& prefix, std::string& path) {
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        for (int attempt = 0; attempt < unique_name_tries; ++attempt) {
+            path = directory + "/" + prefix + random_suffix();
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+            if (errno != EEXIST) break;
+        }
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
 file_error output_file::create_unique(const std::string& directory, const std::string& prefix) {
-    std::string pattern = directory + "/" + prefix + "XXXXXX";
-    return adopt(mkostemp(pattern.data(), O_CLOEXEC), pattern);
+    std::string path;
+    const int nameless = create_locked_nameless(directory, prefix, path);
+    if (nameless >= 0) return adopt(nameless, path);
+    // Where files cannot be made nameless: named at once, locked right after.
+    path = directory + "/" + prefix + "XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+    return adopt(fd, path);
 }
 
 file_error output_file::open_existing(const std::string& path) {
@@ -104,6 +149,23 @@ file_error output_file::truncate() {
 file_error output_file::set_modification_time(const timespec& time) {
     const timespec times[2] = {{0, UTIME_OMIT}, time};
     return futimens(descriptor(handle_), times) == 0 ? file_error{} : last_error();
+}
+
+file_error output_file::reserve(std::uint64_t offset, std::uint64_t length) {
+    const int status = fallocate(descriptor(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                                 static_cast<off_t>(length));
+    return status == 0 ? file_error{} : last_error();
+}
+
+bool reservation_unsupported(file_error error) { return error.code == EOPNOTSUPP || error.code == ENOSYS; }
+
+file_error flush_directory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    // A file system that cannot flush a directory (EINVAL) keeps its entries without being asked.
+    const file_error error = fsync(fd) == 0 || errno == EINVAL ? file_error{} : last_error();
+    ::close(fd);
+    return error;
 }
 
 file_error output_file::flush() { return fsync(descriptor(handle_)) == 0 ? file_error{} : last_error(); }
@@ -176,6 +238,11 @@ void stream_output::standard_output() {
 
 file_error stream_output::write(const void* data, std::size_t size) {
     return write_whole(descriptor(handle_), data, size) ? file_error{} : last_error();
+}
+
+file_error stream_output::sync() {
+    // A device or a pipe (EINVAL) keeps nothing to put on a disk.
+    return fsync(descriptor(handle_)) == 0 || errno == EINVAL ? file_error{} : last_error();
 }
 
 file_error stream_output::close() {

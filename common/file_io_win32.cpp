@@ -159,6 +159,19 @@ file_error output_file::set_modification_time(const timespec& time) {
     return SetFileTime(native(handle_), nullptr, nullptr, &when) ? file_error{} : last_file_error();
 }
 
+file_error output_file::reserve(std::uint64_t offset, std::uint64_t length) {
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(offset + length);
+    return SetFileInformationByHandle(native(handle_), FileAllocationInfo, &room, sizeof room) ? file_error{}
+                                                                                               : last_file_error();
+}
+
+bool reservation_unsupported(file_error error) { return error.code == ENOSYS; }
+
+// A rename that takes effect is written through (MOVEFILE_WRITE_THROUGH), and
+// a new file's entry reaches the disk with FlushFileBuffers on the file itself.
+file_error flush_directory(const std::string&) { return {}; }
+
 file_error output_file::flush() { return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error(); }
 
 file_error output_file::close() {
@@ -254,6 +267,12 @@ file_error stream_output::write(const void* data, std::size_t size) {
         size -= written;
     }
     return {};
+}
+
+file_error stream_output::sync() {
+    // A device or a pipe keeps nothing to put on a disk.
+    if (GetFileType(native(handle_)) != FILE_TYPE_DISK) return {};
+    return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error();
 }
 
 file_error stream_output::close() {

@@ -95,10 +95,14 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
     if (existed_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
         return system_error_text("cannot change the archive");
     }
-    if (file_error error = output_.create_unique(directory_of(target_), temporary_prefix)) {
+    if (existed_) target_key_ = key_of(target_);
+    directory_ = directory_of(target_);
+    if (file_error error = output_.create_unique(directory_, temporary_prefix)) {
         errno = error.code;
-        return system_error_text("cannot create a temporary file in " + directory_of(target_));
+        return system_error_text("cannot create a temporary file in " + directory_);
     }
+    // Held from the moment its name appears (create_unique), so that no other run takes it for abandoned.
+    lock_written_file(output_);
     return std::nullopt;
 }
 
@@ -120,33 +124,28 @@ step_failure file_replacement::carry_metadata() {
     return missing;
 }
 
-step_failure file_replacement::commit() {
-    if (!existed_ && fchmod(descriptor(output_), creation_mode()) != 0) {
-        return system_error_text("cannot write the archive");
-    }
-    if (existed_ && carry_metadata()) return copy_back();
-    if (modified_) {
-        if (file_error error = output_.set_modification_time(*modified_)) {
-            errno = error.code;
-            return system_error_text("cannot write the archive");
-        }
-    }
-    if (file_error error = output_.flush()) {
-        errno = error.code;
-        return system_error_text("cannot write the archive");
-    }
+step_failure file_replacement::prepare_new_file() {
+    if (fchmod(descriptor(output_), creation_mode()) != 0) return system_error_text("cannot write the archive");
+    return std::nullopt;
+}
+
+step_failure file_replacement::rename_into_place() {
     const std::string temporary = output_.path();
-    if (file_error error = output_.close()) {
-        errno = error.code;
-        return system_error_text("cannot write the archive");
-    }
     if (rename(temporary.c_str(), target_.c_str()) != 0) {
         const int error_number = errno;
+        output_.close();
         unlink(temporary.c_str());
         errno = error_number;
         return system_error_text("cannot replace the archive");
     }
     temporary_kept_ = true;  // it is the archive now
+    // Said done only once the new name is on the disk too.
+    file_error error = flush_directory(directory_);
+    if (file_error closed = output_.close(); !error) error = closed;
+    if (error) {
+        errno = error.code;
+        return system_error_text("cannot write the archive's directory");
+    }
     return std::nullopt;
 }
 

@@ -81,9 +81,13 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
     } else if (!may_create || (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)) {
         return system_error_text("cannot open the archive");
     }
-    if (file_error error = output_.create_unique(directory_of(target_), temporary_prefix)) {
-        return "cannot create a temporary file in " + directory_of(target_) + ": " + error_text(error);
+    if (existed_) target_key_ = key_of(target_);
+    directory_ = directory_of(target_);
+    if (file_error error = output_.create_unique(directory_, temporary_prefix)) {
+        return "cannot create a temporary file in " + directory_ + ": " + error_text(error);
     }
+    // Held while this run lives, so that no other run takes it for abandoned.
+    lock_written_file(output_);
     return std::nullopt;
 }
 
@@ -104,21 +108,17 @@ step_failure file_replacement::carry_metadata() {
     return std::nullopt;
 }
 
-step_failure file_replacement::commit() {
-    if (existed_ && carry_metadata()) return copy_back();
-    if (modified_) {
-        if (file_error error = output_.set_modification_time(*modified_)) {
-            return "cannot write the archive: " + error_text(error);
-        }
-    }
-    if (file_error error = output_.flush()) return "cannot write the archive: " + error_text(error);
+step_failure file_replacement::prepare_new_file() { return std::nullopt; }
+
+step_failure file_replacement::rename_into_place() {
     const std::string temporary = output_.path();
     if (file_error error = output_.close()) return "cannot write the archive: " + error_text(error);
     const std::wstring from = system_path(temporary);
     const std::wstring to = system_path(target_);
     // One rename, as on POSIX: the archive's name never stands empty, even
     // if the run is killed. Not ReplaceFileW, which under wine renames the
-    // archive away first and the new version into its name after.
+    // archive away first and the new version into its name after. Written
+    // through: the new name is on the disk when the call returns.
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const file_error error = last_file_error();
         DeleteFileW(from.c_str());

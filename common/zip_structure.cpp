@@ -26,6 +26,7 @@ void zip_format::put64(std::uint8_t* p, std::uint64_t value) {
 namespace {
 
 constexpr std::size_t window_size = 1 << 16;
+constexpr std::uint64_t largest_size = INT64_MAX;
 
 bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
     return offset <= limit && size <= limit - offset;
@@ -253,6 +254,8 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
         if (!read_zip64_extra(record + extra_offset, extra_length, le16(record + 34), member, extra_offset)) {
             return "damaged ZIP64 extra field";
         }
+        // No file holds 2^63 bytes or more: such a size is damage, not data.
+        if (member.size > largest_size || member.compressed_size > largest_size) return "a member's size is out of range";
         if (member.local_offset > UINT64_MAX - archive.shift) return "a member's offset lies outside the file";
         member.local_offset += archive.shift;
         archive.members.push_back(std::move(member));
@@ -292,9 +295,11 @@ std::string place_members(zip_archive& archive) {
 
 }  // namespace
 
+const char not_an_archive[] = "not a ZIP archive";
+
 archive_reading read_zip_archive(archive_bytes& bytes) {
     std::optional<end_candidate> end = find_end_record(bytes);
-    if (!end) return refusal("not a ZIP archive");
+    if (!end) return refusal(not_an_archive);
     if (!end->single_disk) return refusal("an archive spanning several disks");
     zip_archive archive;
     archive.file_size = bytes.size();
@@ -329,6 +334,40 @@ std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_mem
         return std::nullopt;
     }
     return data;
+}
+
+namespace {
+
+bool same_name(std::string_view local, std::string_view central) {
+    if (local.size() != central.size()) return false;
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        const bool separators = (local[i] == '/' || local[i] == '\\') && (central[i] == '/' || central[i] == '\\');
+        if (local[i] != central[i] && !separators) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
+                                const std::function<bool(const zip_member&)>& skip) {
+    for (const zip_member& member : archive.members) {
+        if (skip && skip(member)) continue;
+        std::string reason;
+        if (!read_local_header(bytes, member, reason)) return reason;
+        const std::uint8_t* header = bytes.view(member.local_offset, local_header_size);
+        const std::size_t name_length = header == nullptr ? 0 : le16(header + 26);
+        const std::uint8_t* name = bytes.view(member.local_offset + local_header_size, name_length);
+        if (header == nullptr || name == nullptr ||
+            !same_name(std::string_view(reinterpret_cast<const char*>(name), name_length), member.name)) {
+            return "a member's local name differs from its central one (" + member.name + ")";
+        }
+        header = bytes.view(member.local_offset, local_header_size);
+        if (header == nullptr || le16(header + 8) != member.method) {
+            return "a member's local method differs from its central one (" + member.name + ")";
+        }
+    }
+    return {};
 }
 
 bool is_description_member(const zip_member& member) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,9 @@ struct archive_reading {
     std::string reason;  // why there is none
 };
 
+// The reason read_zip_archive gives for a file without an end record.
+extern const char not_an_archive[];
+
 // Finds the end record and reads the central directory; reads no local header.
 archive_reading read_zip_archive(archive_bytes& bytes);
 
@@ -111,6 +115,13 @@ struct member_data {
 };
 // Where the member's data starts, from its local header.
 std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, std::string& reason);
+
+// Whether every member's local header agrees with its central record (the
+// same name, a '/' and a '\\' taken alike, and the same method), but those
+// that `skip` passes over: the reason when one does not. A rewrite copies the
+// other members' bytes unread, and would carry damage over.
+std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
+                                const std::function<bool(const zip_member&)>& skip);
 
 // The member's name is FILE_ID.DIZ in any letter case, at the archive's root.
 bool is_description_member(const zip_member& member);

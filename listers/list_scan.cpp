@@ -11,6 +11,8 @@
 #include "archive_operations.h"
 #include "console.h"
 #include "directory_lock.h"
+#include "file_lock.h"
+#include "file_replacement.h"
 #include "file_services.h"
 #include "interrupts.h"
 #include "platform_texts.h"
@@ -27,7 +29,15 @@ struct scan_output {
     std::unique_ptr<dos_text_writer> stream;
     std::string name;  // for messages: the file's name, or "stdout"
     bool is_file = false;
+    bool created = false;  // the run made the file
 };
+
+// The directory that holds the output file, for its new entry to reach the disk.
+std::string output_directory(const std::string& name) {
+    const std::string full = platform_full_path(resolve_for_creation(name)).value_or(name);
+    const split_path_result parts = split_path(full);
+    return parts.drive + (parts.directory.empty() ? std::string(".") : parts.directory);
+}
 
 // The search path for the argument: its full path, with "*.*" added to a directory.
 std::optional<std::string> search_path_for(const std::string& argument) {
@@ -52,7 +62,9 @@ void read_description(dos_text_reader& input, list_writer& writer, dos_text_writ
 
 // Closes the output, removes the working file and gives the exit code.
 int end_of_run(scan_output& output) {
-    bool written = output.stream->close();
+    // A list said done is on the disk, its new entry in the directory too.
+    bool written = (!output.is_file || output.stream->sync()) && output.stream->close();
+    if (written && output.created) written = !flush_directory(output_directory(output.name));
     delete_file(description_file_name);
     if (!written) {
         console_print(stderr, "Erreur \x82" "criture fichier en sortie : %s\n", {output.name});
@@ -70,10 +82,15 @@ int end_of_run(scan_output& output) {
     std::exit(exit_write_error);
 }
 
-void list_one(const archivers& tools, const search_record& match, list_writer& writer, scan_output& output) {
+void list_one(const archivers& tools, search_record& match, list_writer& writer, scan_output& output) {
+    // Read under a shared lock, so that no run changes it meanwhile; its size
+    // and date are taken again then, as the run that changed it left them.
+    const std::string path = match.directory + match.name;
+    const file_lock lock = lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
+    if (lock.held() && !refresh_entry(match)) return;
     writer.before_extraction(match, *output.stream);
     const bool removed = delete_file(description_file_name) || errno == ENOENT;
-    operation_result extracted = extract_description(tools, match.directory + match.name, extraction::overwrite);
+    operation_result extracted = extract_description(tools, path, extraction::overwrite);
     if (extracted.interrupted) {
         output.stream->close();
         delete_file(description_file_name);
@@ -81,7 +98,10 @@ void list_one(const archivers& tools, const search_record& match, list_writer& w
     }
     if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, extracted.error_number);
     if (extracted.status == extraction_status::unreadable) {
-        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {match.directory + match.name, extracted.reason});
+        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason});
+    }
+    if (extracted.status == extraction_status::damaged_archive) {
+        console_print(stderr, "%s : archive ZIP illisible (%s)\n", {path, extracted.reason});
     }
     // A working file that could not be removed is stale unless this extraction wrote it.
     std::unique_ptr<dos_text_reader> input;
@@ -120,6 +140,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
     scan_output output;
     if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) return exit_no_output;
     if (argc >= 3) {
+        output.created = !file_exists(argv[2], letter_case::any);
         output.stream = dos_text_writer::append(argv[2]);
         output.name = argv[2];
         output.is_file = true;
@@ -145,9 +166,12 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         output.stream->close();
         return exit_write_error;
     }
+    recover_interrupted_changes(match.directory.empty() ? "." : match.directory);
     install_interrupt_handlers();
     do {
         if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
+        // The replacements' own files are no uploads.
+        if (is_replacement_file(match.name)) continue;
         list_one(tools, match, writer, output);
         // Each entry reaches the file or the pipe as it is made, so an interrupted run keeps what it listed.
         if (!output.stream->flush()) break;

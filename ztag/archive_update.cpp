@@ -14,6 +14,7 @@
 #include "description_builder.h"
 #include "dos_path.h"
 #include "dos_text.h"
+#include "file_lock.h"
 #include "file_services.h"
 
 namespace {
@@ -23,6 +24,8 @@ struct archive_in_hand {
     std::string path;       // its full path
     entry_names names;      // as the file list spells them
     bool description_found = false;  // it holds a FILE_ID.DIZ (one that may not be readable)
+    // Held from the reading of the old version to the end of its replacement.
+    file_lock lock;
 };
 
 // The archive's name for a found name: its extension made ".ZIP". A found
@@ -47,7 +50,7 @@ void report_not_updated(run_state& state, const std::string& reason) {
 std::string working_file_path() { return platform_full_path(description_file_name).value_or(description_file_name); }
 
 // Puts FILE_ID.DIZ, or the comment alone, into the archive.
-void update_archive(const run_options& options, run_state& state, const archive_in_hand& archive) {
+void update_archive(const run_options& options, run_state& state, archive_in_hand& archive) {
     const std::optional<timespec> archive_time = read_file_time(archive.path, letter_case::exact);
     console_print(stdout, "\n%s:\n", {archive.path});
     const bool comment_only = archive.description_found && !options.force_update;
@@ -69,6 +72,8 @@ void update_archive(const run_options& options, run_state& state, const archive_
     } else {
         report_not_updated(state, result.reason);
     }
+    // The change is done: a post hook may read the archive, or list it.
+    archive.lock.release();
     run_archive_hook(options.post_hook, archive.path);
 }
 
@@ -84,7 +89,7 @@ void write_description_file(const std::string& description) {
 // Looks the archive up in the file list; on an entry with a description,
 // writes FILE_ID.DIZ and updates the archive. Says on standard error why an
 // archive gets nothing from the list.
-void find_list_entry(const run_options& options, run_state& state, const archive_in_hand& archive) {
+void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
     std::unique_ptr<dos_text_reader> list = dos_text_reader::open(options.file_list_path, letter_case::any);
     if (!list) fatal_error(1, options.file_list_path);
     found_entry entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
@@ -115,6 +120,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     if (archive_name != found_name) archive.path = resolve_for_creation(archive.path);
     const std::string found_base = found_name.substr(0, found_name.find('.'));
     archive.names = {name_for_list(archive_name), name_for_list(found_base)};
+    archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
 
     // A working file that cannot be removed would be taken for this archive's description.
     if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(2, working_file_path());
@@ -125,6 +131,11 @@ void process_archive(const run_options& options, run_state& state, const std::st
         fatal_error(2, working_file_path());
     }
 
+    if (extracted.status == extraction_status::damaged_archive) {
+        console_print(stdout, "\n%s:\n", {archive.path});
+        report_not_updated(state, extracted.reason);
+        return;
+    }
     // One that cannot be read is there all the same: it is never taken for none.
     const bool unreadable = extracted.status == extraction_status::unreadable;
     archive.description_found = unreadable || extracted.status == extraction_status::extracted;

@@ -12,6 +12,7 @@
 #include "directory_lock.h"
 #include "directory_search.h"
 #include "dos_path.h"
+#include "file_replacement.h"
 #include "file_services.h"
 #include "interrupts.h"
 #include "platform_texts.h"
@@ -134,6 +135,7 @@ int program_main(int argc, char** argv) {
     options.archive_tools = find_archivers();
 
     if (!keep_users_working_file()) std::exit(2);
+    recover_interrupted_changes(record.directory.empty() ? "." : record.directory);
     install_interrupt_handlers();
 
     run_state state;
@@ -142,6 +144,7 @@ int program_main(int argc, char** argv) {
     do {
         if (record.name == first_match_name && processed_count != 0) continue;
         if ((record.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
+        if (is_replacement_file(record.name)) continue;
         process_archive(options, state, directory_path, record.name);
         ++processed_count;
     } while (find_next(record));

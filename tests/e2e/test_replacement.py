@@ -157,9 +157,11 @@ class Replacement(AreaTest):
         self.assert_no_leftovers()
 
     @needs_root()
-    def test_a_failed_copy_back_says_where_the_new_version_is(self):
+    def test_a_copy_back_without_the_room_to_finish_leaves_the_archive(self):
         """On a full file system the complete new version fits beside the
-        archive but cannot be copied over it: it stays, and the reason names it."""
+        archive but the archive cannot grow to it: the room is asked for before
+        the first byte is overwritten, so the archive stays as it was, through
+        both its links, and nothing is left."""
         mount = self.dir / "small"
         mount.mkdir()
         if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", str(mount)]).returncode != 0:
@@ -168,6 +170,7 @@ class Replacement(AreaTest):
         big = bytes((i * 7919 + (i >> 3) * 31) & 0xFF for i in range(300000))
         self.archive = make_zip(mount / "GAME.ZIP", [("BIG.BIN", big, (1994, 1, 1, 0, 0, 0), zipfile.ZIP_STORED)])
         os.link(self.archive, mount / "LINK.ZIP")  # a second link: the archive is copied back in place
+        before = self.archive.read_bytes()
         description = bytes(65 + (i * 37 + i // 61) % 26 for i in range(60000))
         self.write("FILE_ID.DIZ", description)
         # The size of the new version, from an update of a copy elsewhere.
@@ -185,16 +188,10 @@ class Replacement(AreaTest):
         os.remove(mount / "spare")
         result = self.operate("add")
         self.assertEqual(result.returncode, 1, result.stdout)
-        message = result.stdout.decode().strip()
-        self.assertIn("cannot write the archive in place (No space left on device); its complete new version is ",
-                      message)
-        kept = unix_path(message.rsplit(" ", 1)[1])
-        self.assertEqual(os.path.dirname(kept), str(mount))
-        if not WINDOWS:
-            self.assertTrue(os.path.basename(kept).startswith(".ztools-"), kept)
-        with zipfile.ZipFile(kept) as z:
-            self.assertEqual(z.read("FILE_ID.DIZ"), description)
-            self.assertEqual(z.read("BIG.BIN"), big)
+        self.assertEqual(result.stdout.strip(), b"no room to write the archive in place: No space left on device")
+        self.assertEqual(self.archive.read_bytes(), before)
+        self.assertEqual((mount / "LINK.ZIP").read_bytes(), before)
+        self.assertEqual(sorted(os.listdir(mount)), ["GAME.ZIP", "LINK.ZIP", "filler"])
 
 
 if __name__ == "__main__":

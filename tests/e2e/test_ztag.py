@@ -393,9 +393,11 @@ class Errors(ZtagTest):
         result = self.ztag(area / "*.ZIP", "FILELIST.TXT")
         self.assertEqual(result.returncode, 4)
         lines = result.stdout.split(b"\n")
-        self.assertEqual(lines[:3], [b"", shown(area / "BAD.ZIP") + b":", b"FILE_ID.DIZ ajout\x82"])
-        self.assertTrue(lines[3].startswith(b"Erreur: archive non mise \x85 jour ("), lines[3])
-        self.assertEqual(lines[4:], [b"post", b"", shown(area / "GOOD.ZIP") + b":",
+        # The damaged archive is said as soon as it is read, and no hook runs for it.
+        self.assertEqual(lines[:3], [b"", shown(area / "BAD.ZIP") + b":",
+                                     b"Erreur: archive non mise \x85 jour (no end of central directory: truncated or "
+                                     b"damaged)"])
+        self.assertEqual(lines[3:], [b"", shown(area / "GOOD.ZIP") + b":",
                                      b"FILE_ID.DIZ ajout\x82", b"ZIP Comment ajout\x82", b"post", b""])
         self.assertEqual(self.read("area/BAD.ZIP"), b"PK\x03\x04 damaged beyond repair")
         self.assertEqual(comment_of(area / "GOOD.ZIP"), b"Good\r\n")
