@@ -127,12 +127,14 @@ operation_result keeping_date(operation_result result, const std::string& archiv
 operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path,
                                               const archive_change& change) {
     if (!tools.pkzip) return builtin_set_comment(archive_path, change);
+    if (change.lock) change.lock->yield_for_replacement();
     return keeping_date(run_archiver(*tools.pkzip, {"-z", archive_path}, true), archive_path, change);
 }
 
 operation_result add_description(const archivers& tools, const std::string& archive_path,
                                  const archive_change& change) {
     if (!tools.pkzip) return builtin_add_description(archive_path, change);
+    if (change.lock) change.lock->yield_for_replacement();
     return keeping_date(run_archiver(*tools.pkzip, {"-uz", archive_path, description_file_name}, true), archive_path,
                         change);
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "file_lock.h"
+
 constexpr const char* description_file_name = "FILE_ID.DIZ";
 
 struct archivers {
@@ -61,6 +63,8 @@ operation_result extract_description(const archivers& tools, const std::string& 
 struct archive_change {
     // The modification time it keeps, when the user asked for its date to stay.
     std::optional<timespec> modified;
+    // The lock held on the archive, let go where the system needs it to replace the file.
+    file_lock* lock = nullptr;
 };
 
 // Replaces the archive's comment with the text of FILE_ID.DIZ; the members stay.

@@ -253,6 +253,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
     old_file.close();
     if (change.modified) replacement.keep_modification_time(*change.modified);
+    if (change.lock) change.lock->yield_for_replacement();
     if (step_failure failed = replacement.commit()) return failure(*failed);
     return success();
 }

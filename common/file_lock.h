@@ -37,6 +37,11 @@ public:
     const file_key& key() const { return key_; }
     // Lets the lock go before the object's end.
     void release();
+    // Called right before the locked file is replaced by another: where the
+    // system replaces no file that is open (Windows) the lock goes then, and
+    // the replacement checks afterwards that the name still stood for this
+    // file; elsewhere the lock follows the old file and is held through.
+    void yield_for_replacement();
 
 private:
     friend file_lock lock_file(const std::string&, lock_mode, const std::function<void()>&);

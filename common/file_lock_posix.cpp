@@ -59,6 +59,8 @@ void file_lock::release() {
     handle_ = -1;
 }
 
+void file_lock::yield_for_replacement() {}
+
 std::optional<file_key> key_of(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return std::nullopt;

@@ -66,6 +66,8 @@ void file_lock::release() {
     handle_ = -1;
 }
 
+void file_lock::yield_for_replacement() { release(); }
+
 std::optional<file_key> key_of(const std::string& path) {
     file_key key;
     const HANDLE handle = open_regular(path, key);

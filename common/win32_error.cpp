@@ -43,6 +43,10 @@ constexpr error_pair errors[] = {
     {ERROR_NEGATIVE_SEEK, EINVAL},
     {ERROR_SEEK_ON_DEVICE, ESPIPE},
     {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    // What a file system answers to a request it does not carry out (a reservation).
+    {ERROR_NOT_SUPPORTED, ENOSYS},
+    {ERROR_CALL_NOT_IMPLEMENTED, ENOSYS},
+    {ERROR_INVALID_FUNCTION, ENOSYS},
 };
 
 }  // namespace

@@ -86,7 +86,11 @@ void list_one(const archivers& tools, search_record& match, list_writer& writer,
     // Read under a shared lock, so that no run changes it meanwhile; its size
     // and date are taken again then, as the run that changed it left them.
     const std::string path = match.directory + match.name;
-    const file_lock lock = lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
+    // The run's own working file, met when the current directory is listed, is no archive to wait for.
+    const std::optional<file_key> key = key_of(path);
+    const bool working_file = key && key == key_of(description_file_name);
+    const file_lock lock =
+        working_file ? file_lock() : lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
     if (lock.held() && !refresh_entry(match)) return;
     writer.before_extraction(match, *output.stream);
     const bool removed = delete_file(description_file_name) || errno == ENOENT;

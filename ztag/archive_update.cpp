@@ -63,6 +63,7 @@ void update_archive(const run_options& options, run_state& state, archive_in_han
     run_archive_hook(options.pre_hook, archive.path);
     archive_change change;
     if (options.keep_dates) change.modified = archive_time;
+    change.lock = &archive.lock;
     operation_result result = comment_only
                                   ? set_comment_from_description(options.archive_tools, archive.path, change)
                                   : add_description(options.archive_tools, archive.path, change);
