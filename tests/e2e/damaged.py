@@ -100,6 +100,22 @@ def symbolic_link():
     return buffer.getvalue()
 
 
+def local_name_differs():
+    """A kept member whose local header names another file than its central record."""
+    data = sound()
+    at = data.index(b"README.TXT")  # the first is the local header's
+    return data[:at] + b"READ_E.TXT" + data[at + 10:]
+
+
+def zip64_size_at_most():
+    """A kept member whose ZIP64 extra field gives its size as 2^64-1."""
+    data = bytearray(zip64())
+    directory = data.index(b"PK\x01\x02")
+    extra = data.index(b"\x01\x00", directory + 46 + len("README.TXT"))
+    struct.pack_into("<Q", data, extra + 4, 0xFFFFFFFFFFFFFFFF)
+    return bytes(data)
+
+
 @functools.lru_cache(maxsize=None)
 def corpus():
     """name -> (bytes, whether a sound FILE_ID.DIZ can be read from it)."""
@@ -123,4 +139,18 @@ def corpus():
         "twodiz": (sound([("FILE_ID.DIZ", DIZ, zipfile.ZIP_DEFLATED),
                           ("file_id.diz", b"second one\r\n", zipfile.ZIP_DEFLATED)]), True),
         "notzip": (b"This is a text file that calls itself a ZIP.\r\n" * 30, False),
+        "localname": (local_name_differs(), True),
+        "sizemax": (zip64_size_at_most(), False),
     }
+
+
+# What the list builders say of each on standard error: the archive is
+# damaged, its FILE_ID.DIZ cannot be read, or nothing (no archive at all, or
+# a sound one).
+SAID = {
+    "trunc25": "archive", "trunc50": "archive", "trunc90": "archive", "truncend": "archive",
+    "badcrc": "description", "cdout": "archive", "cmtpast": "archive", "empty": None, "bomb": "description",
+    "liarbomb": "description", "crypted": "description", "zip64": None, "dirdiz": None,
+    "linkdiz": "description", "subdiz": None, "twodiz": None, "notzip": None, "localname": None,
+    "sizemax": "archive",
+}

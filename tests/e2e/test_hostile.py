@@ -83,6 +83,36 @@ class DamagedArchives(AreaTest):
                         self.assertEqual(sorted(os.listdir(area)), [f"{upper}.ZIP", "ZZGOOD.ZIP"])
                         self.assertEqual(sorted(os.listdir(work)), ["FILELIST.TXT"])
 
+    def test_list_builders_say_what_they_cannot_read(self):
+        for name, (data, _) in self.corpus.items():
+            with self.subTest(name):
+                area = self.area_with(name, data)
+                path = shown(area / f"{name.upper()}.ZIP")
+                for lister in ("zlist", "zindent"):
+                    result = self.run_program(lister, area)
+                    said = damaged.SAID[name]
+                    if said is None:
+                        self.assertEqual(result.stderr, b"")
+                    else:
+                        what = b"archive ZIP illisible (" if said == "archive" else b"FILE_ID.DIZ illisible ("
+                        self.assertTrue(result.stderr.startswith(path + b" : " + what), result.stderr)
+                        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+
+    def test_ztag_leaves_an_archive_whose_other_members_are_damaged(self):
+        reasons = {"localname": b"a member's local name differs from its central one (README.TXT)",
+                   "sizemax": b"a member's size is out of range"}
+        for name, reason in reasons.items():
+            for force in (False, True):
+                with self.subTest(name, force=force):
+                    area = self.area_with(name, self.corpus[name][0])
+                    (area / "FILELIST.TXT").write_bytes(entry(f"{name.upper()}.ZIP"))
+                    before = (area / f"{name.upper()}.ZIP").read_bytes()
+                    result = self.run_program("ztag", area / f"{name.upper()}.ZIP", area / "FILELIST.TXT",
+                                              *(["/F"] if force else []))
+                    self.assertEqual(result.returncode, 4, result.stdout)
+                    self.assertIn(b"Erreur: archive non mise \x85 jour (" + reason + b")", result.stdout)
+                    self.assertEqual((area / f"{name.upper()}.ZIP").read_bytes(), before)
+
     def test_list_builders_on_each(self):
         for name, (data, readable) in self.corpus.items():
             with self.subTest(name):

@@ -148,3 +148,24 @@ TEST(MemberDecoders, TheChecksumIsZlibs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each compressed form cut short at every twentieth of its length: the decoder
+// ends, saying damaged, whatever it has been given; none spins on the rest.
+TEST(MemberDecoders, EndOnDataCutShort) {
+    byte_vector data;
+    for (int i = 0; i < 60000; ++i) data.push_back(static_cast<std::uint8_t>((i * 7 + i / 13) & 0xFF));
+    const std::uint32_t crc = crc32_of_data(data.data(), data.size());
+    const byte_vector bzip = bzipped(data);
+    for (std::size_t twentieth = 0; twentieth < 20; ++twentieth) {
+        const std::size_t length = bzip.size() * twentieth / 20;
+        SCOPED_TRACE(length);
+        decoded_member decoded = decode_member({12, 0, data.size(), crc}, bzip.data(), length);
+        EXPECT_EQ(decoded.failure, decode_failure::damaged);
+        EXPECT_TRUE(decoded.data.empty());
+    }
+    EXPECT_EQ(decode_member({12, 0, data.size(), crc}, bzip.data(), bzip.size()).data, data);
+}
+
+}  // namespace

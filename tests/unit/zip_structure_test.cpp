@@ -282,4 +282,72 @@ TEST_F(ZipStructureTest, HoldsTheFilesTailAndReadsPastIt) {
     EXPECT_EQ(view.view(file.size() - 2, 3), nullptr);
 }
 
+TEST_F(ZipStructureTest, TheZip64ExtraFieldGivesEachSizeItsOwnValue) {
+    fixture_archive source;
+    source.members = {{"BIG.BIN", std::string(500, 'b'), 8, 0, false, true}};
+    fixture_bytes made = fixture_writer::build(source);
+    // The uncompressed size first, then the compressed one: make them differ.
+    const std::size_t extra = made.records[0] + 46 + 7;
+    fixture_writer::patch(made.bytes, extra + 4, 123456, 8);
+    std::optional<zip_archive> archive = read(made.bytes);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->members[0].size, 123456u);
+    EXPECT_EQ(archive->members[0].compressed_size, 500u);
+}
+
+TEST_F(ZipStructureTest, ASizeOf2To64Less1IsDamage) {
+    fixture_archive source;
+    source.members = {{"BIG.BIN", std::string(500, 'b'), 0, 0, false, true}};
+    fixture_bytes made = fixture_writer::build(source);
+    fixture_writer::patch(made.bytes, made.records[0] + 46 + 7 + 4, 0xFFFFFFFFFFFFFFFFull, 8);
+    std::string reason;
+    EXPECT_FALSE(read(made.bytes, &reason));
+    EXPECT_EQ(reason, "a member's size is out of range");
+}
+
+TEST_F(ZipStructureTest, LocalHeadersMustAgreeWithTheDirectory) {
+    const fixture_archive source = three_members();
+    struct damage_case {
+        const char* what;
+        std::size_t member;
+        std::size_t offset;  // in the local header
+        char byte;
+        std::string reason;
+    };
+    const damage_case cases[] = {
+        {"sound", 0, 0, 'P', ""},
+        {"another name", 2, 30, 'X', "a member's local name differs from its central one (LAST.BIN)"},
+        {"another method", 0, 8, 0, "a member's local method differs from its central one (README.TXT)"},
+        {"no signature", 1, 1, 'Q', "damaged local header"},
+    };
+    for (const damage_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture_bytes made = fixture_writer::build(source);
+        made.bytes[made.locals[c.member] + c.offset] = c.byte;
+        write_file("A.ZIP", made.bytes);
+        input_file file;
+        ASSERT_FALSE(file.open("A.ZIP"));
+        archive_bytes view(file);
+        archive_reading reading = read_zip_archive(view);
+        ASSERT_TRUE(reading.archive);
+        EXPECT_EQ(check_local_headers(view, *reading.archive, nullptr), c.reason);
+        // A member that the rewrite drops is not looked at.
+        EXPECT_EQ(check_local_headers(view, *reading.archive,
+                                      [&](const zip_member& m) { return m.name == source.members[c.member].name; }),
+                  "");
+    }
+    // The separators of a name may differ, as some makers wrote them.
+    fixture_archive slashes;
+    slashes.members = {{"DIR/A.TXT", "a", 0, 0}};
+    fixture_bytes made = fixture_writer::build(slashes);
+    made.bytes[made.locals[0] + 30 + 3] = '\\';
+    write_file("A.ZIP", made.bytes);
+    input_file file;
+    ASSERT_FALSE(file.open("A.ZIP"));
+    archive_bytes view(file);
+    archive_reading reading = read_zip_archive(view);
+    ASSERT_TRUE(reading.archive);
+    EXPECT_EQ(check_local_headers(view, *reading.archive, nullptr), "");
+}
+
 }  // namespace
