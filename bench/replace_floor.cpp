@@ -1,6 +1,7 @@
-// The floor for ZTAG's changes: for each archive, what any safe replacement
-// must do and nothing more: a new file beside it, the archive copied into it
-// (sharing blocks where the file system can), flushed, renamed over it.
+// The floor for ZTAG's changes: for each archive, what any safe and durable
+// replacement must do and nothing more: a new file beside it, the archive
+// copied into it (sharing blocks where the file system can), flushed, renamed
+// over it, and the directory flushed so that the new name is on the disk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,9 @@ bool replace(const std::string& path) {
     if (out >= 0) close(out);
     ok = ok && rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
+    const int directory = open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY);
+    ok = ok && directory >= 0 && fsync(directory) == 0;
+    if (directory >= 0) close(directory);
     return ok;
 }
 

@@ -134,17 +134,19 @@ def tag_runs(scale, sizes, repeat):
         source = scale.scratch / f"area-{n}"
         if not source.exists():
             make_area(source, n)
-        tagged, again, floors = [], [], []
+        tagged, again, again_forced, floors = [], [], [], []
         for _ in range(repeat):
             work = scale.copy_of(source)
             tagged.append(scale.ztag(work, "/F"))
-            # The area it has just tagged, once more: nothing changes.
+            # The area it has just tagged, once more, with and without /F: nothing changes.
             again.append(scale.ztag(work))
+            again_forced.append(scale.ztag(work, "/F"))
             shutil.rmtree(work)
             work = scale.copy_of(source)
             floors.append(scale.replace_floor(work))
             shutil.rmtree(work)
-        runs = {"ztag /F": median_run(tagged), "ztag, second run": median_run(again)}
+        runs = {"ztag /F": median_run(tagged), "ztag, second run": median_run(again),
+                "ztag /F, second run": median_run(again_forced)}
         work = scale.copy_of(source)
         scale.ztag(work, "/F")
         runs["Info-ZIP loop, second run"] = scale.sysop_tag(work)
@@ -152,7 +154,7 @@ def tag_runs(scale, sizes, repeat):
         work = scale.copy_of(source)
         runs["Info-ZIP loop, tag /F"] = scale.sysop_tag(work, "force")
         shutil.rmtree(work)
-        runs["floor: copy, flush, rename each"] = median_run(floors)
+        runs["floor: copy, flush, rename, flush dir"] = median_run(floors)
         print(f" N = {n:,}")
         for name, run in runs.items():
             line(name, run, n)
@@ -160,9 +162,10 @@ def tag_runs(scale, sizes, repeat):
         ratio_flat = per_archive_ms(runs["ztag /F"], n) / first["ztag /F"]
         print(f"  ztag /F per archive against the first N: {ratio_flat:.2f}x (target at most 1.3x)")
         print(f"  Info-ZIP loop / ztag /F: {runs['Info-ZIP loop, tag /F'].seconds / runs['ztag /F'].seconds:.1f}x;"
-              f" ztag /F / floor: {runs['ztag /F'].seconds / runs['floor: copy, flush, rename each'].seconds:.2f}")
+              f" ztag /F / floor: {runs['ztag /F'].seconds / runs['floor: copy, flush, rename, flush dir'].seconds:.2f}")
         print(f"  second run: Info-ZIP loop / ztag: "
-              f"{runs['Info-ZIP loop, second run'].seconds / runs['ztag, second run'].seconds:.1f}x (target 30x)")
+              f"{runs['Info-ZIP loop, second run'].seconds / runs['ztag, second run'].seconds:.1f}x (target 30x);"
+              f" with /F: {runs['Info-ZIP loop, second run'].seconds / runs['ztag /F, second run'].seconds:.1f}x")
 
 
 def list_runs(scale, n):

@@ -35,7 +35,11 @@ struct operation_result {
     int error_number = 0;      // the system's error, for a working_file_error
 };
 
-enum class extraction { keep_existing, overwrite };
+// How an extraction treats the working file: it never replaces one
+// (keep_existing), or it does (overwrite); or only the archive is asked
+// whether it holds a readable FILE_ID.DIZ (probe), for a caller that writes
+// its own: an outside archiver, which can only extract, extracts all the same.
+enum class extraction { keep_existing, overwrite, probe };
 
 // A FILE_ID.DIZ that stands in the current directory when a run starts was
 // not written by the run: it is kept under the first free name of

@@ -121,6 +121,10 @@ operation_result builtin_extract_description(const std::string& archive_path, ex
     std::time_t modified = 0;
     operation_result found = read_description(archive_path, data, modified);
     if (!found.ok) return found;
+    if (mode == extraction::probe) {
+        found.status = extraction_status::extracted;
+        return found;
+    }
     if (std::optional<placement_failure> failed = place_new_file(description_file_name, data.data(), data.size(),
                                                                   modified, mode == extraction::overwrite)) {
         operation_result result = failure(failed->what + ": " + error_text(failed->error),
@@ -238,7 +242,9 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         if (!damage.empty()) return failure(damage);
     }
     file_replacement replacement;
-    if (step_failure failed = replacement.begin(archive_path, add_member)) return failure(*failed);
+    if (step_failure failed = replacement.begin(archive_path, add_member, opened ? &old_file : nullptr)) {
+        return failure(*failed);
+    }
     const bool existed = replacement.replaces_existing();
     if (existed && !opened) return failure("cannot open the archive: " + error_text(open_error));
     if (!existed && opened) return failure("the archive changed while it was read");
@@ -251,7 +257,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     // The old directory is done with: an archive of many members is not held twice.
     archive = zip_archive{};
     if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
-    old_file.close();
+    old_file.close_for_replacement();
     if (change.modified) replacement.keep_modification_time(*change.modified);
     if (change.lock) change.lock->yield_for_replacement();
     if (step_failure failed = replacement.commit()) return failure(*failed);

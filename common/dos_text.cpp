@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
+constexpr std::size_t first_read_after_seek = 4096;
 constexpr char ctrl_z = 0x1A;
 
 // The first LF in [at, at + size), or nullptr. List lines are short, so an
@@ -45,7 +46,8 @@ std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, 
         errno = error.code;
         return nullptr;
     }
-    reader->buffer_.resize(buffer_size);
+    // Small until a read wants more: a look-up reads one entry, a scan the whole list.
+    reader->buffer_.resize(first_read_after_seek);
     return reader;
 }
 
@@ -54,7 +56,11 @@ dos_text_reader::~dos_text_reader() = default;
 bool dos_text_reader::fill() {
     if (ended_ || failed_) return false;
     std::size_t got = 0;
-    if (file_error error = input_.read_some(buffer_.data(), buffer_.size(), got)) {
+    // Right after a seek to one entry, a few KiB hold it: the rest is read when it is wanted.
+    if (!after_seek_ && buffer_.size() < buffer_size) buffer_.resize(buffer_size);
+    const std::size_t wanted = after_seek_ ? std::min(buffer_.size(), first_read_after_seek) : buffer_.size();
+    after_seek_ = false;
+    if (file_error error = input_.read_some(buffer_.data(), wanted, got)) {
         errno = error.code;
         failed_ = true;
         return false;
@@ -79,6 +85,7 @@ bool dos_text_reader::seek(std::uint64_t offset) {
     buffer_offset_ = offset;
     start_ = end_ = ctrl_z_at_ = 0;
     met_end_ = ended_ = failed_ = false;
+    after_seek_ = true;
     pieces_.clear();
     return true;
 }

@@ -64,6 +64,7 @@ private:
     bool met_end_ = false;
     bool ended_ = false;   // Ctrl-Z or end of file seen
     bool failed_ = false;
+    bool after_seek_ = false;  // the next fill is the first after a seek
     std::string pieces_;  // a line put together from several buffers or with CRs to fold
 };
 

@@ -33,6 +33,9 @@ public:
     file_error open(const std::string& path);
     // Closes the file before the object's end: Windows replaces no file that is open.
     void close();
+    // Closes the file where the system replaces no file that is open
+    // (Windows); elsewhere it stays open, for its replacement to read its owner and attributes through.
+    void close_for_replacement();
     bool is_open() const { return handle_ != -1; }
     std::uint64_t size() const { return size_; }
     std::time_t modification_time() const { return modified_; }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ file_error input_file::open(const std::string& path) {
     return {};
 }
 
+void input_file::close_for_replacement() {}
+
 file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
     if (offset > size_ || size > size_ - offset) return truncated_data_error();
     if (size == 0) return {};
@@ -65,11 +68,7 @@ constexpr int unique_name_tries = 100;
 std::string random_suffix() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::uint8_t bytes[6] = {};
-    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        if (::read(fd, bytes, sizeof bytes) < 0) bytes[0] = 0;
-        ::close(fd);
-    }
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) < 0) bytes[0] = 0;
     static std::uint64_t counter = static_cast<std::uint64_t>(getpid()) << 20;
     std::string suffix;
     for (std::uint8_t byte : bytes) suffix += letters[(byte + counter++) % (sizeof letters - 1)];

@@ -93,6 +93,8 @@ file_error input_file::open(const std::string& path) {
     return {};
 }
 
+void input_file::close_for_replacement() { close(); }
+
 file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
     if (offset > size_ || size > size_ - offset) return truncated_data_error();
     if (size == 0) return {};

@@ -28,8 +28,10 @@ public:
     file_replacement& operator=(const file_replacement&) = delete;
 
     // Checks that the file `path` (followed through symbolic links) may be
-    // changed and makes the temporary file; a missing file is made anew when `may_create`.
-    step_failure begin(const std::string& path, bool may_create);
+    // changed and makes the temporary file; a missing file is made anew when
+    // `may_create`. `original`, when given, is that file open, through which
+    // its owner and attributes are read while it stays open.
+    step_failure begin(const std::string& path, bool may_create, const input_file* original = nullptr);
     bool replaces_existing() const { return existed_; }
     // The file to be replaced, as a real path.
     const std::string& target() const { return target_; }
@@ -53,6 +55,7 @@ private:
     output_file output_;
     bool temporary_kept_ = false;
     std::optional<timespec> modified_;
+    const input_file* original_ = nullptr;
 };
 
 // What a later run found and did about replacements that earlier runs left.

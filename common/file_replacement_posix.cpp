@@ -78,14 +78,20 @@ file_replacement::~file_replacement() {
     if (open && !temporary_kept_) unlink(temporary.c_str());
 }
 
-step_failure file_replacement::begin(const std::string& path, bool may_create) {
+step_failure file_replacement::begin(const std::string& path, bool may_create, const input_file* original) {
+    original_ = original;
     target_ = path;
     existed_ = false;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target_ = real;
-        std::free(real);
-        struct stat info;
-        if (stat(target_.c_str(), &info) != 0) return system_error_text("cannot open the archive");
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        // A link is followed to the file it names, which is the one to replace.
+        if (S_ISLNK(info.st_mode)) {
+            char* real = realpath(path.c_str(), nullptr);
+            if (real == nullptr) return system_error_text("cannot open the archive");
+            target_ = real;
+            std::free(real);
+            if (stat(target_.c_str(), &info) != 0) return system_error_text("cannot open the archive");
+        }
         if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
         existed_ = true;
     } else if (errno != ENOENT || !may_create) {
@@ -95,7 +101,7 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
     if (existed_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
         return system_error_text("cannot change the archive");
     }
-    if (existed_) target_key_ = key_of(target_);
+    if (existed_) target_key_ = file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     directory_ = directory_of(target_);
     if (file_error error = output_.create_unique(directory_, temporary_prefix)) {
         errno = error.code;
@@ -110,7 +116,8 @@ step_failure file_replacement::begin(const std::string& path, bool may_create) {
 // attributes; a reason when it cannot carry them all.
 step_failure file_replacement::carry_metadata() {
     const int to = descriptor(output_);
-    const int from = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool reused = original_ != nullptr && original_->is_open();
+    const int from = reused ? static_cast<int>(original_->native_handle()) : open(target_.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return system_error_text("cannot open the archive");
     struct stat original;
     step_failure missing;
@@ -120,7 +127,7 @@ step_failure file_replacement::carry_metadata() {
     else if (fchmod(to, original.st_mode & 07777) != 0 || !copy_attributes(from, to)) {
         missing = std::string("its attributes cannot be copied");
     }
-    close(from);
+    if (!reused) close(from);
     return missing;
 }
 

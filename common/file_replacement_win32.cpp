@@ -64,7 +64,8 @@ file_replacement::~file_replacement() {
     if (open && !temporary_kept_) DeleteFileW(system_path(temporary).c_str());
 }
 
-step_failure file_replacement::begin(const std::string& path, bool may_create) {
+step_failure file_replacement::begin(const std::string& path, bool may_create, const input_file* original) {
+    original_ = original;
     target_ = final_path(path);
     existed_ = false;
     const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());

@@ -144,10 +144,11 @@ bool rename_without_replacing(const std::string& from, const std::string& to) {
 }
 
 std::optional<timespec> read_file_time(const std::string& path, letter_case rule) {
-    std::optional<std::string> real = resolve_path(path, rule);
-    if (!real) return std::nullopt;
     struct stat info;
-    if (stat(real->c_str(), &info) != 0) return std::nullopt;
+    if (stat(path.c_str(), &info) == 0) return info.st_mtim;
+    if (rule == letter_case::exact) return std::nullopt;
+    std::optional<std::string> real = resolve_path(path, rule);
+    if (!real || stat(real->c_str(), &info) != 0) return std::nullopt;
     return info.st_mtim;
 }
 

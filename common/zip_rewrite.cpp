@@ -211,11 +211,14 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
         return archive.members[a].local_offset < archive.members[b].local_offset;
     });
     // Every kept member must start where the directory says, since its bytes go over unread.
+    // Four bytes each, read alone: a held window would read a small archive whole.
     for (std::size_t index : file_order) {
         const zip_member& kept = archive.members[index];
         if (is_description_member(kept)) continue;
-        const std::uint8_t* signature = bytes->view(kept.local_offset, 4);
-        if (signature == nullptr || le32(signature) != local_signature) return std::string("damaged local header");
+        std::uint8_t signature[4];
+        if (bytes->read_at(kept.local_offset, signature, sizeof signature) || le32(signature) != local_signature) {
+            return std::string("damaged local header");
+        }
     }
     span_copier copier(bytes ? &bytes->file() : nullptr, out);
     copier.add(0, archive.first_member);

@@ -351,19 +351,20 @@ bool same_name(std::string_view local, std::string_view central) {
 
 std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
                                 const std::function<bool(const zip_member&)>& skip) {
+    std::string local_name;
     for (const zip_member& member : archive.members) {
         if (skip && skip(member)) continue;
-        std::string reason;
-        if (!read_local_header(bytes, member, reason)) return reason;
-        const std::uint8_t* header = bytes.view(member.local_offset, local_header_size);
-        const std::size_t name_length = header == nullptr ? 0 : le16(header + 26);
-        const std::uint8_t* name = bytes.view(member.local_offset + local_header_size, name_length);
-        if (header == nullptr || name == nullptr ||
-            !same_name(std::string_view(reinterpret_cast<const char*>(name), name_length), member.name)) {
+        // Read piece by piece: held windows would read a small archive whole.
+        std::uint8_t header[local_header_size];
+        if (bytes.read_at(member.local_offset, header, sizeof header) || le32(header) != local_signature) {
+            return "damaged local header";
+        }
+        local_name.resize(le16(header + 26));
+        if (bytes.read_at(member.local_offset + local_header_size, local_name.data(), local_name.size()) ||
+            !same_name(local_name, member.name)) {
             return "a member's local name differs from its central one (" + member.name + ")";
         }
-        header = bytes.view(member.local_offset, local_header_size);
-        if (header == nullptr || le16(header + 8) != member.method) {
+        if (le16(header + 8) != member.method) {
             return "a member's local method differs from its central one (" + member.name + ")";
         }
     }

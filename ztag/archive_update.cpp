@@ -125,7 +125,9 @@ void process_archive(const run_options& options, run_state& state, const std::st
 
     // A working file that cannot be removed would be taken for this archive's description.
     if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(2, working_file_path());
-    operation_result extracted = extract_description(options.archive_tools, archive.path, extraction::keep_existing);
+    // With /F the list writes FILE_ID.DIZ anew: the archive is only asked whether it has one.
+    operation_result extracted = extract_description(options.archive_tools, archive.path,
+                                                     options.force_update ? extraction::probe : extraction::keep_existing);
     if (extracted.interrupted) end_of_run(exit_interrupted);
     if (extracted.status == extraction_status::working_file_error) {
         errno = extracted.error_number;
