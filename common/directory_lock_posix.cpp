@@ -9,21 +9,11 @@
 
 #include <cerrno>
 
+#include "whole_io_posix.h"
+
 directory_lock::~directory_lock() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }
-
-namespace {
-
-int flock_retrying(int fd, int operation) {
-    int result;
-    do {
-        result = flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-}  // namespace
 
 directory_lock lock_current_directory(const std::function<void()>& on_wait) {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

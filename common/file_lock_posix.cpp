@@ -9,15 +9,9 @@
 
 #include <cerrno>
 
-namespace {
+#include "whole_io_posix.h"
 
-int flock_retrying(int fd, int operation) {
-    int result;
-    do {
-        result = flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
+namespace {
 
 file_key key_of_stat(const struct stat& info) {
     return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -38,21 +32,6 @@ int open_regular(const std::string& path, file_key& key) {
 
 }  // namespace
 
-bool operator==(const file_key& a, const file_key& b) { return a.device == b.device && a.inode == b.inode; }
-
-file_lock::~file_lock() { release(); }
-
-file_lock::file_lock(file_lock&& other) noexcept : handle_(other.handle_), key_(other.key_) { other.handle_ = -1; }
-
-file_lock& file_lock::operator=(file_lock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = other.handle_;
-        key_ = other.key_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
 
 void file_lock::release() {
     if (handle_ != -1) close(static_cast<int>(handle_));

@@ -45,21 +45,6 @@ HANDLE open_regular(const std::string& path, file_key& key) {
 
 }  // namespace
 
-bool operator==(const file_key& a, const file_key& b) { return a.device == b.device && a.inode == b.inode; }
-
-file_lock::~file_lock() { release(); }
-
-file_lock::file_lock(file_lock&& other) noexcept : handle_(other.handle_), key_(other.key_) { other.handle_ = -1; }
-
-file_lock& file_lock::operator=(file_lock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = other.handle_;
-        key_ = other.key_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
 
 void file_lock::release() {
     if (handle_ != -1) CloseHandle(native(handle_));

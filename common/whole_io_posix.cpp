@@ -1,6 +1,7 @@
 // Whole-span reads and writes on POSIX file descriptors.
 #include "whole_io_posix.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,4 +42,12 @@ bool pread_whole(int fd, void* data, std::size_t size, std::uint64_t offset) {
     return move_whole(static_cast<char*>(data), size, offset, [fd](char* at, std::size_t left, std::uint64_t from) {
         return ::pread(fd, at, left, static_cast<off_t>(from));
     });
+}
+
+int flock_retrying(int fd, int operation) {
+    int result;
+    do {
+        result = flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
 }

@@ -20,6 +20,17 @@ protected:
         return reading.archive;
     }
 
+    // What check_local_headers says of the bytes, read as an archive.
+    std::string local_damage(const std::string& bytes, const std::function<bool(const zip_member&)>& skip) {
+        write_file("A.ZIP", bytes);
+        input_file file;
+        EXPECT_FALSE(file.open("A.ZIP"));
+        archive_bytes view(file);
+        archive_reading reading = read_zip_archive(view);
+        if (!reading.archive) return "not read: " + reading.reason;
+        return check_local_headers(view, *reading.archive, skip);
+    }
+
     static fixture_archive three_members() {
         fixture_archive archive;
         archive.members = {{"README.TXT", std::string(300, 'r'), 8, 0x0002},
@@ -324,16 +335,10 @@ TEST_F(ZipStructureTest, LocalHeadersMustAgreeWithTheDirectory) {
         SCOPED_TRACE(c.what);
         fixture_bytes made = fixture_writer::build(source);
         made.bytes[made.locals[c.member] + c.offset] = c.byte;
-        write_file("A.ZIP", made.bytes);
-        input_file file;
-        ASSERT_FALSE(file.open("A.ZIP"));
-        archive_bytes view(file);
-        archive_reading reading = read_zip_archive(view);
-        ASSERT_TRUE(reading.archive);
-        EXPECT_EQ(check_local_headers(view, *reading.archive, nullptr), c.reason);
+        EXPECT_EQ(local_damage(made.bytes, nullptr), c.reason);
         // A member that the rewrite drops is not looked at.
-        EXPECT_EQ(check_local_headers(view, *reading.archive,
-                                      [&](const zip_member& m) { return m.name == source.members[c.member].name; }),
+        EXPECT_EQ(local_damage(made.bytes,
+                               [&](const zip_member& m) { return m.name == source.members[c.member].name; }),
                   "");
     }
     // The separators of a name may differ, as some makers wrote them.
@@ -341,13 +346,7 @@ TEST_F(ZipStructureTest, LocalHeadersMustAgreeWithTheDirectory) {
     slashes.members = {{"DIR/A.TXT", "a", 0, 0}};
     fixture_bytes made = fixture_writer::build(slashes);
     made.bytes[made.locals[0] + 30 + 3] = '\\';
-    write_file("A.ZIP", made.bytes);
-    input_file file;
-    ASSERT_FALSE(file.open("A.ZIP"));
-    archive_bytes view(file);
-    archive_reading reading = read_zip_archive(view);
-    ASSERT_TRUE(reading.archive);
-    EXPECT_EQ(check_local_headers(view, *reading.archive, nullptr), "");
+    EXPECT_EQ(local_damage(made.bytes, nullptr), "");
 }
 
 }  // namespace
