@@ -3,8 +3,8 @@
 // working file, no output). Prints how many it read.
 #include <cstdio>
 
-#include "member_decoders.h"
-#include "zip_structure.h"
+#include "member_decoder.h"
+#include "zip_reader.h"
 
 int main(int argc, char** argv) {
     int found = 0;

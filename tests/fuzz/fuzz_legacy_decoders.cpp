@@ -1,7 +1,7 @@
 // Fuzz target: the Shrink, Reduce and Implode decoders over any bytes.
 #include <cstdlib>
 
-#include "legacy_decoders.h"
+#include "legacy/legacy_methods.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;

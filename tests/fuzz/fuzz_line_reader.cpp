@@ -3,7 +3,7 @@
 // against a plain model of text mode.
 #include <cstdlib>
 
-#include "dos_text.h"
+#include "dos_text_file.h"
 #include "fuzz_support.h"
 
 namespace {

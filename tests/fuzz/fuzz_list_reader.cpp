@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ascii_text.h"
+#include "ascii_case.h"
 #include "description_builder.h"
 #include "entry_rule.h"
 #include "list_index.h"

@@ -11,8 +11,8 @@
 
 #include "builtin_archiver.h"
 #include "fuzz_support.h"
-#include "member_decoders.h"
-#include "zip_structure.h"
+#include "member_decoder.h"
+#include "zip_reader.h"
 
 namespace {
 

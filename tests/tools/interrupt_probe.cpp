@@ -10,7 +10,7 @@
 #include "interrupts.h"
 
 int program_main(int, char**) {
-    install_interrupt_handlers();
+    install_interrupt_handlers(description_file_name);
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "legacy_decoders.h"
+#include "legacy/legacy_methods.h"
 #include "legacy_encoders.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "shell_quote_posix.h"
+#include "shell_quote.h"
 #include "temp_dir.h"
 
 namespace {

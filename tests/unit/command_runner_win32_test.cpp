@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "command_line_win32.h"
-#include "system_path_win32.h"
+#include "command_line.h"
+#include "system_path.h"
 #include "temp_dir.h"
 
 namespace {

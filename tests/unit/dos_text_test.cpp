@@ -1,4 +1,4 @@
-#include "dos_text.h"
+#include "dos_text_file.h"
 
 #include <vector>
 

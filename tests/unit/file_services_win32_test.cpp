@@ -8,11 +8,11 @@
 
 #include "directory_lock.h"
 #include "directory_search.h"
-#include "dos_text.h"
+#include "dos_text_file.h"
 #include "file_io.h"
 #include "file_replacement.h"
-#include "file_time_win32.h"
-#include "system_path_win32.h"
+#include "file_time.h"
+#include "system_path.h"
 #include "temp_dir.h"
 
 namespace {

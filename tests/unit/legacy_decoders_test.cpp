@@ -2,7 +2,7 @@
 // the test encoders in tests/tools decode to themselves; fixed streams that
 // Info-ZIP's unzip and 7-Zip accept decode to their text; output stops at
 // exactly the size; damaged streams are refused.
-#include "legacy_decoders.h"
+#include "legacy/legacy_methods.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "member_decoders.h"
+#include "member_decoder.h"
 
 #include <bzlib.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ascii_text.h"
+#include "ascii_case.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy_decoders.h"
+#include "legacy/legacy_methods.h"
 
 struct fixture_member {
     std::string name;

@@ -1,8 +1,8 @@
-#include "zip_rewrite.h"
+#include "zip_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "member_decoders.h"
+#include "member_decoder.h"
 #include "temp_dir.h"
 #include "zip_fixture.h"
 

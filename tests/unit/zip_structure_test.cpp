@@ -1,4 +1,4 @@
-#include "zip_structure.h"
+#include "zip_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,275 @@
+// The archive operations on our own ZIP reader, decoders and rewriter.
+#include "builtin_archiver.h"
+
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "file_replacement.h"
+#include "file_services.h"
+#include "interrupts.h"
+#include "member_decoder.h"
+#include "zip_writer.h"
+#include "zip_reader.h"
+
+namespace {
+
+constexpr std::size_t max_comment_length = 0xFFFF;
+constexpr char ctrl_z = 0x1A;
+// Stored data a 1 MiB description could need, with room for a method's overhead.
+constexpr std::uint64_t max_stored_description = 2 * max_description_member + 65536;
+constexpr std::uint16_t unix_system = 3;
+constexpr std::uint32_t unix_type_mask = 0170000;
+constexpr std::uint32_t unix_symbolic_link = 0120000;
+constexpr std::uint32_t dos_directory = 0x10;
+
+operation_result failure(std::string reason, extraction_status status = extraction_status::absent) {
+    operation_result result;
+    result.reason = std::move(reason);
+    result.status = status;
+    return result;
+}
+
+operation_result success() {
+    operation_result result;
+    result.ok = true;
+    return result;
+}
+
+operation_result unreadable(std::string reason) { return failure(std::move(reason), extraction_status::unreadable); }
+
+std::time_t from_dos_date_time(std::uint16_t date, std::uint16_t time) {
+    std::tm local{};
+    local.tm_year = (date >> 9) + 80;
+    local.tm_mon = ((date >> 5) & 0x0F) - 1;
+    local.tm_mday = date & 0x1F;
+    local.tm_hour = time >> 11;
+    local.tm_min = (time >> 5) & 0x3F;
+    local.tm_sec = (time & 0x1F) * 2;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+bool is_symbolic_link(const zip_member& member) {
+    return (member.version_made_by >> 8) == unix_system &&
+           ((member.external_attributes >> 16) & unix_type_mask) == unix_symbolic_link;
+}
+
+// Why the member cannot be taken for a description; nothing when it can be decoded.
+std::optional<std::string> unreadable_reason(const zip_member& member) {
+    if (is_symbolic_link(member)) return "FILE_ID.DIZ is a symbolic link";
+    if ((member.external_attributes & dos_directory) != 0 && member.size == 0) return "FILE_ID.DIZ is a directory";
+    switch (check_coding(member.method, member.flags)) {
+    case decode_failure::encrypted:
+        return "FILE_ID.DIZ is encrypted";
+    case decode_failure::unsupported_method:
+        return "FILE_ID.DIZ: compression method " + method_name(member.method) + " not supported";
+    default:
+        break;
+    }
+    if (member.size > max_description_member || member.compressed_size > max_stored_description) {
+        return "FILE_ID.DIZ is too large";
+    }
+    return std::nullopt;
+}
+
+// The member's data decoded, or why it cannot be read (unreadable).
+operation_result decode_description(archive_bytes& bytes, const zip_member* member, byte_vector& data) {
+    if (std::optional<std::string> reason = unreadable_reason(*member)) return unreadable(*reason);
+    std::string reason;
+    std::optional<member_data> place = read_local_header(bytes, *member, reason);
+    if (!place) return unreadable("FILE_ID.DIZ is damaged (" + reason + ")");
+    byte_vector stored(static_cast<std::size_t>(member->compressed_size));
+    if (bytes.read_at(place->data_offset, stored.data(), stored.size())) return unreadable("FILE_ID.DIZ is damaged");
+    member_coding coding{member->method, member->flags, static_cast<std::size_t>(member->size), member->crc32};
+    decoded_member decoded = decode_member(coding, stored.data(), stored.size());
+    if (decoded.failure == decode_failure::bad_crc) return unreadable("FILE_ID.DIZ is damaged (CRC)");
+    if (decoded.failure != decode_failure::none) return unreadable("FILE_ID.DIZ is damaged");
+    data = std::move(decoded.data);
+    return success();
+}
+
+// The archive's first root member named FILE_ID.DIZ in any case, decoded; or
+// why there is none (absent) or it cannot be read (unreadable).
+operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified) {
+    input_file file;
+    if (file_error error = file.open(archive_path)) return failure("cannot open the archive: " + error_text(error));
+    archive_bytes bytes(file);
+    archive_reading reading = read_zip_archive(bytes);
+    if (!reading.archive) {
+        // A file that is no archive has no description; one that is an archive and cannot be read is said.
+        if (reading.reason != not_an_archive) return failure(reading.reason, extraction_status::damaged_archive);
+        if (begins_with_zip_signature(archive_path)) {
+            return failure("no end of central directory: truncated or damaged", extraction_status::damaged_archive);
+        }
+        return failure(reading.reason);
+    }
+    for (const zip_member& member : reading.archive->members) {
+        if (!is_description_member(member)) continue;
+        operation_result decoded = decode_description(bytes, &member, data);
+        modified = from_dos_date_time(member.dos_date, member.dos_time);
+        return decoded;
+    }
+    return failure("no FILE_ID.DIZ in the archive");
+}
+
+}  // namespace
+
+operation_result builtin_extract_description(const std::string& archive_path, extraction mode) {
+    interrupt_deferral hold;
+    byte_vector data;
+    std::time_t modified = 0;
+    operation_result found = read_description(archive_path, data, modified);
+    if (!found.ok) return found;
+    if (mode == extraction::probe) {
+        found.status = extraction_status::extracted;
+        return found;
+    }
+    if (std::optional<placement_failure> failed = place_new_file(description_file_name, data.data(), data.size(),
+                                                                  modified, mode == extraction::overwrite)) {
+        operation_result result = failure(failed->what + ": " + error_text(failed->error),
+                                          extraction_status::working_file_error);
+        result.error_number = failed->error.code;
+        return result;
+    }
+    operation_result result = success();
+    result.status = extraction_status::extracted;
+    return result;
+}
+
+namespace {
+
+// The text of FILE_ID.DIZ in the current directory with its date: the whole
+// file, or its first 1 MiB and a byte when it is longer (`whole` false).
+step_failure read_working_file(byte_vector& data, bool& whole, std::time_t& modified) {
+    input_file file;
+    file_error error = file.open(description_file_name);
+    if (!error) {
+        whole = file.size() <= max_description_member;
+        data.resize(static_cast<std::size_t>(whole ? file.size() : max_description_member + 1));
+        error = file.read_at(0, data.data(), data.size());
+    }
+    if (error) return "cannot read FILE_ID.DIZ: " + error_text(error);
+    modified = file.modification_time();
+    return std::nullopt;
+}
+
+// The comment that FILE_ID.DIZ gives: its text up to its first Ctrl-Z.
+step_failure comment_of(const byte_vector& text, std::string& comment) {
+    comment.assign(text.begin(), text.end());
+    std::string::size_type end = comment.find(ctrl_z);
+    if (end != std::string::npos) comment.resize(end);
+    if (comment.size() > max_comment_length) return std::string("FILE_ID.DIZ is too long for a ZIP comment");
+    return std::nullopt;
+}
+
+// Whether the new version reads back as the archive written, its end record
+// where it was put (before `trailing` bytes kept from the old archive): bytes
+// kept before the archive could look like an end record whose comment reaches over the new one.
+step_failure check_written(const output_file& out, std::uint64_t trailing, const std::string& comment) {
+    input_file file;
+    if (file_error error = file.open(out.path())) return "cannot read the new archive: " + error_text(error);
+    archive_bytes bytes(file);
+    archive_reading reading = read_zip_archive(bytes);
+    const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip_format::end_record_size;
+    if (!reading.archive || reading.archive->end_offset != end_offset) {
+        return std::string("the new archive would not read back as written");
+    }
+    return std::nullopt;
+}
+
+// Writes the new version: the old archive (none when `old` is null) with the
+// new comment, and with FILE_ID.DIZ in place of its own when `add_member`.
+step_failure write_new_version(archive_bytes* old, const zip_archive& archive, bool add_member,
+                               const byte_vector& text, std::time_t modified, const std::string& comment,
+                               output_file& out) {
+    if (!add_member) return write_with_comment(*old, archive, comment, out);
+    const dos_date_time when = to_dos_date_time(modified);
+    std::optional<new_member> member = deflated_member(description_file_name, text, when.date, when.time);
+    if (!member) return std::string("cannot compress FILE_ID.DIZ");
+    return write_with_member(old, archive, *member, comment, out);
+}
+
+// Whether the archive already holds what the change would write: the same
+// comment, and with `add_member` a single root FILE_ID.DIZ of the same bytes,
+// whatever its date (which each run would give anew). Then nothing is
+// written, and the archive keeps its date.
+bool holds_already(archive_bytes& bytes, const zip_archive& archive, bool add_member, const byte_vector& text,
+                   const std::string& comment) {
+    const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip_format::end_record_size,
+                                                 archive.comment_length);
+    if (archive.comment_length != comment.size() || (!comment.empty() && old_comment == nullptr) ||
+        (!comment.empty() && std::memcmp(comment.data(), old_comment, comment.size()) != 0)) {
+        return false;
+    }
+    if (!add_member) return true;
+    const zip_member* description = nullptr;
+    for (const zip_member& member : archive.members) {
+        if (!is_description_member(member)) continue;
+        if (description != nullptr) return false;
+        description = &member;
+    }
+    byte_vector data;
+    return description != nullptr && description->size == text.size() &&
+           decode_description(bytes, description, data).ok && data == text;
+}
+
+// Rewrites the archive into a new version beside it, which then takes its place.
+operation_result rewrite_archive(const std::string& archive_path, bool add_member, const archive_change& change) {
+    interrupt_deferral hold;
+    byte_vector text;
+    bool whole = true;
+    std::time_t modified = 0;
+    std::string comment;
+    if (step_failure failed = read_working_file(text, whole, modified)) return failure(*failed);
+    if (step_failure failed = comment_of(text, comment)) return failure(*failed);
+    if (add_member && !whole) return failure("FILE_ID.DIZ is too large");
+
+    // The old archive's structure is read before anything is written, so that a
+    // file that is no archive stays, and one that needs no change is left alone.
+    input_file old_file;
+    archive_bytes bytes(old_file);
+    zip_archive archive;
+    const file_error open_error = old_file.open(archive_path);
+    const bool opened = !open_error;
+    if (opened) {
+        archive_reading reading = read_zip_archive(bytes);
+        if (!reading.archive) return failure(reading.reason);
+        archive = std::move(*reading.archive);
+        if (holds_already(bytes, archive, add_member, text, comment)) return success();
+        const std::string damage = check_local_headers(
+            bytes, archive, add_member ? std::function<bool(const zip_member&)>(is_description_member) : nullptr);
+        if (!damage.empty()) return failure(damage);
+    }
+    file_replacement replacement;
+    if (step_failure failed = replacement.begin(archive_path, add_member, opened ? &old_file : nullptr)) {
+        return failure(*failed);
+    }
+    const bool existed = replacement.replaces_existing();
+    if (existed && !opened) return failure("cannot open the archive: " + error_text(open_error));
+    if (!existed && opened) return failure("the archive changed while it was read");
+    output_file& out = replacement.output();
+    if (step_failure failed = write_new_version(existed ? &bytes : nullptr, archive, add_member, text, modified,
+                                                comment, out)) {
+        return failure(*failed);
+    }
+    const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
+    // The old directory is done with: an archive of many members is not held twice.
+    archive = zip_archive{};
+    if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
+    old_file.close_for_replacement();
+    if (change.modified) replacement.keep_modification_time(*change.modified);
+    if (change.lock) change.lock->yield_for_replacement();
+    if (step_failure failed = replacement.commit()) return failure(*failed);
+    return success();
+}
+
+}  // namespace
+
+operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change) {
+    return rewrite_archive(archive_path, false, change);
+}
+
+operation_result builtin_add_description(const std::string& archive_path, const archive_change& change) {
+    return rewrite_archive(archive_path, true, change);
+}

@@ -1,0 +1,42 @@
+// Wildcard directory search on POSIX.
+#include "directory_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "entry_attributes.h"
+#include "file_services.h"
+#include "wildcard.h"
+
+bool describe_entry(search_record& record, const std::string& name) {
+    std::string path = record.directory + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return false;
+    record.name = name;
+    record.attribute = entry_attributes(info, name);
+    dos_date_time stamp = to_dos_date_time(info.st_mtim.tv_sec);
+    record.date = stamp.date;
+    record.time = stamp.time;
+    record.size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+bool find_first(const std::string& pattern_path, std::uint16_t /*attribute_mask*/, search_record& record) {
+    record = search_record{};
+    std::string::size_type slash = pattern_path.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : pattern_path.substr(0, slash + 1);
+    std::string pattern = slash == std::string::npos ? pattern_path : pattern_path.substr(slash + 1);
+    if (!directory.empty()) {
+        std::optional<std::string> real = resolve_path(directory, letter_case::any);
+        if (!real) return false;
+        directory = *real;
+        if (directory.back() != '/') directory += '/';
+    }
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return false;
+    while (dirent* entry = readdir(dir)) {
+        if (wildcard_match(pattern, entry->d_name)) record.pending.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return begin_yielding(record, directory);
+}

@@ -1,0 +1,178 @@
+// Safe replacement of a file on POSIX: rename over it, or copy back in place.
+#include "file_replacement.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "whole_io.h"
+
+namespace {
+
+constexpr const char* temporary_prefix = ".ztools-";
+
+std::string system_error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string directory_of(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t creation_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+int descriptor(const output_file& file) { return static_cast<int>(file.native_handle()); }
+
+// The names of the file's extended attributes; nothing on a file system without them.
+std::optional<std::vector<char>> attribute_names(int fd) {
+    std::vector<char> names;
+    for (;;) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            if (errno == ENOTSUP) return names;
+            return std::nullopt;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        size = size == 0 ? 0 : flistxattr(fd, names.data(), names.size());
+        if (size >= 0) {
+            names.resize(static_cast<std::size_t>(size));
+            return names;
+        }
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+// Copies every extended attribute of `from` to `to`; false when one cannot be copied.
+bool copy_attributes(int from, int to) {
+    std::optional<std::vector<char>> names = attribute_names(from);
+    if (!names) return false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names->size(); at += std::strlen(names->data() + at) + 1) {
+        const char* name = names->data() + at;
+        ssize_t size = fgetxattr(from, name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        size = size == 0 ? 0 : fgetxattr(from, name, value.data(), value.size());
+        if (size < 0 || fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+file_replacement::~file_replacement() {
+    const std::string temporary = output_.path();
+    const bool open = output_.is_open();
+    output_.close();
+    if (open && !temporary_kept_) unlink(temporary.c_str());
+}
+
+step_failure file_replacement::begin(const std::string& path, bool may_create, const input_file* original) {
+    original_ = original;
+    target_ = path;
+    existed_ = false;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        // A link is followed to the file it names, which is the one to replace.
+        if (S_ISLNK(info.st_mode)) {
+            char* real = realpath(path.c_str(), nullptr);
+            if (real == nullptr) return system_error_text("cannot open the archive");
+            target_ = real;
+            std::free(real);
+            if (stat(target_.c_str(), &info) != 0) return system_error_text("cannot open the archive");
+        }
+        if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
+        existed_ = true;
+    } else if (errno != ENOENT || !may_create) {
+        return system_error_text("cannot open the archive");
+    }
+    // The archive may be replaced without write permission on it: ask first whether it may be written.
+    if (existed_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        return system_error_text("cannot change the archive");
+    }
+    if (existed_) target_key_ = file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    directory_ = directory_of(target_);
+    if (file_error error = output_.create_unique(directory_, temporary_prefix)) {
+        errno = error.code;
+        return system_error_text("cannot create a temporary file in " + directory_);
+    }
+    // Held from the moment its name appears (create_unique), so that no other run takes it for abandoned.
+    lock_written_file(output_);
+    return std::nullopt;
+}
+
+// Gives the temporary file the old file's owner, group, mode and extended
+// attributes; a reason when it cannot carry them all.
+step_failure file_replacement::carry_metadata() {
+    const int to = descriptor(output_);
+    const bool reused = original_ != nullptr && original_->is_open();
+    const int from = reused ? static_cast<int>(original_->native_handle()) : open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return system_error_text("cannot open the archive");
+    struct stat original;
+    step_failure missing;
+    if (fstat(from, &original) != 0) missing = system_error_text("cannot open the archive");
+    else if (original.st_nlink > 1) missing = std::string("the archive has other links");
+    else if (fchown(to, original.st_uid, original.st_gid) != 0) missing = std::string("its owner cannot be given");
+    else if (fchmod(to, original.st_mode & 07777) != 0 || !copy_attributes(from, to)) {
+        missing = std::string("its attributes cannot be copied");
+    }
+    if (!reused) close(from);
+    return missing;
+}
+
+step_failure file_replacement::prepare_new_file() {
+    if (fchmod(descriptor(output_), creation_mode()) != 0) return system_error_text("cannot write the archive");
+    return std::nullopt;
+}
+
+step_failure file_replacement::rename_into_place() {
+    const std::string temporary = output_.path();
+    if (rename(temporary.c_str(), target_.c_str()) != 0) {
+        const int error_number = errno;
+        output_.close();
+        unlink(temporary.c_str());
+        errno = error_number;
+        return system_error_text("cannot replace the archive");
+    }
+    temporary_kept_ = true;  // it is the archive now
+    // Said done only once the new name is on the disk too.
+    file_error error = flush_directory(directory_);
+    if (file_error closed = output_.close(); !error) error = closed;
+    if (error) {
+        errno = error.code;
+        return system_error_text("cannot write the archive's directory");
+    }
+    return std::nullopt;
+}
+
+std::optional<placement_failure> place_new_file(const std::string& name, const void* data, std::size_t size,
+                                                std::optional<std::time_t> modified, bool replace) {
+    // Written under its own name as a new file, never through a link that
+    // stands there, and removed again if any of it fails: the interrupts are
+    // held off meanwhile, so only SIGKILL can leave part of it.
+    if (replace && unlink(name.c_str()) != 0 && errno != ENOENT) {
+        return placement_failure{"cannot write " + name, file_error{errno}};
+    }
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return placement_failure{"cannot write " + name, file_error{errno}};
+    file_error error = write_whole(fd, data, size) ? file_error{} : file_error{errno};
+    if (!error && modified) {
+        timespec times[2] = {{0, UTIME_OMIT}, {*modified, 0}};
+        futimens(fd, times);
+    }
+    if (close(fd) != 0 && !error) error = file_error{errno};
+    if (!error) return std::nullopt;
+    unlink(name.c_str());
+    return placement_failure{"cannot write " + name, error};
+}

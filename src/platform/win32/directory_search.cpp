@@ -1,0 +1,65 @@
+// Wildcard directory search on Windows: FindFirstFileW over the whole
+// directory, each name matched by the MS-DOS rules of wildcard_match.
+#include "directory_search.h"
+
+#include <windows.h>
+
+#include "console.h"
+#include "dos_path.h"
+#include "file_services.h"
+#include "file_time.h"
+#include "system_path.h"
+#include "wildcard.h"
+
+namespace {
+
+constexpr DWORD dos_attribute_bits = 0x3F;
+
+}  // namespace
+
+bool describe_entry(search_record& record, const std::string& name) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(system_path(record.directory + name).c_str(), GetFileExInfoStandard, &data)) {
+        // A Unix name that wine shows but no Windows program can open (one
+        // without a short name to stand in for it) is said, never passed over silently.
+        const std::wstring wide = utf8_to_wide(name);
+        if (has_forbidden_character(wide) || wide.find(L'\\') != std::wstring::npos) {
+            console_print(stderr, "%s : Windows ne peut pas ouvrir un fichier de ce nom, il n'est pas trait\x82\n",
+                          {record.directory + name});
+        }
+        return false;
+    }
+    record.name = name;
+    record.attribute = static_cast<std::uint8_t>(data.dwFileAttributes & dos_attribute_bits);
+    const dos_date_time stamp = dos_date_time_from_filetime(data.ftLastWriteTime);
+    record.date = stamp.date;
+    record.time = stamp.time;
+    record.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+bool find_first(const std::string& pattern_path, std::uint16_t /*attribute_mask*/, search_record& record) {
+    record = search_record{};
+    std::string::size_type separator = pattern_path.find_last_of("\\/");
+    // A drive and a pattern alone (C:*.ZIP) search that drive's current directory.
+    if (separator == std::string::npos && has_drive_letter(pattern_path)) separator = 1;
+    std::string directory = separator == std::string::npos ? "" : pattern_path.substr(0, separator + 1);
+    const std::string pattern = separator == std::string::npos ? pattern_path : pattern_path.substr(separator + 1);
+    if (!directory.empty()) {
+        std::optional<std::string> real = resolve_path(directory, letter_case::any);
+        if (!real) return false;
+        directory = *real;
+        if (!is_separator(directory.back()) && directory.back() != ':') directory += '\\';
+    }
+    WIN32_FIND_DATAW entry;
+    std::wstring all = system_path(directory.empty() ? "." : directory);
+    all += all.back() == L'\\' ? L"*" : L"\\*";
+    const HANDLE search = FindFirstFileExW(all.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        const std::string name = wide_to_utf8(entry.cFileName);
+        if (wildcard_match(pattern, name)) record.pending.push_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return begin_yielding(record, directory);
+}

@@ -1,0 +1,286 @@
+// Files read at offsets and written in order, on Win32 handles. Paths go
+// to the system as \\?\ paths (system_path); a text file that the user named
+// may be a device (NUL, CON, PRN), as on MS-DOS.
+#include "file_io.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "file_time.h"
+#include "system_path.h"
+#include "win32_error.h"
+
+namespace {
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD largest_transfer = 1u << 30;
+
+HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t stored(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+HANDLE open_path(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+    return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The device that a text file's name stands for (\\.\NUL, \\.\CON), else its \\?\ path.
+std::wstring text_file_path(const std::string& path) {
+    const std::wstring wide = utf8_to_wide(path);
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
+    if (length > 4 && length < MAX_PATH && std::wstring_view(full, 4) == L"\\\\.\\") return full;
+    return system_path(path);
+}
+
+// Moves the whole span at `offset`, reading or writing; a transfer of nothing is an error.
+bool transfer_at(HANDLE handle, char* data, std::size_t size, std::uint64_t offset, bool write) {
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, largest_transfer));
+        DWORD moved = 0;
+        const BOOL done = write ? WriteFile(handle, data, part, &moved, &at) : ReadFile(handle, data, part, &moved, &at);
+        if (!done) return false;
+        if (moved == 0) {
+            SetLastError(ERROR_HANDLE_EOF);
+            return false;
+        }
+        data += moved;
+        size -= moved;
+        offset += moved;
+    }
+    return true;
+}
+
+file_error close_handle(std::intptr_t& handle) {
+    const HANDLE closing = native(handle);
+    handle = -1;
+    return CloseHandle(closing) ? file_error{} : last_file_error();
+}
+
+}  // namespace
+
+std::string error_text(file_error error) { return std::strerror(error.code); }
+
+file_error truncated_data_error() { return file_error{EIO}; }
+
+input_file::~input_file() { close(); }
+
+void input_file::close() {
+    if (is_open()) close_handle(handle_);
+}
+
+file_error input_file::open(const std::string& path) {
+    const HANDLE handle = open_path(system_path(path), GENERIC_READ, share_all, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return last_file_error();
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    // Only a file on disk has a size: nothing is read from anything else.
+    const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
+    if (on_disk && (!GetFileSizeEx(handle, &size) || !GetFileTime(handle, nullptr, nullptr, &written))) {
+        const file_error error = last_file_error();
+        CloseHandle(handle);
+        return error;
+    }
+    close();
+    handle_ = stored(handle);
+    size_ = on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+    modified_ = timespec_from_filetime(written).tv_sec;
+    return {};
+}
+
+void input_file::close_for_replacement() { close(); }
+
+file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
+    if (offset > size_ || size > size_ - offset) return truncated_data_error();
+    if (size == 0) return {};
+    return transfer_at(native(handle_), static_cast<char*>(data), size, offset, false) ? file_error{} : last_file_error();
+}
+
+output_file::~output_file() { close(); }
+
+file_error output_file::create_unique(const std::string& directory, const std::string& prefix) {
+    // CREATE_NEW never opens what is there, so a name that is guessed or taken only costs a try.
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    std::uint64_t seed = static_cast<std::uint64_t>(counter.QuadPart) * 6364136223846793005ull + GetCurrentProcessId();
+    const bool ends_with_separator = !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
+    const std::string stem = directory + (ends_with_separator ? "" : "\\") + prefix;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        char suffix[9];
+        for (int i = 0; i < 8; ++i) suffix[i] = "0123456789abcdef"[(seed >> (60 - 4 * i)) & 0xF];
+        suffix[8] = '\0';
+        const std::string path = stem + suffix;
+        const HANDLE handle =
+            open_path(system_path(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW);
+        if (handle != INVALID_HANDLE_VALUE) return adopt(stored(handle), path);
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    return last_file_error();
+}
+
+file_error output_file::open_existing(const std::string& path) {
+    const HANDLE handle = open_path(system_path(path), GENERIC_WRITE, share_all, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return last_file_error();
+    return adopt(stored(handle), path);
+}
+
+file_error output_file::adopt(std::intptr_t handle, const std::string& path) {
+    close();
+    handle_ = handle;
+    position_ = 0;
+    path_ = path;
+    return {};
+}
+
+file_error output_file::write(const void* data, std::size_t size) {
+    char* bytes = const_cast<char*>(static_cast<const char*>(data));
+    if (!transfer_at(native(handle_), bytes, size, position_, true)) return last_file_error();
+    position_ += size;
+    return {};
+}
+
+file_error output_file::copy_from(const input_file& from, std::uint64_t offset, std::uint64_t length) {
+    return copy_through_memory(from, offset, length, *this);
+}
+
+file_error output_file::truncate() {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(position_);
+    return SetFileInformationByHandle(native(handle_), FileEndOfFileInfo, &end, sizeof end) ? file_error{}
+                                                                                             : last_file_error();
+}
+
+file_error output_file::set_modification_time(const timespec& time) {
+    const FILETIME when = filetime_from_timespec(time);
+    return SetFileTime(native(handle_), nullptr, nullptr, &when) ? file_error{} : last_file_error();
+}
+
+file_error output_file::reserve(std::uint64_t offset, std::uint64_t length) {
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(offset + length);
+    return SetFileInformationByHandle(native(handle_), FileAllocationInfo, &room, sizeof room) ? file_error{}
+                                                                                               : last_file_error();
+}
+
+bool reservation_unsupported(file_error error) { return error.code == ENOSYS; }
+
+// A rename that takes effect is written through (MOVEFILE_WRITE_THROUGH), and
+// a new file's entry reaches the disk with FlushFileBuffers on the file itself.
+file_error flush_directory(const std::string&) { return {}; }
+
+file_error output_file::flush() { return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error(); }
+
+file_error output_file::close() {
+    if (!is_open()) return {};
+    return close_handle(handle_);
+}
+
+stream_input::~stream_input() {
+    if (handle_ != -1) close_handle(handle_);
+}
+
+file_error stream_input::open(const std::string& path) {
+    const HANDLE handle = open_path(text_file_path(path), GENERIC_READ, share_all, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return last_file_error();
+    if (handle_ != -1) close_handle(handle_);
+    handle_ = stored(handle);
+    return {};
+}
+
+file_error stream_input::read_some(void* data, std::size_t size, std::size_t& got) {
+    DWORD read = 0;
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, largest_transfer));
+    if (!ReadFile(native(handle_), data, part, &read, nullptr)) {
+        // A pipe whose writer has gone has ended.
+        if (GetLastError() != ERROR_BROKEN_PIPE) return last_file_error();
+        read = 0;
+    }
+    got = read;
+    return {};
+}
+
+file_error stream_input::seek(std::uint64_t offset) {
+    if (GetFileType(native(handle_)) != FILE_TYPE_DISK) return file_error{ESPIPE};
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(native(handle_), to, nullptr, FILE_BEGIN) ? file_error{} : last_file_error();
+}
+
+std::optional<file_identity> stream_input::identity() const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(native(handle_)) != FILE_TYPE_DISK || !GetFileInformationByHandle(native(handle_), &info)) {
+        return std::nullopt;
+    }
+    const timespec written = timespec_from_filetime(info.ftLastWriteTime);
+    file_identity identity;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modified_seconds = written.tv_sec;
+    identity.modified_nanoseconds = written.tv_nsec;
+    return identity;
+}
+
+stream_output::~stream_output() { close(); }
+
+file_error stream_output::create(const std::string& path) {
+    // Emptied rather than made anew, so that an existing file keeps its
+    // attributes. Its deletion is shared: Ctrl-C removes the working file while it is written.
+    const HANDLE handle =
+        open_path(text_file_path(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) return last_file_error();
+    FILE_END_OF_FILE_INFO end{};
+    if (GetFileType(handle) == FILE_TYPE_DISK &&
+        !SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) {
+        const file_error error = last_file_error();
+        CloseHandle(handle);
+        return error;
+    }
+    adopt(stored(handle), true);
+    return {};
+}
+
+file_error stream_output::append(const std::string& path) {
+    // Without FILE_WRITE_DATA every write goes to the file's end, as with O_APPEND.
+    const HANDLE handle = open_path(text_file_path(path), FILE_APPEND_DATA | SYNCHRONIZE, share_all, OPEN_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) return last_file_error();
+    adopt(stored(handle), true);
+    return {};
+}
+
+void stream_output::standard_output() {
+    adopt(stored(GetStdHandle(STD_OUTPUT_HANDLE)), false);
+}
+
+file_error stream_output::write(const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, largest_transfer));
+        if (!WriteFile(native(handle_), bytes, part, &written, nullptr)) return last_file_error();
+        if (written == 0) return file_error{EIO};
+        bytes += written;
+        size -= written;
+    }
+    return {};
+}
+
+file_error stream_output::sync() {
+    // A device or a pipe keeps nothing to put on a disk.
+    if (GetFileType(native(handle_)) != FILE_TYPE_DISK) return {};
+    return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error();
+}
+
+file_error stream_output::close() {
+    if (handle_ == -1 || !owned_) {
+        handle_ = -1;
+        return {};
+    }
+    return close_handle(handle_);
+}

@@ -1,0 +1,162 @@
+// Safe replacement of a file on Windows: the temporary, given the archive's
+// attributes, takes the archive's place in one MoveFileExW. An archive with
+// more than one link, or one reached through its short name, is copied back
+// in place.
+#include "file_replacement.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "file_time.h"
+#include "system_path.h"
+#include "win32_error.h"
+
+namespace {
+
+constexpr const char* temporary_prefix = ".ztools-";
+constexpr DWORD kept_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+std::string system_error_text(const std::string& what) { return what + ": " + error_text(last_file_error()); }
+
+std::string directory_of(const std::string& path) {
+    const std::string::size_type separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) return ".";
+    // The root keeps its separator: "C:\", "\\server\share\".
+    return path.substr(0, separator == 2 && path[1] == ':' ? 3 : separator);
+}
+
+// The path that `path` names once its links are followed; itself when the system cannot tell.
+std::string final_path(const std::string& path) {
+    const HANDLE handle = CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return path;
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (length == 0 || length >= buffer.size()) return path;
+    std::wstring final(buffer.data(), length);
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
+    else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+    return wide_to_utf8(final);
+}
+
+DWORD link_count(const std::string& path) {
+    const HANDLE handle = CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    return known ? info.nNumberOfLinks : 1;
+}
+
+}  // namespace
+
+file_replacement::~file_replacement() {
+    const std::string temporary = output_.path();
+    const bool open = output_.is_open();
+    output_.close();
+    if (open && !temporary_kept_) DeleteFileW(system_path(temporary).c_str());
+}
+
+step_failure file_replacement::begin(const std::string& path, bool may_create, const input_file* original) {
+    original_ = original;
+    target_ = final_path(path);
+    existed_ = false;
+    const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+            return std::string("not a regular file");
+        }
+        existed_ = true;
+        // Asked before anything is written: wine lets MoveFileExW replace a read-only file.
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return system_error_text("cannot change the archive");
+        }
+    } else if (!may_create || (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)) {
+        return system_error_text("cannot open the archive");
+    }
+    if (existed_) target_key_ = key_of(target_);
+    directory_ = directory_of(target_);
+    if (file_error error = output_.create_unique(directory_, temporary_prefix)) {
+        return "cannot create a temporary file in " + directory_ + ": " + error_text(error);
+    }
+    // Held while this run lives, so that no other run takes it for abandoned.
+    lock_written_file(output_);
+    return std::nullopt;
+}
+
+// Gives the temporary file the archive's attributes, so that it has them the
+// moment it takes the archive's place; a reason when it cannot.
+step_failure file_replacement::carry_metadata() {
+    const std::wstring temporary = system_path(output_.path());
+    const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return system_error_text("cannot open the archive");
+    if (link_count(target_) > 1) return std::string("the archive has other links");
+    // Opened through its short name, it would take that name if replaced.
+    if (has_forbidden_character(utf8_to_wide(target_.substr(target_.find_last_of("\\/") + 1)))) {
+        return std::string("its name is one that Windows forbids");
+    }
+    if (!SetFileAttributesW(temporary.c_str(), attributes & kept_attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        return std::string("its attributes cannot be copied");
+    }
+    return std::nullopt;
+}
+
+step_failure file_replacement::prepare_new_file() { return std::nullopt; }
+
+step_failure file_replacement::rename_into_place() {
+    const std::string temporary = output_.path();
+    if (file_error error = output_.close()) return "cannot write the archive: " + error_text(error);
+    const std::wstring from = system_path(temporary);
+    const std::wstring to = system_path(target_);
+    // One rename, as on POSIX: the archive's name never stands empty, even
+    // if the run is killed. Not ReplaceFileW, which under wine renames the
+    // archive away first and the new version into its name after. Written
+    // through: the new name is on the disk when the call returns.
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const file_error error = last_file_error();
+        DeleteFileW(from.c_str());
+        return "cannot replace the archive: " + error_text(error);
+    }
+    temporary_kept_ = true;  // it is the archive now
+    return std::nullopt;
+}
+
+std::optional<placement_failure> place_new_file(const std::string& name, const void* data, std::size_t size,
+                                                std::optional<std::time_t> modified, bool replace) {
+    // Written under its own name as a new file: CREATE_NEW opens nothing that
+    // stands there, a reparse point included. The interrupts are held off
+    // meanwhile, so only a forced end can leave part of it.
+    const std::wstring path = system_path(name);
+    if (replace && !DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return placement_failure{"cannot write " + name, last_file_error()};
+    }
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return placement_failure{"cannot write " + name, last_file_error()};
+    file_error error;
+    const char* at = static_cast<const char*>(data);
+    for (std::size_t left = size; left > 0 && !error;) {
+        DWORD written = 0;
+        const DWORD part = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
+        if (!WriteFile(handle, at, part, &written, nullptr)) error = last_file_error();
+        else if (written == 0) error = file_error{EIO};
+        at += written;
+        left -= written;
+    }
+    if (!error && modified) {
+        const FILETIME when = filetime_from_time(*modified);
+        SetFileTime(handle, nullptr, nullptr, &when);
+    }
+    if (!CloseHandle(handle) && !error) error = last_file_error();
+    if (!error) return std::nullopt;
+    DeleteFileW(path.c_str());
+    return placement_failure{"cannot write " + name, error};
+}

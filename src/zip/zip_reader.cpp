@@ -1,0 +1,376 @@
+// Reading of a ZIP archive's structure: the end record that the central
+// directory agrees with, the directory's records, and the local headers.
+#include "zip_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "wildcard.h"
+
+using namespace zip_format;
+
+void zip_format::put16(std::uint8_t* p, std::uint16_t value) {
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+void zip_format::put32(std::uint8_t* p, std::uint32_t value) {
+    put16(p, static_cast<std::uint16_t>(value));
+    put16(p + 2, static_cast<std::uint16_t>(value >> 16));
+}
+void zip_format::put64(std::uint8_t* p, std::uint64_t value) {
+    put32(p, static_cast<std::uint32_t>(value));
+    put32(p + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+namespace {
+
+constexpr std::size_t window_size = 1 << 16;
+constexpr std::uint64_t largest_size = INT64_MAX;
+
+bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
+    return offset <= limit && size <= limit - offset;
+}
+
+}  // namespace
+
+file_error archive_bytes::read_at(std::uint64_t offset, void* data, std::size_t size) {
+    if (size == 0) return offset <= file_.size() ? file_error{} : truncated_data_error();
+    if (offset >= held_offset_ && fits(offset - held_offset_, size, held_size_)) {
+        std::memcpy(data, held_.get() + (offset - held_offset_), size);
+        return {};
+    }
+    return file_.read_at(offset, data, size);
+}
+
+const std::uint8_t* archive_bytes::view(std::uint64_t offset, std::size_t size) {
+    if (offset >= held_offset_ && fits(offset - held_offset_, size, held_size_)) {
+        return held_.get() + (offset - held_offset_);
+    }
+    if (!fits(offset, size, file_.size())) return nullptr;
+    const std::size_t load = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(size, window_size),
+                                                                               file_.size() - offset));
+    if (load > held_capacity_) {
+        held_.reset(new std::uint8_t[load]);
+        held_capacity_ = load;
+    }
+    held_offset_ = offset;
+    held_size_ = load;
+    if (file_.read_at(offset, held_.get(), load)) {
+        held_size_ = 0;
+        return nullptr;
+    }
+    return held_.get();
+}
+
+namespace {
+
+// What one end-record candidate says, once it is known to agree with the file.
+struct end_candidate {
+    std::uint64_t offset = 0;
+    std::array<std::uint8_t, end_record_size> record{};
+    std::uint64_t entries = 0;
+    std::uint64_t directory_size = 0;
+    std::uint64_t stated_directory = 0;
+    std::uint64_t directory_offset = 0;  // in the file
+    bool zip64 = false;
+    std::uint64_t zip64_end_offset = 0;
+    std::uint32_t zip64_total_disks = 1;
+    bool single_disk = true;
+
+    std::uint64_t end() const { return offset + end_record_size + le16(&record[20]); }
+};
+
+bool has_signature(archive_bytes& bytes, std::uint64_t offset, std::uint32_t signature) {
+    std::uint8_t found[4];
+    return !bytes.read_at(offset, found, sizeof found) && le32(found) == signature;
+}
+
+// The ZIP64 end record that the locator before the end record leads to: where
+// the locator says, or, when a stub before the archive moved it, right before the locator.
+bool read_zip64_end(archive_bytes& bytes, std::uint64_t locator_offset, end_candidate& end) {
+    std::uint8_t locator[zip64_locator_size];
+    if (bytes.read_at(locator_offset, locator, sizeof locator)) return false;
+    const std::uint64_t stated = le64(locator + 8);
+    end.zip64_total_disks = le32(locator + 16);
+    std::uint8_t record[zip64_end_size];
+    for (std::uint64_t at : {stated, locator_offset - std::min<std::uint64_t>(locator_offset, zip64_end_size)}) {
+        if (!fits(at, zip64_end_size, locator_offset) || bytes.read_at(at, record, sizeof record) ||
+            le32(record) != zip64_end_signature || le64(record + 4) != locator_offset - at - 12) {
+            continue;
+        }
+        end.zip64 = true;
+        end.zip64_end_offset = at;
+        end.entries = le64(record + 32);
+        end.directory_size = le64(record + 40);
+        end.stated_directory = le64(record + 48);
+        end.single_disk = le32(locator + 4) == 0 && le32(record + 16) == 0 && le32(record + 20) == 0 &&
+                          le64(record + 24) == end.entries && end.zip64_total_disks <= 1;
+        return true;
+    }
+    return false;
+}
+
+// Whether the record at `offset` describes a central directory that is where it says.
+bool consistent(archive_bytes& bytes, end_candidate& end) {
+    const std::uint8_t* record = end.record.data();
+    if (end.end() > bytes.size()) return false;
+    end.entries = le16(record + 10);
+    end.directory_size = le32(record + 12);
+    end.stated_directory = le32(record + 16);
+    end.single_disk = le16(record + 4) == 0 && le16(record + 6) == 0 && le16(record + 8) == le16(record + 10);
+    std::uint64_t directory_end = end.offset;
+    if (end.offset >= zip64_locator_size &&
+        has_signature(bytes, end.offset - zip64_locator_size, zip64_locator_signature)) {
+        if (!read_zip64_end(bytes, end.offset - zip64_locator_size, end)) return false;
+        directory_end = end.zip64_end_offset;
+    }
+    if (end.directory_size > directory_end) return false;
+    end.directory_offset = directory_end - end.directory_size;
+    if (end.stated_directory > end.directory_offset) return false;
+    if (end.entries == 0) return end.directory_size == 0;
+    return end.directory_size >= central_header_size &&
+           has_signature(bytes, end.directory_offset, central_signature);
+}
+
+// The end-record candidates among the signatures in the file's last `window` bytes, in file order.
+std::vector<end_candidate> end_candidates(archive_bytes& bytes, std::uint64_t window) {
+    std::vector<end_candidate> candidates;
+    const std::uint64_t tail_size = std::min<std::uint64_t>(bytes.size(), window);
+    const std::uint64_t tail_offset = bytes.size() - tail_size;
+    const std::uint8_t* tail = bytes.view(tail_offset, static_cast<std::size_t>(tail_size));
+    if (tail == nullptr) return candidates;
+    const std::uint8_t* const last = tail + (tail_size - end_record_size);
+    for (const std::uint8_t* p = tail; p <= last; ++p) {
+        p = static_cast<const std::uint8_t*>(std::memchr(p, 'P', static_cast<std::size_t>(last - p) + 1));
+        if (p == nullptr) break;
+        if (le32(p) != end_signature) continue;
+        const std::size_t at = static_cast<std::size_t>(p - tail);
+        end_candidate candidate;
+        candidate.offset = tail_offset + at;
+        std::memcpy(candidate.record.data(), tail + at, end_record_size);
+        candidates.push_back(candidate);
+    }
+    return candidates;
+}
+
+// The bytes first looked at for the end record: enough for the comments of
+// nearly every archive, so that a small archive is not read whole.
+constexpr std::uint64_t first_tail = 8192 + end_record_size;
+
+// The archive's end record among the signatures in the file's last 64 KiB: a
+// consistent one that lies in no other consistent one's comment, the last such.
+// A plain archive (one signature near its end, its directory right before it)
+// is told from the last 8 KiB alone; anything else is looked for in the whole 64 KiB.
+std::optional<end_candidate> find_end_record(archive_bytes& bytes) {
+    if (bytes.size() < end_record_size) return std::nullopt;
+    std::vector<end_candidate> candidates = end_candidates(bytes, first_tail);
+    if (candidates.size() == 1 && consistent(bytes, candidates.front()) &&
+        candidates.front().directory_offset == candidates.front().stated_directory) {
+        return candidates.front();
+    }
+    if (bytes.size() > first_tail) candidates = end_candidates(bytes, end_record_size + max_comment);
+    std::optional<end_candidate> chosen;
+    std::uint64_t covered_to = 0;  // the end of the comments of the candidates kept so far
+    for (end_candidate& candidate : candidates) {
+        if (candidate.offset < covered_to || !consistent(bytes, candidate)) continue;
+        covered_to = std::max(covered_to, candidate.end());
+        chosen = candidate;
+    }
+    return chosen;
+}
+
+archive_reading refusal(std::string reason) {
+    archive_reading reading;
+    reading.reason = std::move(reason);
+    return reading;
+}
+
+// The ZIP64 extra field's values for the fields that the record leaves at their maximum.
+bool read_zip64_extra(const std::uint8_t* extra, std::size_t length, std::uint16_t disk, zip_member& member,
+                      std::uint32_t extra_offset) {
+    const bool wants_size = member.size == 0xFFFFFFFFu;
+    const bool wants_compressed = member.compressed_size == 0xFFFFFFFFu;
+    const bool wants_offset = member.local_offset == 0xFFFFFFFFu;
+    if (!wants_size && !wants_compressed && !wants_offset && disk != 0xFFFF) return true;
+    for (std::size_t at = 0; at + 4 <= length;) {
+        const std::uint16_t id = le16(extra + at);
+        const std::size_t size = le16(extra + at + 2);
+        if (at + 4 + size > length) break;
+        if (id == zip64_extra_id) {
+            std::size_t field = at + 4;
+            const std::size_t end = field + size;
+            auto take = [&](std::uint64_t& value) {
+                if (field + 8 > end) return false;
+                value = le64(extra + field);
+                field += 8;
+                return true;
+            };
+            if (wants_size && !take(member.size)) return false;
+            if (wants_compressed && !take(member.compressed_size)) return false;
+            if (wants_offset) {
+                member.zip64_offset_field = static_cast<std::uint32_t>(extra_offset + field);
+                if (!take(member.local_offset)) return false;
+            }
+            return true;
+        }
+        at += 4 + size;
+    }
+    return false;
+}
+
+// Reads the directory's records; the reason when they disagree with the end record.
+std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint64_t entries) {
+    std::uint64_t at = archive.directory_offset;
+    const std::uint64_t end = archive.directory_offset + archive.directory_size;
+    // Each record takes 46 bytes at least, so the count bounds what is reserved.
+    archive.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, archive.directory_size / 46)));
+    while (archive.members.size() < entries) {
+        if (end - at < central_header_size) return "the central directory is shorter than its records";
+        const std::uint8_t* header = bytes.view(at, central_header_size);
+        if (header == nullptr || le32(header) != central_signature) return "damaged central directory";
+        const std::size_t name_length = le16(header + 28);
+        const std::size_t extra_length = le16(header + 30);
+        const std::uint32_t length = static_cast<std::uint32_t>(central_header_size + name_length + extra_length +
+                                                                le16(header + 32));
+        if (end - at < length) return "the central directory is shorter than its records";
+        const std::uint8_t* record = bytes.view(at, length);
+        if (record == nullptr) return "damaged central directory";
+        zip_member member;
+        member.record_offset = at;
+        member.record_length = length;
+        member.version_made_by = le16(record + 4);
+        member.flags = le16(record + 8);
+        member.method = le16(record + 10);
+        member.dos_time = le16(record + 12);
+        member.dos_date = le16(record + 14);
+        member.crc32 = le32(record + 16);
+        member.compressed_size = le32(record + 20);
+        member.size = le32(record + 24);
+        member.external_attributes = le32(record + 38);
+        member.local_offset = le32(record + 42);
+        member.name.assign(reinterpret_cast<const char*>(record + central_header_size), name_length);
+        const std::uint32_t extra_offset = static_cast<std::uint32_t>(central_header_size + name_length);
+        if (!read_zip64_extra(record + extra_offset, extra_length, le16(record + 34), member, extra_offset)) {
+            return "damaged ZIP64 extra field";
+        }
+        // No file holds 2^63 bytes or more: such a size is damage, not data.
+        if (member.size > largest_size || member.compressed_size > largest_size) return "a member's size is out of range";
+        if (member.local_offset > UINT64_MAX - archive.shift) return "a member's offset lies outside the file";
+        member.local_offset += archive.shift;
+        archive.members.push_back(std::move(member));
+        at += length;
+    }
+    if (at != end) {
+        // A digital signature may close the directory; anything else is not counted by the end record.
+        std::uint8_t signature[6];
+        if (end - at < 6 || bytes.read_at(at, signature, sizeof signature) || le32(signature) != digital_signature ||
+            le16(signature + 4) != end - at - 6) {
+            return "the central directory holds more than its records";
+        }
+    }
+    return {};
+}
+
+// Orders the members as they lie in the file, and refuses members that overlap
+// one another or the directory.
+std::string place_members(zip_archive& archive) {
+    std::vector<std::size_t> order(archive.members.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return archive.members[a].local_offset < archive.members[b].local_offset;
+    });
+    archive.first_member = order.empty() ? archive.directory_offset : archive.members[order.front()].local_offset;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        zip_member& member = archive.members[order[i]];
+        member.span_end = i + 1 < order.size() ? archive.members[order[i + 1]].local_offset : archive.directory_offset;
+        if (member.local_offset >= archive.directory_offset) return "a member's offset lies past the central directory";
+        if (member.span_end - member.local_offset < local_header_size ||
+            member.compressed_size > member.span_end - member.local_offset - local_header_size) {
+            return "members overlap";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+const char not_an_archive[] = "not a ZIP archive";
+
+archive_reading read_zip_archive(archive_bytes& bytes) {
+    std::optional<end_candidate> end = find_end_record(bytes);
+    if (!end) return refusal(not_an_archive);
+    if (!end->single_disk) return refusal("an archive spanning several disks");
+    zip_archive archive;
+    archive.file_size = bytes.size();
+    archive.shift = end->directory_offset - end->stated_directory;
+    archive.directory_offset = end->directory_offset;
+    archive.directory_size = end->directory_size;
+    archive.end_offset = end->offset;
+    archive.end_record = end->record;
+    archive.comment_length = le16(&end->record[20]);
+    archive.zip64 = end->zip64;
+    archive.zip64_end_offset = end->zip64_end_offset;
+    archive.zip64_total_disks = end->zip64_total_disks;
+    std::string reason = read_directory(bytes, archive, end->entries);
+    if (reason.empty()) reason = place_members(archive);
+    if (!reason.empty()) return refusal(reason);
+    archive_reading reading;
+    reading.archive = std::move(archive);
+    return reading;
+}
+
+std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, std::string& reason) {
+    std::uint8_t header[local_header_size];
+    if (bytes.read_at(member.local_offset, header, sizeof header) || le32(header) != local_signature) {
+        reason = "damaged local header";
+        return std::nullopt;
+    }
+    member_data data;
+    data.header_offset = member.local_offset;
+    data.data_offset = member.local_offset + local_header_size + le16(header + 26) + le16(header + 28);
+    if (data.data_offset > member.span_end || member.compressed_size > member.span_end - data.data_offset) {
+        reason = "damaged local header";
+        return std::nullopt;
+    }
+    return data;
+}
+
+namespace {
+
+bool same_name(std::string_view local, std::string_view central) {
+    if (local.size() != central.size()) return false;
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        const bool separators = (local[i] == '/' || local[i] == '\\') && (central[i] == '/' || central[i] == '\\');
+        if (local[i] != central[i] && !separators) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
+                                const std::function<bool(const zip_member&)>& skip) {
+    std::string local_name;
+    for (const zip_member& member : archive.members) {
+        if (skip && skip(member)) continue;
+        // Read piece by piece: held windows would read a small archive whole.
+        std::uint8_t header[local_header_size];
+        if (bytes.read_at(member.local_offset, header, sizeof header) || le32(header) != local_signature) {
+            return "damaged local header";
+        }
+        local_name.resize(le16(header + 26));
+        if (bytes.read_at(member.local_offset + local_header_size, local_name.data(), local_name.size()) ||
+            !same_name(local_name, member.name)) {
+            return "a member's local name differs from its central one (" + member.name + ")";
+        }
+        if (le16(header + 8) != member.method) {
+            return "a member's local method differs from its central one (" + member.name + ")";
+        }
+    }
+    return {};
+}
+
+bool is_description_member(const zip_member& member) {
+    return equal_ignoring_ascii_case(member.name, "FILE_ID.DIZ");
+}

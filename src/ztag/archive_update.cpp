@@ -1,0 +1,175 @@
+// The archive update of ZTAG.
+#include "archive_update.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "ascii_case.h"
+#include "command_runner.h"
+#include "console.h"
+#include "description_builder.h"
+#include "dos_path.h"
+#include "dos_text_file.h"
+#include "file_lock.h"
+#include "file_services.h"
+
+namespace {
+
+// The archive being worked on.
+struct archive_in_hand {
+    std::string path;       // its full path
+    entry_names names;      // as the file list spells them
+    bool description_found = false;  // it holds a FILE_ID.DIZ (one that may not be readable)
+    // Held from the reading of the old version to the end of its replacement.
+    file_lock lock;
+};
+
+// The archive's name for a found name: its extension made ".ZIP". A found
+// name whose extension already reads ZIP in any case is kept as it is, since
+// it names the same archive.
+std::string archive_name_for(const std::string& found_name) {
+    std::string::size_type dot = found_name.rfind('.');
+    if (dot != std::string::npos && equal_ignoring_ascii_case(found_name.substr(dot + 1), "ZIP")) return found_name;
+    return found_name.substr(0, dot) + ".ZIP";
+}
+
+void run_archive_hook(const hook_file& hook, const std::string& archive_path) {
+    if (!hook.enabled) return;
+    if (run_hook(hook.path, archive_path).interrupted) end_of_run(exit_interrupted);
+}
+
+void report_not_updated(run_state& state, const std::string& reason) {
+    console_print(stdout, "Erreur: archive non mise \x85 jour (%s)\n", {reason});
+    state.update_failed = true;
+}
+
+std::string working_file_path() { return platform_full_path(description_file_name).value_or(description_file_name); }
+
+// Puts FILE_ID.DIZ, or the comment alone, into the archive.
+void update_archive(const run_options& options, run_state& state, archive_in_hand& archive) {
+    const std::optional<timespec> archive_time = read_file_time(archive.path, letter_case::exact);
+    console_print(stdout, "\n%s:\n", {archive.path});
+    const bool comment_only = archive.description_found && !options.force_update;
+    if (comment_only) {
+        console_print(stdout, "FILE_ID.DIZ trouv\x82\n");
+    } else {
+        console_print(stdout, archive.description_found ? "FILE_ID.DIZ remplac\x82\n" : "FILE_ID.DIZ ajout\x82\n");
+        if (archive_time) set_file_time(description_file_name, *archive_time);
+    }
+    run_archive_hook(options.pre_hook, archive.path);
+    archive_change change;
+    if (options.keep_dates) change.modified = archive_time;
+    change.lock = &archive.lock;
+    operation_result result = comment_only
+                                  ? set_comment_from_description(options.archive_tools, archive.path, change)
+                                  : add_description(options.archive_tools, archive.path, change);
+    if (result.interrupted) end_of_run(exit_interrupted);
+    if (result.ok) {
+        console_print(stdout, "ZIP Comment ajout\x82\n");
+    } else {
+        report_not_updated(state, result.reason);
+    }
+    // The change is done: a post hook may read the archive, or list it.
+    archive.lock.release();
+    run_archive_hook(options.post_hook, archive.path);
+}
+
+// Writes FILE_ID.DIZ, whole or not at all.
+void write_description_file(const std::string& description) {
+    std::unique_ptr<dos_text_writer> out = dos_text_writer::create(description_file_name);
+    if (!out) fatal_error(2, working_file_path());
+    out->write(description);
+    // A description that did not fully reach the disk must not go into the archive.
+    if (!out->close()) fatal_error(2, working_file_path());
+}
+
+// Looks the archive up in the file list; on an entry with a description,
+// writes FILE_ID.DIZ and updates the archive. Says on standard error why an
+// archive gets nothing from the list.
+void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
+    std::unique_ptr<dos_text_reader> list = dos_text_reader::open(options.file_list_path, letter_case::any);
+    if (!list) fatal_error(1, options.file_list_path);
+    found_entry entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
+    if (entry.status == read_status::error) fatal_error(3, options.file_list_path);
+    // Closed before the hooks run, which may replace the list (Windows replaces no open file).
+    list.reset();
+    if (entry.status == read_status::end_of_file) {
+        console_print(stderr, "%s : pas d'entr\x82" "e dans %s\n", {archive.path, options.typed_list_path});
+        return;
+    }
+    // An entry with a name, a size and a date and no text is no description.
+    if (entry.description.empty()) {
+        console_print(stderr, "%s : entr\x82" "e sans description dans %s\n", {archive.path, options.typed_list_path});
+        return;
+    }
+    write_description_file(entry.description);
+    update_archive(options, state, archive);
+}
+
+}  // namespace
+
+void process_archive(const run_options& options, run_state& state, const std::string& directory_path,
+                     const std::string& found_name) {
+    const split_path_result parts = split_path(directory_path);
+    const std::string archive_name = archive_name_for(found_name);
+    archive_in_hand archive;
+    archive.path = join_path(parts.drive, parts.directory, archive_name, "", path_separator);
+    if (archive_name != found_name) archive.path = resolve_for_creation(archive.path);
+    const std::string found_base = found_name.substr(0, found_name.find('.'));
+    archive.names = {name_for_list(archive_name), name_for_list(found_base)};
+    archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
+
+    // A working file that cannot be removed would be taken for this archive's description.
+    if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(2, working_file_path());
+    // With /F the list writes FILE_ID.DIZ anew: the archive is only asked whether it has one.
+    operation_result extracted = extract_description(options.archive_tools, archive.path,
+                                                     options.force_update ? extraction::probe : extraction::keep_existing);
+    if (extracted.interrupted) end_of_run(exit_interrupted);
+    if (extracted.status == extraction_status::working_file_error) {
+        errno = extracted.error_number;
+        fatal_error(2, working_file_path());
+    }
+
+    if (extracted.status == extraction_status::damaged_archive) {
+        console_print(stdout, "\n%s:\n", {archive.path});
+        report_not_updated(state, extracted.reason);
+        return;
+    }
+    // One that cannot be read is there all the same: it is never taken for none.
+    const bool unreadable = extracted.status == extraction_status::unreadable;
+    archive.description_found = unreadable || extracted.status == extraction_status::extracted;
+    if (unreadable && !options.force_update) {
+        console_print(stdout, "\n%s:\n", {archive.path});
+        report_not_updated(state, extracted.reason);
+        return;
+    }
+    if (archive.description_found && !options.force_update) {
+        update_archive(options, state, archive);
+        return;
+    }
+    // Compared with the list's names as a list spells them; a name whose '?'
+    // stands for characters the list cannot hold would match other names.
+    if (!list_spells_name(found_base)) {
+        console_print(stdout, "\n%s:\nNom que la page de code 437 ne peut \x82" "crire: non cherch\x82 dans la filelist\n",
+                      {archive.path});
+        return;
+    }
+    find_list_entry(options, state, archive);
+}
+
+void fatal_error(int code, const std::string& path) {
+    const int error_number = errno;
+    const char* message = code == 1 ? "Can't open input file" : code == 2 ? "Can't open output file"
+                                                                          : "Error processing file";
+    console_print(stderr, "%s: %s: %s\n", {message, path, std::strerror(error_number)});
+    std::exit(code);
+}
+
+void end_of_run(int status) {
+    delete_file(description_file_name);
+    std::exit(status);
+}

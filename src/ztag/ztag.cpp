@@ -1,0 +1,153 @@
+// ZTAG: puts FILE_ID.DIZ and the ZIP comment into ZIP archives, from each
+// archive's own FILE_ID.DIZ or from its entry in a PCBoard file list.
+// Start-up, hook discovery, the archive loop and the end of the run.
+#include <cstdio>
+#include <string>
+
+#include "archive_operations.h"
+#include "archive_update.h"
+#include "ascii_case.h"
+#include "command_runner.h"
+#include "console.h"
+#include "directory_lock.h"
+#include "directory_search.h"
+#include "dos_path.h"
+#include "file_replacement.h"
+#include "file_services.h"
+#include "interrupts.h"
+#include "platform_texts.h"
+#include "program_entry.h"
+#include "ztag_run.h"
+
+namespace {
+
+void show_usage() {
+    console_print(stdout, "\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (%s)\n\n", {banner_platform});
+    console_print(stdout, "Ins\x8Are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n");
+    console_print(stdout, "\x85 partir de descriptions d'une filelist PCBoard\n\n");
+    console_print(stdout, "Usage :   ZTAG [filespec] [filelist] [/F] [/D]\n\n");
+    console_print(stdout, "filespec  fichier(s) ZIP \x85 traiter, par d\x82" "faut: *.ZIP\n");
+    console_print(stdout, "filelist  fichier avec descriptions au format PCBoard\n");
+    console_print(stdout, "          par d\x82" "faut: FILELIST.TXT\n");
+    console_print(stdout, "/F        pour forcer la mise \x85 jour du FILE_ID.DIZ\n");
+    console_print(stdout, "/D        pour garder la date et l'heure des fichiers ZIP modifi\x82s\n\n");
+}
+
+// Takes the first runnable hook of the candidates, in order; one found that
+// may not run is said once, with the platform's rule.
+hook_file take_hook(const std::optional<std::string> (&candidates)[2], const std::string& archive_directory) {
+    std::string said;
+    for (const std::optional<std::string>& candidate : candidates) {
+        if (!candidate) continue;
+        if (is_runnable_hook(*candidate, archive_directory)) return hook_file{*candidate, true};
+        if (file_attributes(*candidate, letter_case::exact).value_or(attribute_directory) & attribute_directory) {
+            continue;
+        }
+        // The program's directory may be the current one: the same file is said once.
+        const std::string shown = platform_full_path(*candidate).value_or(*candidate);
+        if (shown != said) say_hook_not_runnable(shown);
+        said = shown;
+    }
+    return hook_file{};
+}
+
+// A hook is taken from the current directory, else from the program's own directory.
+hook_file find_hook(const char* file_name, const char* name, const split_path_result& program_parts,
+                    const std::string& archive_directory) {
+    const std::string beside_program =
+        join_path(program_parts.drive, program_parts.directory, name, ".BAT", path_separator);
+    const std::optional<std::string> candidates[2] = {resolve_path(file_name, letter_case::any),
+                                                      resolve_path(beside_program, letter_case::any)};
+    return take_hook(candidates, archive_directory);
+}
+
+// An empty file specification, or one that ends with a separator, names no entry.
+bool names_an_entry(const std::string& filespec) { return !filespec.empty() && !is_separator(filespec.back()); }
+
+[[noreturn]] void start_up_error(const char* format, const std::string& value, const char* hint = nullptr) {
+    console_print(stdout, format, {value});
+    if (hint != nullptr) console_print(stdout, hint);
+    show_usage();
+    std::exit(1);
+}
+
+// The switches: every argument from the third on, /F and /D in any case and
+// order; any other text there is ignored.
+void read_switches(int argc, char** argv, run_options& options) {
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = ascii_upper(argv[i]);
+        if (option == "/F") options.force_update = true;
+        if (option == "/D") options.keep_dates = true;
+    }
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv) {
+    console_init();
+    run_options options;
+
+    switch (standard_request_of(argc, argv)) {
+    case standard_request::help:
+        show_usage();
+        return 0;
+    case standard_request::version:
+        console_print(stdout, "ZTAG %s\n", {program_version});
+        return 0;
+    case standard_request::none:
+        break;
+    }
+    // The file specification as typed is searched; its upper-cased form is what the messages show.
+    std::string typed_spec = options.archive_spec;
+    if (argc >= 2) {
+        typed_spec = argv[1];
+        options.archive_spec = ascii_upper(typed_spec);
+        if (options.archive_spec == "/?") {
+            show_usage();
+            return 0;
+        }
+    }
+    if (argc >= 3) options.typed_list_path = argv[2];
+    read_switches(argc, argv, options);
+
+    std::optional<std::string> list_full_path = platform_full_path(options.typed_list_path);
+    if (!list_full_path) start_up_error("Filelist non trouv\x82: %s\n\n", options.typed_list_path);
+
+    // From here on the area is read and the working file used: one run at a time in this directory.
+    const directory_lock lock = lock_current_directory(say_waiting_for_directory);
+    options.file_list_path = resolve_path(*list_full_path, letter_case::any).value_or(*list_full_path);
+    // `ztag *.ZIP` typed without quotes hands the shell's second match over as the list.
+    if (begins_with_zip_signature(options.file_list_path)) {
+        start_up_error("Filelist est une archive ZIP: %s\n", options.typed_list_path, archive_as_list_hint);
+    }
+
+    search_record record;
+    std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
+    if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, 0xFFFF, record)) {
+        start_up_error("Fichier non trouv\x82: %s\n\n", options.archive_spec);
+    }
+    // The searched directory as the file system spells it, then the pattern.
+    const std::string directory_path = record.directory + name_part(*spec_full_path);
+
+    split_path_result program_parts = split_path(own_program_path(argv[0]).value_or(""));
+    options.pre_hook = find_hook("PREDIZ.BAT", "PREDIZ", program_parts, record.directory);
+    options.post_hook = find_hook("POSTDIZ.BAT", "POSTDIZ", program_parts, record.directory);
+    options.archive_tools = find_archivers();
+
+    if (!keep_users_working_file()) std::exit(2);
+    recover_interrupted_changes(record.directory.empty() ? "." : record.directory);
+    install_interrupt_handlers(description_file_name);
+
+    run_state state;
+    int processed_count = 0;
+    const std::string first_match_name = record.name;
+    do {
+        if (record.name == first_match_name && processed_count != 0) continue;
+        if ((record.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
+        if (is_replacement_file(record.name)) continue;
+        process_archive(options, state, directory_path, record.name);
+        ++processed_count;
+    } while (find_next(record));
+
+    end_of_run(state.update_failed ? exit_update_failed : 0);
+}
