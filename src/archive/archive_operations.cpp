@@ -10,7 +10,8 @@
 #include "command_runner.h"
 #include "console.h"
 #include "file_replacement.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void say_waiting_for_file(const std::string& path) {
 }
 
 bool keep_users_working_file() {
-    const std::optional<std::uint8_t> attributes = file_attributes(description_file_name, letter_case::exact);
+    const std::optional<std::uint8_t> attributes = file_attributes(description_file_name);
     // A directory of that name is no file to keep; the run reports it when it needs the working file.
     if (!attributes || (*attributes & attribute_directory) != 0) return true;
     int error_number = 0;

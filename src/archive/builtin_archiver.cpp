@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "file_replacement.h"
-#include "file_services.h"
+#include "file_facts.h"
 #include "interrupts.h"
 #include "member_decoder.h"
 #include "zip_writer.h"
@@ -37,18 +37,6 @@ operation_result success() {
 }
 
 operation_result unreadable(std::string reason) { return failure(std::move(reason), extraction_status::unreadable); }
-
-std::time_t from_dos_date_time(std::uint16_t date, std::uint16_t time) {
-    std::tm local{};
-    local.tm_year = (date >> 9) + 80;
-    local.tm_mon = ((date >> 5) & 0x0F) - 1;
-    local.tm_mday = date & 0x1F;
-    local.tm_hour = time >> 11;
-    local.tm_min = (time >> 5) & 0x3F;
-    local.tm_sec = (time & 0x1F) * 2;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
 
 bool is_symbolic_link(const zip_member& member) {
     return (member.version_made_by >> 8) == unix_system &&
@@ -107,7 +95,7 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
     for (const zip_member& member : reading.archive->members) {
         if (!is_description_member(member)) continue;
         operation_result decoded = decode_description(bytes, &member, data);
-        modified = from_dos_date_time(member.dos_date, member.dos_time);
+        modified = time_of_local(unpack_dos_date_time({member.dos_date, member.dos_time}));
         return decoded;
     }
     return failure("no FILE_ID.DIZ in the archive");
@@ -184,7 +172,7 @@ step_failure write_new_version(archive_bytes* old, const zip_archive& archive, b
                                const byte_vector& text, std::time_t modified, const std::string& comment,
                                output_file& out) {
     if (!add_member) return write_with_comment(*old, archive, comment, out);
-    const dos_date_time when = to_dos_date_time(modified);
+    const dos_date_time when = dos_date_time_of(modified);
     std::optional<new_member> member = deflated_member(description_file_name, text, when.date, when.time);
     if (!member) return std::string("cannot compress FILE_ID.DIZ");
     return write_with_member(old, archive, *member, comment, out);

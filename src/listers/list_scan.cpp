@@ -13,7 +13,8 @@
 #include "directory_lock.h"
 #include "file_lock.h"
 #include "file_replacement.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 #include "interrupts.h"
 #include "platform_texts.h"
 #include "program_entry.h"
@@ -43,7 +44,8 @@ std::string output_directory(const std::string& name) {
 std::optional<std::string> search_path_for(const std::string& argument) {
     std::optional<std::string> path = platform_full_path(argument);
     if (!path) return std::nullopt;
-    std::optional<std::uint8_t> attributes = file_attributes(*path, letter_case::any);
+    const std::optional<std::string> real = resolve_path(*path, letter_case::any);
+    const std::optional<std::uint8_t> attributes = real ? file_attributes(*real) : std::nullopt;
     if (attributes && (*attributes & attribute_directory) != 0) {
         if (path->back() != path_separator) *path += path_separator;
         *path += "*.*";
@@ -160,7 +162,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
     const std::string argument = argc >= 2 ? argv[1] : "";
     std::optional<std::string> search_path = search_path_for(argument);
     search_record match;
-    if (!search_path || !find_first(*search_path, 0xFFFF, match)) {
+    if (!search_path || !find_first(*search_path, match)) {
         output.stream->close();
         console_print(stderr, "Fichier non trouv\x82: %s\n", {search_path.value_or(argument)});
         return exit_no_output;

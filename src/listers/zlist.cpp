@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console.h"
+#include "dos_time.h"
 #include "list_scan.h"
 #include "program_entry.h"
 #include "pcboard_list.h"
@@ -22,10 +23,9 @@ public:
     std::size_t first_read_limit() const override { return 126; }
 
     void before_extraction(const search_record& match, dos_text_writer&) override {
-        const int day = match.date & 0x1F;
-        const int month = (match.date >> 5) & 0x0F;
-        const int year = (match.date >> 9) + 80;
-        prefix_ = entry_prefix(name_for_list(match.name), match.size, month, day, year);
+        // The year as PCBoard lists count it: the calendar year less 1900.
+        const calendar_time date = unpack_dos_date_time({match.date, match.time});
+        prefix_ = entry_prefix(name_for_list(match.name), match.size, date.month, date.day, date.year - 1900);
     }
 
     void no_description(dos_text_writer& out) override {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "file_io.h"
-#include "file_services.h"
+#include "path_lookup.h"
 
 enum class read_status { line, end_of_file, error };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console.h"
-#include "file_services.h"
+#include "path_lookup.h"
 
 void say_hook_not_started(const std::string& hook_path, int error_number) {
     console_print(stderr, "%s n'a pas pu \x88tre lanc\x82: %s\n",

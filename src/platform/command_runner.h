@@ -1,5 +1,6 @@
-// Runs outside command lines through the platform's command shell and finds
-// programs along PATH. One implementation per platform (command_runner_posix.cpp).
+// Starts outside programs (the archivers, without a shell) and the hooks
+// (by the platform's rule), and finds programs along PATH. One
+// implementation per platform (posix/command_runner.cpp) beside the common part (command_runner.cpp).
 #pragma once
 
 #include <optional>
@@ -12,9 +13,6 @@ struct command_result {
     bool interrupted = false; // the user pressed Ctrl-C (SIGINT or SIGQUIT) while it ran
     int error_number = 0;     // why it could not be started (a C library error number)
 };
-
-// Runs `line` with the shell and waits for it; standard output is flushed first.
-command_result run_command(const std::string& line);
 
 // An outside program to start without a shell: its full path, its
 // arguments, and where its standard input and output go.

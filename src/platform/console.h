@@ -1,7 +1,7 @@
 // Console output of the programs' own messages, which are code page 437
 // texts: on a terminal they are shown converted for it (UTF-8 on a UTF-8
 // locale), to files and pipes their bytes go unchanged. One implementation
-// per platform (console_posix.cpp) beside the shared code page 437 tables.
+// per platform (posix/console.cpp) beside the common composition (console.cpp).
 #pragma once
 
 #include <cstdio>
@@ -9,10 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "cp437.h"
+
 // Reads the locale's character set from the environment (LC_CTYPE only), and
 // makes standard output line-buffered when it is not a terminal.
 void console_init();
-bool console_is_utf8();
 
 // `cp437` converted for the console (UTF-8 when the locale asks for it).
 std::string console_text(std::string_view cp437);
@@ -24,12 +25,6 @@ std::string name_for_list(std::string_view name);
 // Whether name_for_list spells `name` whole: false on Windows for a name with
 // a character that code page 437 lacks, whose '?' would match other names.
 bool list_spells_name(std::string_view name);
-std::string cp437_to_utf8(std::string_view cp437);
-// UTF-8 text in code page 437; each character the code page cannot spell,
-// and each byte that is no part of a UTF-8 character, becomes '?'.
-std::string utf8_to_cp437(std::string_view utf8);
-// The Unicode code point of a code page 437 byte.
-char32_t cp437_code_point(unsigned char byte);
 
 // Writes `format` to `stream`, each "%s" replaced by the next value.
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<std::string_view> values = {});

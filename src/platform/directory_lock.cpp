@@ -2,7 +2,7 @@
 #include "directory_lock.h"
 
 #include "console.h"
-#include "file_services.h"
+#include "path_lookup.h"
 
 void say_waiting_for_directory() {
     console_print(stderr, "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n",

@@ -23,9 +23,9 @@ struct search_record {
 };
 
 // Fills `record` with the first entry that matches the last component of
-// `pattern_path`; false when there is none or the directory cannot be read.
-// The attribute mask is taken for the interface's sake: every caller admits all.
-bool find_first(const std::string& pattern_path, std::uint16_t attribute_mask, search_record& record);
+// `pattern_path`, whatever its attributes (every caller admits all and skips
+// what it does not want); false when there is none or the directory cannot be read.
+bool find_first(const std::string& pattern_path, search_record& record);
 bool find_next(search_record& record);
 // Describes the record's entry again, as it stands now (another run may have
 // changed it since the search met it); false when it has gone.

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "directory_search.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void recover_replacements(const std::string& directory,
                           const std::function<void(const replacement_recovery&)>& report) {
     search_record match;
     std::vector<std::string> records, temporaries;
-    if (find_first(in_directory(directory, "*.*"), 0xFFFF, match)) {
+    if (find_first(in_directory(directory, "*.*"), match)) {
         do {
             if (!is_replacement_file(match.name)) continue;
             (match.name.rfind(std::string(record_prefix), 0) == 0 ? records : temporaries).push_back(match.name);

@@ -15,7 +15,8 @@
 #include "dos_path.h"
 #include "dos_text_file.h"
 #include "file_lock.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string working_file_path() { return platform_full_path(description_file_nam
 
 // Puts FILE_ID.DIZ, or the comment alone, into the archive.
 void update_archive(const run_options& options, run_state& state, archive_in_hand& archive) {
-    const std::optional<timespec> archive_time = read_file_time(archive.path, letter_case::exact);
+    const std::optional<timespec> archive_time = read_file_time(archive.path);
     console_print(stdout, "\n%s:\n", {archive.path});
     const bool comment_only = archive.description_found && !options.force_update;
     if (comment_only) {

@@ -13,7 +13,9 @@
 #include "directory_search.h"
 #include "dos_path.h"
 #include "file_replacement.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
+#include "process_environment.h"
 #include "interrupts.h"
 #include "platform_texts.h"
 #include "program_entry.h"
@@ -40,7 +42,7 @@ hook_file take_hook(const std::optional<std::string> (&candidates)[2], const std
     for (const std::optional<std::string>& candidate : candidates) {
         if (!candidate) continue;
         if (is_runnable_hook(*candidate, archive_directory)) return hook_file{*candidate, true};
-        if (file_attributes(*candidate, letter_case::exact).value_or(attribute_directory) & attribute_directory) {
+        if (file_attributes(*candidate).value_or(attribute_directory) & attribute_directory) {
             continue;
         }
         // The program's directory may be the current one: the same file is said once.
@@ -123,7 +125,7 @@ int program_main(int argc, char** argv) {
 
     search_record record;
     std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
-    if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, 0xFFFF, record)) {
+    if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, record)) {
         start_up_error("Fichier non trouv\x82: %s\n\n", options.archive_spec);
     }
     // The searched directory as the file system spells it, then the pattern.

@@ -6,7 +6,7 @@
 
 #include "archive_operations.h"
 #include "file_io.h"
-#include "file_services.h"
+#include "file_facts.h"
 #include "interrupts.h"
 
 int program_main(int, char**) {

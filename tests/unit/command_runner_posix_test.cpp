@@ -2,16 +2,19 @@
 
 #include <sys/stat.h>
 
-#include "shell_quote.h"
 #include "temp_dir.h"
 
 namespace {
 
-class CommandRunnerPosixTest : public temp_dir_test {};
+class CommandRunnerPosixTest : public temp_dir_test {
+protected:
+    // A shell line, run as a program: what the runner does for a hook or an archiver.
+    static command_result shell(const std::string& line) { return run_program({"/bin/sh", {"-c", line}}); }
+};
 
 TEST_F(CommandRunnerPosixTest, WaitsAndReturnsTheExitStatus) {
-    EXPECT_EQ(run_command("exit 3").exit_status, 3);
-    command_result slow = run_command("sleep 0.2; touch late");
+    EXPECT_EQ(shell("exit 3").exit_status, 3);
+    command_result slow = shell("sleep 0.2; touch late");
     EXPECT_TRUE(slow.started);
     EXPECT_EQ(slow.exit_status, 0);
     EXPECT_TRUE(std::filesystem::exists("late"));
@@ -19,23 +22,15 @@ TEST_F(CommandRunnerPosixTest, WaitsAndReturnsTheExitStatus) {
 
 TEST_F(CommandRunnerPosixTest, InheritsEnvironmentAndDirectory) {
     setenv("ZTOOLS_TEST_VALUE", "v", 1);
-    EXPECT_EQ(run_command("test \"$ZTOOLS_TEST_VALUE\" = v && touch here").exit_status, 0);
+    EXPECT_EQ(shell("test \"$ZTOOLS_TEST_VALUE\" = v && touch here").exit_status, 0);
     EXPECT_TRUE(std::filesystem::exists(root_ + "/here"));
 }
 
 TEST_F(CommandRunnerPosixTest, ReportsAnInterrupt) {
-    command_result result = run_command("kill -INT $$");
+    command_result result = shell("kill -INT $$");
     EXPECT_TRUE(result.interrupted);
     EXPECT_EQ(result.exit_status, 130);
-    EXPECT_FALSE(run_command("kill -TERM $$").interrupted);
-}
-
-TEST_F(CommandRunnerPosixTest, QuotesAnyTextAsOneWord) {
-    const std::string hostile = "a b'c\"$(touch CANARY)`touch CANARY`;&|*\n-x";
-    EXPECT_EQ(shell_quote("a'b"), "'a'\\''b'");
-    EXPECT_EQ(run_command("printf %s " + shell_quote(hostile) + " > out").exit_status, 0);
-    EXPECT_EQ(read_file("out"), hostile);
-    EXPECT_FALSE(std::filesystem::exists("CANARY"));
+    EXPECT_FALSE(shell("kill -TERM $$").interrupted);
 }
 
 TEST_F(CommandRunnerPosixTest, StartsAProgramWithItsArgumentsAsTheyAre) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "process_environment.h"
 #include "system_path.h"
 #include "temp_dir.h"
 
@@ -174,7 +175,6 @@ TEST_F(CommandRunnerWin32Test, TakesTheShellFromComspecElseTheSystemsCmd) {
     EXPECT_EQ(run_hook(in_root("PREDIZ.BAT"), "X.ZIP").exit_status, 5);
     SetEnvironmentVariableW(L"COMSPEC", L"Z:\\nowhere\\cmd.exe");
     EXPECT_EQ(run_hook(in_root("PREDIZ.BAT"), "X.ZIP").exit_status, 5);
-    EXPECT_EQ(run_command("exit 7").exit_status, 7);
 }
 
 TEST_F(CommandRunnerWin32Test, FindsArchiversAlongPathNeverInTheCurrentDirectory) {

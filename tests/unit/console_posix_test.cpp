@@ -22,12 +22,12 @@ TEST(ConsolePosix, ConvertsTheMessageButNotItsValues) {
     setenv("LC_ALL", "", 1);
     setenv("LC_CTYPE", "C.UTF-8", 1);
     console_init();
-    ASSERT_TRUE(console_is_utf8());
+    ASSERT_EQ(console_text("\x82"), "\xC3\xA9");
     EXPECT_EQ(printed("Fichier non trouv\x82: %s\n\n", {"/x/\x82.ZIP"}), "Fichier non trouv\xC3\xA9: /x/\x82.ZIP\n\n");
 
     setenv("LC_CTYPE", "C", 1);
     console_init();
-    EXPECT_FALSE(console_is_utf8());
+    EXPECT_EQ(console_text("\x82"), "\x82");
     EXPECT_EQ(printed("Fichier non trouv\x82: %s\n\n", {"A"}), "Fichier non trouv\x82: A\n\n");
     unsetenv("LC_CTYPE");
 }

@@ -1,4 +1,5 @@
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 
 #include <sys/stat.h>
 
@@ -31,7 +32,7 @@ TEST_F(FileServicesPosixTest, ExactMatchWinsThenFirstInByteOrder) {
 TEST_F(FileServicesPosixTest, HidesDotFilesAndTakesNamesExactly) {
     write_file("plain", "x");
     write_file(".hidden", "x");
-    EXPECT_EQ(file_attributes(".hidden", letter_case::exact).value(), attribute_archive | attribute_hidden);
+    EXPECT_EQ(file_attributes(".hidden").value(), attribute_archive | attribute_hidden);
     EXPECT_FALSE(file_exists("PLAIN", letter_case::exact));
     EXPECT_FALSE(delete_file("PLAIN"));
     EXPECT_TRUE(file_exists("plain", letter_case::exact));
@@ -40,12 +41,12 @@ TEST_F(FileServicesPosixTest, HidesDotFilesAndTakesNamesExactly) {
 TEST(DosDateTime, UsesLocalTimeAndHoldsToTheRange) {
     setenv("TZ", "UTC", 1);
     tzset();
-    dos_date_time d = to_dos_date_time(731160000);  // 1993-03-03 12:00:00 UTC
+    dos_date_time d = dos_date_time_of(731160000);  // 1993-03-03 12:00:00 UTC
     EXPECT_EQ(d.date, ((1993 - 1980) << 9) | (3 << 5) | 3);
     EXPECT_EQ(d.time, (12 << 11));
-    EXPECT_EQ(to_dos_date_time(0).date, (1 << 5) | 1);
-    EXPECT_EQ(to_dos_date_time(0).time, 0);
-    dos_date_time late = to_dos_date_time(static_cast<std::time_t>(5000000000LL));
+    EXPECT_EQ(dos_date_time_of(0).date, (1 << 5) | 1);
+    EXPECT_EQ(dos_date_time_of(0).time, 0);
+    dos_date_time late = dos_date_time_of(static_cast<std::time_t>(5000000000LL));
     EXPECT_EQ(late.date, (127 << 9) | (12 << 5) | 31);
 }
 
@@ -55,8 +56,8 @@ TEST_F(DirectorySearchPosixTest, FindsNothingOnADriveAndHidesDotFiles) {
     std::filesystem::create_directory("area");
     write_file("area/.hidden.zip", "z");
     search_record record;
-    EXPECT_FALSE(find_first("Q:/area/*.*", 0xFFFF, record));
-    ASSERT_TRUE(find_first("area/*.zip", 0xFFFF, record));
+    EXPECT_FALSE(find_first("Q:/area/*.*", record));
+    ASSERT_TRUE(find_first("area/*.zip", record));
     EXPECT_EQ(record.name, ".hidden.zip");
     EXPECT_EQ(record.attribute, attribute_archive | attribute_hidden);
 }

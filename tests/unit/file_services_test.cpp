@@ -1,4 +1,5 @@
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 
 #include <cerrno>
 #include <vector>
@@ -24,11 +25,11 @@ TEST_F(FileServicesTest, ExistsAttributesAndDelete) {
     write_file("locked", "x");
     make_read_only("locked");
     std::filesystem::create_directory("dir");
-    EXPECT_EQ(file_attributes("plain", letter_case::exact).value(), attribute_archive);
-    EXPECT_EQ(file_attributes("locked", letter_case::exact).value(), attribute_archive | attribute_read_only);
-    EXPECT_EQ(file_attributes("DIR", letter_case::any).value(), attribute_directory);
-    EXPECT_FALSE(file_attributes("*", letter_case::any).has_value());
-    EXPECT_FALSE(file_attributes("missing", letter_case::any).has_value());
+    EXPECT_EQ(file_attributes("plain").value(), attribute_archive);
+    EXPECT_EQ(file_attributes("locked").value(), attribute_archive | attribute_read_only);
+    EXPECT_EQ(file_attributes(resolve_path("DIR", letter_case::any).value()).value(), attribute_directory);
+    EXPECT_FALSE(file_attributes("*").has_value());
+    EXPECT_FALSE(file_attributes("missing").has_value());
     EXPECT_TRUE(file_exists("PLAIN", letter_case::any));
     EXPECT_TRUE(file_exists("dir", letter_case::any));
     EXPECT_TRUE(delete_file("plain"));
@@ -43,10 +44,10 @@ TEST_F(FileServicesTest, CopiesModificationTimes) {
     // In steps that every platform keeps: Windows counts time in 100 ns.
     timespec when{740000000, 123456700};
     ASSERT_TRUE(set_file_time("a", when));
-    timespec read = read_file_time("A", letter_case::any).value();
+    timespec read = read_file_time(resolve_path("A", letter_case::any).value()).value();
     EXPECT_EQ(read.tv_sec, when.tv_sec);
     EXPECT_EQ(read.tv_nsec, when.tv_nsec);
-    EXPECT_FALSE(read_file_time("missing", letter_case::any).has_value());
+    EXPECT_FALSE(read_file_time("missing").has_value());
     EXPECT_FALSE(set_file_time("missing", when));
 }
 
@@ -64,7 +65,7 @@ protected:
     std::vector<std::string> names_matching(const std::string& pattern) {
         std::vector<std::string> names;
         search_record record;
-        for (bool more = find_first(pattern, 0xFFFF, record); more; more = find_next(record)) names.push_back(record.name);
+        for (bool more = find_first(pattern, record); more; more = find_next(record)) names.push_back(record.name);
         return names;
     }
 };
@@ -88,7 +89,7 @@ TEST_F(DirectorySearchTest, FillsTheRecordFields) {
     make_read_only("locked.zip");
     std::filesystem::create_directory("dir.zip");
     search_record record;
-    ASSERT_TRUE(find_first(in_root("*.zip"), 0xFFFF, record));
+    ASSERT_TRUE(find_first(in_root("*.zip"), record));
     EXPECT_EQ(record.name, "dir.zip");
     EXPECT_EQ(record.attribute & attribute_directory, attribute_directory);
     ASSERT_TRUE(find_next(record));
@@ -104,7 +105,7 @@ TEST_F(DirectorySearchTest, FillsTheRecordFields) {
 TEST_F(DirectorySearchTest, NeverMeetsEntriesMadeAfterItStarted) {
     write_file("a.zip", "z");
     search_record record;
-    ASSERT_TRUE(find_first("*.zip", 0xFFFF, record));
+    ASSERT_TRUE(find_first("*.zip", record));
     write_file("b.zip", "z");
     EXPECT_FALSE(find_next(record));
 }

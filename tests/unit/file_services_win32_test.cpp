@@ -1,4 +1,5 @@
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 
 #include <windows.h>
 
@@ -52,10 +53,10 @@ TEST_F(DrivesTest, ADriveAndARelativePathWorkAsOnMsDos) {
     EXPECT_TRUE(file_exists("U:LIST.TXT", letter_case::exact));
     EXPECT_EQ(resolve_path("U:\\area\\list.txt", letter_case::any).value(), "U:\\AREA\\LIST.TXT");
     search_record record;
-    ASSERT_TRUE(find_first("U:*.TXT", 0xFFFF, record));
+    ASSERT_TRUE(find_first("U:*.TXT", record));
     EXPECT_EQ(record.name, "LIST.TXT");
     EXPECT_EQ(record.directory, "U:");
-    ASSERT_TRUE(find_first("U:\\AREA\\*.TXT", 0xFFFF, record));
+    ASSERT_TRUE(find_first("U:\\AREA\\*.TXT", record));
     EXPECT_EQ(record.directory, "U:\\AREA\\");
     stream_input list;
     EXPECT_FALSE(list.open("U:LIST.TXT"));
@@ -95,14 +96,14 @@ TEST(FileTime, ConvertsToTimespecAndBack) {
 
 // The tests run with TZ=UTC (set by CTest), which wine follows.
 TEST(FileTime, GivesTheMsDosFormsHeldToTheirRange) {
-    const dos_date_time may_1994 = dos_date_time_from_filetime(filetime_from_time(768227696));  // 1994-05-06 12:34:56
+    const dos_date_time may_1994 = pack_dos_date_time(local_time_of_filetime(filetime_from_time(768227696)));  // 1994-05-06 12:34:56
     EXPECT_EQ(may_1994.date, 0x1CA6);
     EXPECT_EQ(may_1994.time, 0x645C);
-    const dos_date_time odd = to_dos_date_time(768227697);  // an odd second rounds down
+    const dos_date_time odd = dos_date_time_of(768227697);  // an odd second rounds down
     EXPECT_EQ(odd.time, 0x645C);
-    EXPECT_EQ(to_dos_date_time(0).date, (1 << 5) | 1);
-    EXPECT_EQ(to_dos_date_time(0).time, 0);
-    const dos_date_time late = to_dos_date_time(static_cast<std::time_t>(5000000000LL));
+    EXPECT_EQ(dos_date_time_of(0).date, (1 << 5) | 1);
+    EXPECT_EQ(dos_date_time_of(0).time, 0);
+    const dos_date_time late = dos_date_time_of(static_cast<std::time_t>(5000000000LL));
     EXPECT_EQ(late.date, (127 << 9) | (12 << 5) | 31);
     EXPECT_EQ(late.time, (23 << 11) | (59 << 5) | 29);
 }
@@ -133,7 +134,7 @@ TEST_F(FileServicesWin32Test, OpensFilesNamedLikeDevicesAsFiles) {
     }
     search_record record;
     std::vector<std::string> found;
-    for (bool more = find_first(in_root("*.*"), 0xFFFF, record); more; more = find_next(record)) {
+    for (bool more = find_first(in_root("*.*"), record); more; more = find_next(record)) {
         if (record.name != "." && record.name != "..") found.push_back(record.name + ":" + std::to_string(record.size));
     }
     EXPECT_EQ(found, (std::vector<std::string>{"aux.zip:12", "com1.zip:13", "con:8", "nul.txt:12", "prn.zip:12"}));
@@ -168,10 +169,10 @@ TEST_F(FileServicesWin32Test, SearchesGiveTheDosAttributesAndLargeSizes) {
     ASSERT_TRUE(SetFileInformationByHandle(large, FileEndOfFileInfo, &end, sizeof end));
     CloseHandle(large);
     search_record record;
-    ASSERT_TRUE(find_first(in_root("*.ZIP"), 0xFFFF, record));
+    ASSERT_TRUE(find_first(in_root("*.ZIP"), record));
     EXPECT_EQ(record.name, "hidden.zip");
     EXPECT_EQ(record.attribute, attribute_hidden | attribute_system | attribute_archive);
-    EXPECT_EQ(file_attributes("HIDDEN.ZIP", letter_case::any).value(), attribute_hidden | attribute_system | attribute_archive);
+    EXPECT_EQ(file_attributes("HIDDEN.ZIP").value(), attribute_hidden | attribute_system | attribute_archive);
     ASSERT_TRUE(find_next(record));
     EXPECT_EQ(record.size, 5ull << 30);
 }
@@ -213,7 +214,7 @@ TEST_F(FileServicesWin32Test, PlacesTheWorkingFileAsANewFileOnly) {
     EXPECT_EQ(read_file("FILE_ID.DIZ"), "stale");
     EXPECT_FALSE(place_new_file("FILE_ID.DIZ", "new", 3, 768227696, true));
     EXPECT_EQ(read_file("FILE_ID.DIZ"), "new");
-    EXPECT_EQ(read_file_time("FILE_ID.DIZ", letter_case::exact).value().tv_sec, 768227696);
+    EXPECT_EQ(read_file_time("FILE_ID.DIZ").value().tv_sec, 768227696);
 }
 
 TEST_F(FileServicesWin32Test, RemovesTheWorkingFileWhileItIsOpen) {
@@ -246,7 +247,7 @@ TEST_F(FileServicesWin32Test, TheDirectoryLockExcludesASecondRunOnly) {
     write_file("new.zip", "z");
     EXPECT_TRUE(delete_file("new.zip"));
     search_record record;
-    EXPECT_TRUE(find_first(in_root("*.*"), 0xFFFF, record));
+    EXPECT_TRUE(find_first(in_root("*.*"), record));
 }
 
 }  // namespace

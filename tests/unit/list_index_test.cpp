@@ -6,6 +6,7 @@
 
 #include "description_builder.h"
 #include "entry_rule.h"
+#include "file_facts.h"
 #include "temp_dir.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(ListIndexTest, ReadsTheListAgainWhenItChanged) {
     EXPECT_EQ(found(*list, index, {"NEW.ZIP", "NEW"}), "Appended\n");
 
     // The same size, written a moment later (Windows counts time in 100 ns).
-    const timespec before = read_file_time("list.txt", letter_case::exact).value();
+    const timespec before = read_file_time("list.txt").value();
     write_file("list.txt", entry("NEW.ZIP", "Before") + entry("GAME.ZIP", "Appended"));
     timespec later = before;
     later.tv_nsec = (later.tv_nsec / 100 * 100 + 100) % 1000000000;
@@ -136,7 +137,7 @@ TEST_F(ListIndexTest, AnIndexThatNoLongerFitsFallsBackToReading) {
     // Rewritten in place with the same size and modification time: the index
     // points at a line of another name, which the lookup notices.
     write_file("list.txt", "AAAA.LBR\r\nGAME.ARJ first\r\n");
-    const timespec before = read_file_time("list.txt", letter_case::exact).value();
+    const timespec before = read_file_time("list.txt").value();
     list_index index;
     auto list = dos_text_reader::open("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, {"GAME.ZIP", "GAME"}), "");

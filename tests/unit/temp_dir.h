@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "file_services.h"
+#include "path_lookup.h"
 
 class temp_dir_test : public ::testing::Test {
 protected:

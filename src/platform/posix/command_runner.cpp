@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "console.h"
-#include "file_services.h"
-#include "shell_quote.h"
+#include "process_environment.h"
 #include "wildcard.h"
 
 extern char** environ;
@@ -87,8 +86,6 @@ command_result spawn_and_wait(const char* path, const std::vector<std::string>& 
 
 }  // namespace
 
-command_result run_command(const std::string& line) { return spawn_and_wait("/bin/sh", {"sh", "-c", line}, nullptr); }
-
 command_result run_program(const program_call& call) {
     // No shell: the arguments reach the program as they are, whatever they hold.
     posix_spawn_file_actions_t actions;
@@ -123,16 +120,6 @@ command_result run_hook(const std::string& hook_path, const std::string& argumen
     }
     if (!result.started) say_hook_not_started(hook_path, result.error_number);
     return result;
-}
-
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    quoted += '\'';
-    return quoted;
 }
 
 std::optional<std::string> find_program_on_path(const std::string& name) {

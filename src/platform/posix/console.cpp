@@ -26,8 +26,6 @@ void console_init() {
     utf8_console = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-bool console_is_utf8() { return utf8_console; }
-
 std::string console_text(std::string_view cp437) {
     return utf8_console ? cp437_to_utf8(cp437) : std::string(cp437);
 }

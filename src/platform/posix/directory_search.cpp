@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 
 #include "entry_attributes.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 #include "wildcard.h"
 
 bool describe_entry(search_record& record, const std::string& name) {
@@ -14,14 +15,14 @@ bool describe_entry(search_record& record, const std::string& name) {
     if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return false;
     record.name = name;
     record.attribute = entry_attributes(info, name);
-    dos_date_time stamp = to_dos_date_time(info.st_mtim.tv_sec);
+    dos_date_time stamp = dos_date_time_of(info.st_mtim.tv_sec);
     record.date = stamp.date;
     record.time = stamp.time;
     record.size = static_cast<std::uint64_t>(info.st_size);
     return true;
 }
 
-bool find_first(const std::string& pattern_path, std::uint16_t /*attribute_mask*/, search_record& record) {
+bool find_first(const std::string& pattern_path, search_record& record) {
     record = search_record{};
     std::string::size_type slash = pattern_path.rfind('/');
     std::string directory = slash == std::string::npos ? "" : pattern_path.substr(0, slash + 1);

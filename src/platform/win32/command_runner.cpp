@@ -13,7 +13,9 @@
 #include "win32_error.h"
 #include "console.h"
 #include "dos_path.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
+#include "process_environment.h"
 #include "system_path.h"
 
 namespace {
@@ -156,11 +158,6 @@ bool same_directory(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-command_result run_command(const std::string& line) {
-    const std::string shell = command_shell();
-    return start_with_our_handles(shell, program_command_line(shell, {}) + " /c " + line);
-}
 
 command_result run_program(const program_call& call) {
     // No shell: the arguments reach the program as they are, whatever they hold.

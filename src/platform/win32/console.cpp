@@ -46,9 +46,6 @@ void console_init() {
     if (!is_console(GetStdHandle(STD_ERROR_HANDLE))) std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
-// The console takes UTF-16, never UTF-8.
-bool console_is_utf8() { return false; }
-
 std::string console_text(std::string_view cp437) { return std::string(cp437); }
 
 std::string console_value(std::string_view value) { return utf8_to_cp437(value); }

@@ -6,16 +6,11 @@
 
 #include "console.h"
 #include "dos_path.h"
-#include "file_services.h"
+#include "path_lookup.h"
+#include "file_facts.h"
 #include "file_time.h"
 #include "system_path.h"
 #include "wildcard.h"
-
-namespace {
-
-constexpr DWORD dos_attribute_bits = 0x3F;
-
-}  // namespace
 
 bool describe_entry(search_record& record, const std::string& name) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -31,14 +26,14 @@ bool describe_entry(search_record& record, const std::string& name) {
     }
     record.name = name;
     record.attribute = static_cast<std::uint8_t>(data.dwFileAttributes & dos_attribute_bits);
-    const dos_date_time stamp = dos_date_time_from_filetime(data.ftLastWriteTime);
+    const dos_date_time stamp = pack_dos_date_time(local_time_of_filetime(data.ftLastWriteTime));
     record.date = stamp.date;
     record.time = stamp.time;
     record.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
 
-bool find_first(const std::string& pattern_path, std::uint16_t /*attribute_mask*/, search_record& record) {
+bool find_first(const std::string& pattern_path, search_record& record) {
     record = search_record{};
     std::string::size_type separator = pattern_path.find_last_of("\\/");
     // A drive and a pattern alone (C:*.ZIP) search that drive's current directory.

@@ -19,10 +19,6 @@ FILETIME from_ticks(std::int64_t count) {
     return time;
 }
 
-constexpr dos_date_time earliest = {(1 << 5) | 1, 0};
-constexpr dos_date_time latest = {static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31),
-                                  static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29)};
-
 }  // namespace
 
 timespec timespec_from_filetime(const FILETIME& time) {
@@ -46,15 +42,10 @@ FILETIME filetime_from_timespec(const timespec& time) {
 
 FILETIME filetime_from_time(std::time_t time) { return filetime_from_timespec(timespec{time, 0}); }
 
-dos_date_time dos_date_time_from_filetime(const FILETIME& time) {
+calendar_time local_time_of_filetime(const FILETIME& time) {
     SYSTEMTIME utc, local;
-    if (!FileTimeToSystemTime(&time, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return earliest;
-    if (local.wYear < 1980) return earliest;
-    if (local.wYear > 2107) return latest;
-    FILETIME local_time;
-    dos_date_time result;
-    if (!SystemTimeToFileTime(&local, &local_time) || !FileTimeToDosDateTime(&local_time, &result.date, &result.time)) {
-        return earliest;
+    if (!FileTimeToSystemTime(&time, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+        return calendar_time{};
     }
-    return result;
+    return calendar_time{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
 }

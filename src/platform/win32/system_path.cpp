@@ -155,3 +155,5 @@ std::wstring system_path(const std::string& path) {
     use_short_names(wide, root_end);
     return wide;
 }
+
+DWORD attributes_of(const std::string& path) { return GetFileAttributesW(system_path(path).c_str()); }

@@ -29,3 +29,8 @@ bool has_forbidden_character(std::wstring_view name);
 // short name where it has one. A path whose full path cannot be formed is
 // handed over as it is, for the system to refuse.
 std::wstring system_path(const std::string& path);
+
+// The attributes of the entry `path` names, INVALID_FILE_ATTRIBUTES for none.
+DWORD attributes_of(const std::string& path);
+// What Windows keeps of the MS-DOS attribute bits.
+constexpr DWORD dos_attribute_bits = 0x3F;

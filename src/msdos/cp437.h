@@ -1,0 +1,13 @@
+// Code page 437, the MS-DOS character set in which the programs' texts and
+// lists are written, and its conversions to and from UTF-8. Pure.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string cp437_to_utf8(std::string_view cp437);
+// UTF-8 text in code page 437; each character the code page cannot spell,
+// and each byte that is no part of a UTF-8 character, becomes '?'.
+std::string utf8_to_cp437(std::string_view utf8);
+// The Unicode code point of a code page 437 byte.
+char32_t cp437_code_point(unsigned char byte);
