@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "file_replacement.h"
+#include "cp437.h"
 #include "file_facts.h"
 #include "interrupts.h"
 #include "member_decoder.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr std::size_t max_comment_length = 0xFFFF;
-constexpr char ctrl_z = 0x1A;
 // Stored data a 1 MiB description could need, with room for a method's overhead.
 constexpr std::uint64_t max_stored_description = 2 * max_description_member + 65536;
 constexpr std::uint16_t unix_system = 3;

@@ -10,6 +10,7 @@
 
 #include "archive_operations.h"
 #include "console.h"
+#include "exit_status.h"
 #include "directory_lock.h"
 #include "file_lock.h"
 #include "file_replacement.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int exit_no_output = 1;
-constexpr int exit_write_error = 2;
-constexpr int exit_interrupted = 130;
 
 struct scan_output {
     std::unique_ptr<dos_text_writer> stream;
@@ -70,9 +68,9 @@ int end_of_run(scan_output& output) {
     delete_file(description_file_name);
     if (!written) {
         console_print(stderr, "Erreur \x82" "criture fichier en sortie : %s\n", {output.name});
-        return exit_write_error;
+        return exit_working_file_error;
     }
-    return 0;
+    return exit_success;
 }
 
 // The working file could not be written: the run cannot tell descriptions
@@ -81,7 +79,7 @@ int end_of_run(scan_output& output) {
     end_of_run(output);
     const std::string path = platform_full_path(description_file_name).value_or(description_file_name);
     console_print(stderr, "Can't open output file: %s: %s\n", {path, std::strerror(error_number)});
-    std::exit(exit_write_error);
+    std::exit(exit_working_file_error);
 }
 
 void list_one(const archivers& tools, search_record& match, list_writer& writer, scan_output& output) {
@@ -144,7 +142,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
     // From here on the area is read and the working file used: one run at a time in this directory.
     const directory_lock lock = lock_current_directory(say_waiting_for_directory);
     scan_output output;
-    if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) return exit_no_output;
+    if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) return exit_start_up_error;
     if (argc >= 3) {
         output.created = !file_exists(argv[2], letter_case::any);
         output.stream = dos_text_writer::append(argv[2]);
@@ -152,7 +150,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         output.is_file = true;
         if (!output.stream) {
             console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {argv[2]});
-            return exit_no_output;
+            return exit_start_up_error;
         }
     } else {
         output.stream = dos_text_writer::standard_output();
@@ -165,12 +163,12 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
     if (!search_path || !find_first(*search_path, match)) {
         output.stream->close();
         console_print(stderr, "Fichier non trouv\x82: %s\n", {search_path.value_or(argument)});
-        return exit_no_output;
+        return exit_start_up_error;
     }
     const archivers tools = find_archivers();
     if (!keep_users_working_file()) {
         output.stream->close();
-        return exit_write_error;
+        return exit_working_file_error;
     }
     recover_interrupted_changes(match.directory.empty() ? "." : match.directory);
     install_interrupt_handlers(description_file_name);

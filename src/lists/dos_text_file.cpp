@@ -1,6 +1,8 @@
 // MS-DOS text-mode reading and writing over the platform's sequential files.
 #include "dos_text_file.h"
 
+#include "cp437.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -15,7 +17,6 @@ namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
 constexpr std::size_t first_read_after_seek = 4096;
-constexpr char ctrl_z = 0x1A;
 
 // The first LF in [at, at + size), or nullptr. List lines are short, so an
 // inline 16-byte scan beats a call to memchr for each.

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The byte that ends an MS-DOS text where it stands, on reading (Ctrl-Z).
+constexpr char ctrl_z = 0x1A;
+
 std::string cp437_to_utf8(std::string_view cp437);
 // UTF-8 text in code page 437; each character the code page cannot spell,
 // and each byte that is no part of a UTF-8 character, becomes '?'.

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "console.h"
+#include "platform_texts.h"
 #include "path_lookup.h"
 
 void say_hook_not_started(const std::string& hook_path, int error_number) {
-    console_print(stderr, "%s n'a pas pu \x88tre lanc\x82: %s\n",
+    console_print(stderr, hook_not_started_text,
                   {platform_full_path(hook_path).value_or(hook_path), std::strerror(error_number)});
 }

@@ -2,9 +2,9 @@
 #include "directory_lock.h"
 
 #include "console.h"
+#include "platform_texts.h"
 #include "path_lookup.h"
 
 void say_waiting_for_directory() {
-    console_print(stderr, "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n",
-                  {platform_full_path("").value_or(".")});
+    console_print(stderr, waiting_for_directory_text, {platform_full_path("").value_or(".")});
 }

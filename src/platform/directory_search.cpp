@@ -1,6 +1,7 @@
 // The platforms' common part of the directory search: the names taken when
 // it starts, sorted in byte order and yielded one by one.
 #include "directory_search.h"
+#include "directory_search_parts.h"
 
 #include <algorithm>
 

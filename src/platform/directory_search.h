@@ -1,7 +1,7 @@
 // Wildcard directory search. A search takes the matching entries of its
 // directory when it starts ("." and ".." included), sorted by name in byte
 // order, and yields them one by one; entries made later are never met. One
-// implementation per platform (directory_search_posix.cpp) beside the common
+// implementation per platform (posix/directory_search.cpp) beside the common
 // part (directory_search.cpp).
 #pragma once
 
@@ -30,11 +30,3 @@ bool find_next(search_record& record);
 // Describes the record's entry again, as it stands now (another run may have
 // changed it since the search met it); false when it has gone.
 bool refresh_entry(search_record& record);
-
-// The parts that find_first and find_next share. The platform's
-// (directory_search_posix.cpp): fills the record's entry fields for the entry
-// `name` of the record's directory; false when it has gone since the search
-// started. The common one (directory_search.cpp): sorts the names that
-// find_first took into `pending` and yields the first.
-bool describe_entry(search_record& record, const std::string& name);
-bool begin_yielding(search_record& record, const std::string& directory);

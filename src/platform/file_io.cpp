@@ -3,11 +3,24 @@
 #include "file_io.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 bool operator==(const file_identity& a, const file_identity& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
            a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
+}
+
+std::string error_text(file_error error) { return std::strerror(error.code); }
+
+file_error truncated_data_error() { return file_error{EIO}; }
+
+void output_file::adopt(std::intptr_t handle, const std::string& path) {
+    close();
+    handle_ = handle;
+    position_ = 0;
+    path_ = path;
 }
 
 void stream_output::adopt(std::intptr_t handle, bool owned) {

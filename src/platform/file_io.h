@@ -141,7 +141,8 @@ public:
     std::intptr_t native_handle() const { return handle_; }
 
 private:
-    file_error adopt(std::intptr_t handle, const std::string& path);
+    // Closes what was open and takes `handle`, an open file at `path` (file_io.cpp).
+    void adopt(std::intptr_t handle, const std::string& path);
 
     std::intptr_t handle_ = -1;
     std::uint64_t position_ = 0;

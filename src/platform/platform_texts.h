@@ -1,6 +1,6 @@
-// The few message texts that differ by platform, in code page 437: what a
-// user is told depends on the platform's shell. One implementation per
-// platform (platform_texts_posix.cpp).
+// Every message text of the platform layer, in code page 437: what a user is
+// told depends on the platform's shell and rules. One file of texts per
+// platform (posix/platform_texts.cpp); each "%s" is filled by console_print.
 #pragma once
 
 // The platform's name in ZTAG's banner.
@@ -11,3 +11,14 @@ extern const char archive_as_list_hint[];
 // Said when the output of ZLIST or ZINDENT is a ZIP archive: its first %s is
 // the output, its second the program's name.
 extern const char archive_as_output_message[];
+
+// A hook that could not be started: its path and the system's reason.
+extern const char hook_not_started_text[];
+// A hook that the platform's rule keeps from running: its path (twice on POSIX).
+extern const char hook_not_runnable_text[];
+// Windows: a hook not run for an archive whose path cmd.exe would read again: the hook, the path.
+extern const char hook_path_not_passed_text[];
+// Windows: a name that wine shows but Windows cannot open: the path.
+extern const char name_not_opened_text[];
+// The wait for another run in the current directory: the directory.
+extern const char waiting_for_directory_text[];

@@ -82,10 +82,10 @@ void update_archive(const run_options& options, run_state& state, archive_in_han
 // Writes FILE_ID.DIZ, whole or not at all.
 void write_description_file(const std::string& description) {
     std::unique_ptr<dos_text_writer> out = dos_text_writer::create(description_file_name);
-    if (!out) fatal_error(2, working_file_path());
+    if (!out) fatal_error(exit_working_file_error, working_file_path());
     out->write(description);
     // A description that did not fully reach the disk must not go into the archive.
-    if (!out->close()) fatal_error(2, working_file_path());
+    if (!out->close()) fatal_error(exit_working_file_error, working_file_path());
 }
 
 // Looks the archive up in the file list; on an entry with a description,
@@ -93,9 +93,9 @@ void write_description_file(const std::string& description) {
 // archive gets nothing from the list.
 void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
     std::unique_ptr<dos_text_reader> list = dos_text_reader::open(options.file_list_path, letter_case::any);
-    if (!list) fatal_error(1, options.file_list_path);
+    if (!list) fatal_error(exit_start_up_error, options.file_list_path);
     found_entry entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
-    if (entry.status == read_status::error) fatal_error(3, options.file_list_path);
+    if (entry.status == read_status::error) fatal_error(exit_list_read_error, options.file_list_path);
     // Closed before the hooks run, which may replace the list (Windows replaces no open file).
     list.reset();
     if (entry.status == read_status::end_of_file) {
@@ -125,14 +125,14 @@ void process_archive(const run_options& options, run_state& state, const std::st
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
 
     // A working file that cannot be removed would be taken for this archive's description.
-    if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(2, working_file_path());
+    if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(exit_working_file_error, working_file_path());
     // With /F the list writes FILE_ID.DIZ anew: the archive is only asked whether it has one.
     operation_result extracted = extract_description(options.archive_tools, archive.path,
                                                      options.force_update ? extraction::probe : extraction::keep_existing);
     if (extracted.interrupted) end_of_run(exit_interrupted);
     if (extracted.status == extraction_status::working_file_error) {
         errno = extracted.error_number;
-        fatal_error(2, working_file_path());
+        fatal_error(exit_working_file_error, working_file_path());
     }
 
     if (extracted.status == extraction_status::damaged_archive) {
@@ -162,15 +162,16 @@ void process_archive(const run_options& options, run_state& state, const std::st
     find_list_entry(options, state, archive);
 }
 
-void fatal_error(int code, const std::string& path) {
+void fatal_error(exit_status code, const std::string& path) {
     const int error_number = errno;
-    const char* message = code == 1 ? "Can't open input file" : code == 2 ? "Can't open output file"
-                                                                          : "Error processing file";
+    const char* message = code == exit_start_up_error       ? "Can't open input file"
+                          : code == exit_working_file_error ? "Can't open output file"
+                                                            : "Error processing file";
     console_print(stderr, "%s: %s: %s\n", {message, path, std::strerror(error_number)});
     std::exit(code);
 }
 
-void end_of_run(int status) {
+void end_of_run(exit_status status) {
     delete_file(description_file_name);
     std::exit(status);
 }

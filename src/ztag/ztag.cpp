@@ -70,7 +70,7 @@ bool names_an_entry(const std::string& filespec) { return !filespec.empty() && !
     console_print(stdout, format, {value});
     if (hint != nullptr) console_print(stdout, hint);
     show_usage();
-    std::exit(1);
+    std::exit(exit_start_up_error);
 }
 
 // The switches: every argument from the third on, /F and /D in any case and
@@ -92,10 +92,10 @@ int program_main(int argc, char** argv) {
     switch (standard_request_of(argc, argv)) {
     case standard_request::help:
         show_usage();
-        return 0;
+        return exit_success;
     case standard_request::version:
         console_print(stdout, "ZTAG %s\n", {program_version});
-        return 0;
+        return exit_success;
     case standard_request::none:
         break;
     }
@@ -106,7 +106,7 @@ int program_main(int argc, char** argv) {
         options.archive_spec = ascii_upper(typed_spec);
         if (options.archive_spec == "/?") {
             show_usage();
-            return 0;
+            return exit_success;
         }
     }
     if (argc >= 3) options.typed_list_path = argv[2];
@@ -136,7 +136,7 @@ int program_main(int argc, char** argv) {
     options.post_hook = find_hook("POSTDIZ.BAT", "POSTDIZ", program_parts, record.directory);
     options.archive_tools = find_archivers();
 
-    if (!keep_users_working_file()) std::exit(2);
+    if (!keep_users_working_file()) std::exit(exit_working_file_error);
     recover_interrupted_changes(record.directory.empty() ? "." : record.directory);
     install_interrupt_handlers(description_file_name);
 
@@ -151,5 +151,5 @@ int program_main(int argc, char** argv) {
         ++processed_count;
     } while (find_next(record));
 
-    end_of_run(state.update_failed ? exit_update_failed : 0);
+    end_of_run(state.update_failed ? exit_update_failed : exit_success);
 }

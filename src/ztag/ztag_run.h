@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive_operations.h"
+#include "exit_status.h"
 #include "list_index.h"
 
 struct hook_file {
@@ -30,6 +31,3 @@ struct run_state {
     // Set when an archive could not be updated: the run then ends with status 4.
     bool update_failed = false;
 };
-
-constexpr int exit_update_failed = 4;
-constexpr int exit_interrupted = 130;

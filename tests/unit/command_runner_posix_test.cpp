@@ -9,7 +9,7 @@ namespace {
 class CommandRunnerPosixTest : public temp_dir_test {
 protected:
     // A shell line, run as a program: what the runner does for a hook or an archiver.
-    static command_result shell(const std::string& line) { return run_program({"/bin/sh", {"-c", line}}); }
+    static command_result shell(const std::string& line) { return run_program({"/bin/sh", {"-c", line}, "", false}); }
 };
 
 TEST_F(CommandRunnerPosixTest, WaitsAndReturnsTheExitStatus) {

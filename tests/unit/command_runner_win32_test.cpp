@@ -78,8 +78,6 @@ TEST(BatchCommandLine, QuotesAsTheRustStandardLibrary) {
         {"c1\xC2\x85", "\"c1\xC2\x85\""},
         {"a\"b", "\"a\"\"b\""},
         {"a\\\"b", "\"a\\\\\"\"b\""},
-        {"100%", "\"100%%cd:~,%\""},
-        {"%PATH%", "\"%%cd:~,%PATH%%cd:~,%\""},
     };
     for (const quoting_case& c : cases) {
         std::string line;

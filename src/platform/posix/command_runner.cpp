@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console.h"
+#include "platform_texts.h"
 #include "process_environment.h"
 #include "wildcard.h"
 
@@ -106,8 +107,7 @@ bool is_runnable_hook(const std::string& path, const std::string& /*archive_dire
 }
 
 void say_hook_not_runnable(const std::string& shown) {
-    console_print(stderr, "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n",
-                  {shown, shown});
+    console_print(stderr, hook_not_runnable_text, {shown, shown});
 }
 
 command_result run_hook(const std::string& hook_path, const std::string& argument) {

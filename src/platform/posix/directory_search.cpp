@@ -1,5 +1,6 @@
 // Wildcard directory search on POSIX.
 #include "directory_search.h"
+#include "directory_search_parts.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -22,10 +22,6 @@ int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-std::string error_text(file_error error) { return std::strerror(error.code); }
-
-file_error truncated_data_error() { return file_error{EIO}; }
-
 input_file::~input_file() { close(); }
 
 void input_file::close() {
@@ -97,24 +93,23 @@ int create_locked_nameless(const std::string& directory, const std::string& pref
 file_error output_file::create_unique(const std::string& directory, const std::string& prefix) {
     std::string path;
     const int nameless = create_locked_nameless(directory, prefix, path);
-    if (nameless >= 0) return adopt(nameless, path);
+    if (nameless >= 0) {
+        adopt(nameless, path);
+        return {};
+    }
     // Where files cannot be made nameless: named at once, locked right after.
     path = directory + "/" + prefix + "XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
-    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
-    return adopt(fd, path);
+    if (fd < 0) return last_error();
+    flock(fd, LOCK_EX | LOCK_NB);
+    adopt(fd, path);
+    return {};
 }
 
 file_error output_file::open_existing(const std::string& path) {
-    return adopt(::open(path.c_str(), O_WRONLY | O_CLOEXEC), path);
-}
-
-file_error output_file::adopt(std::intptr_t handle, const std::string& path) {
-    if (handle < 0) return last_error();
-    close();
-    handle_ = handle;
-    position_ = 0;
-    path_ = path;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    adopt(fd, path);
     return {};
 }
 

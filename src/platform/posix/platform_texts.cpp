@@ -5,3 +5,9 @@ const char banner_platform[] = "POSIX";
 const char archive_as_list_hint[] = "Mettez la sp\x82" "cification entre apostrophes: ztag '*.ZIP'\n\n";
 const char archive_as_output_message[] =
     "%s est une archive ZIP: mettez la sp\x82" "cification entre apostrophes: %s '*.ZIP'\n";
+const char hook_not_started_text[] = "%s n'a pas pu \x88tre lanc\x82: %s\n";
+const char hook_not_runnable_text[] =
+    "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n";
+const char hook_path_not_passed_text[] = "";
+const char name_not_opened_text[] = "";
+const char waiting_for_directory_text[] = "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n";

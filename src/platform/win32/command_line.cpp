@@ -70,8 +70,6 @@ void append_batch_argument(std::string& line, const std::string& argument) {
             if (c == '"') {
                 line.append(backslashes, '\\');
                 line += '"';
-            } else if (c == '%' || c == '\r') {
-                line += "%%cd:~,";
             }
             backslashes = 0;
         }

@@ -18,8 +18,8 @@ std::string program_command_line(const std::string& program, const std::vector<s
 
 // Appends `argument` as a batch file's argument: quoted when empty, ending
 // with '\', or holding any ASCII character but letters, digits and
-// #$*+-./:?@\_, or a control character; inside, a quote doubled, each '%'
-// written %%cd:~,% (an empty part of %cd%, so that no %NAME% can form).
+// #$*+-./:?@\_, or a control character; inside, a quote doubled. A '%' or a
+// CR never reaches it: batch_command_line refuses them.
 void append_batch_argument(std::string& line, const std::string& argument);
 
 // The line on which `shell` (cmd.exe) runs the batch file `script` with

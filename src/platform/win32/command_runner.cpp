@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "win32_error.h"
 #include "console.h"
+#include "platform_texts.h"
 #include "dos_path.h"
 #include "path_lookup.h"
 #include "file_facts.h"
@@ -180,10 +181,7 @@ bool is_runnable_hook(const std::string& path, const std::string& archive_direct
 }
 
 void say_hook_not_runnable(const std::string& shown) {
-    console_print(stderr,
-                  "%s n'est pas lanc\x82: il est dans le r\x82pertoire des archives trait\x82" "es, o\x97 arrivent les "
-                  "envois (placez-le dans le r\x82pertoire du programme)\n",
-                  {shown});
+    console_print(stderr, hook_not_runnable_text, {shown});
 }
 
 command_result run_hook(const std::string& hook_path, const std::string& argument) {
@@ -191,10 +189,7 @@ command_result run_hook(const std::string& hook_path, const std::string& argumen
     const std::string shell = command_shell();
     const std::optional<std::string> line = batch_command_line(shell, script, argument);
     if (!line) {
-        console_print(stderr,
-                      "%s n'est pas lanc\x82 pour %s: le chemin contient %, \", un retour chariot ou un saut de "
-                      "ligne, que cmd.exe interpr\x82terait\n",
-                      {script, argument});
+        console_print(stderr, hook_path_not_passed_text, {script, argument});
         return command_result{};
     }
     command_result result = start_with_our_handles(shell, *line);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <io.h>
 
+#include "transfer.h"
+
 namespace {
 
 bool is_console(HANDLE handle) {
@@ -21,16 +23,11 @@ bool write_console(HANDLE handle, std::string_view cp437) {
     std::wstring text;
     text.reserve(cp437.size());
     for (char c : cp437) text += static_cast<wchar_t>(cp437_code_point(static_cast<unsigned char>(c)));
-    const wchar_t* at = text.data();
-    for (std::size_t left = text.size(); left > 0;) {
-        DWORD written = 0;
-        const DWORD part = static_cast<DWORD>(left < 16384 ? left : 16384);
-        if (!WriteConsoleW(handle, at, part, &written, nullptr) || written == 0) {
-            errno = EIO;
-            return false;
-        }
-        at += written;
-        left -= written;
+    if (!transfer_whole(text.size(), 16384, [&](std::size_t done, DWORD part, DWORD& moved) {
+            return WriteConsoleW(handle, text.data() + done, part, &moved, nullptr) != 0;
+        })) {
+        errno = EIO;
+        return false;
     }
     return true;
 }

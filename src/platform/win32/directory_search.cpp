@@ -1,10 +1,12 @@
 // Wildcard directory search on Windows: FindFirstFileW over the whole
 // directory, each name matched by the MS-DOS rules of wildcard_match.
 #include "directory_search.h"
+#include "directory_search_parts.h"
 
 #include <windows.h>
 
 #include "console.h"
+#include "platform_texts.h"
 #include "dos_path.h"
 #include "path_lookup.h"
 #include "file_facts.h"
@@ -19,8 +21,7 @@ bool describe_entry(search_record& record, const std::string& name) {
         // without a short name to stand in for it) is said, never passed over silently.
         const std::wstring wide = utf8_to_wide(name);
         if (has_forbidden_character(wide) || wide.find(L'\\') != std::wstring::npos) {
-            console_print(stderr, "%s : Windows ne peut pas ouvrir un fichier de ce nom, il n'est pas trait\x82\n",
-                          {record.directory + name});
+            console_print(stderr, name_not_opened_text, {record.directory + name});
         }
         return false;
     }

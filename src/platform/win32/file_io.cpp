@@ -12,6 +12,7 @@
 
 #include "file_time.h"
 #include "system_path.h"
+#include "transfer.h"
 #include "win32_error.h"
 
 namespace {
@@ -35,25 +36,15 @@ std::wstring text_file_path(const std::string& path) {
     return system_path(path);
 }
 
-// Moves the whole span at `offset`, reading or writing; a transfer of nothing is an error.
+// Moves the whole span at `offset`, reading or writing.
 bool transfer_at(HANDLE handle, char* data, std::size_t size, std::uint64_t offset, bool write) {
-    while (size > 0) {
+    return transfer_whole(size, largest_transfer, [&](std::size_t done, DWORD part, DWORD& moved) {
         OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, largest_transfer));
-        DWORD moved = 0;
-        const BOOL done = write ? WriteFile(handle, data, part, &moved, &at) : ReadFile(handle, data, part, &moved, &at);
-        if (!done) return false;
-        if (moved == 0) {
-            SetLastError(ERROR_HANDLE_EOF);
-            return false;
-        }
-        data += moved;
-        size -= moved;
-        offset += moved;
-    }
-    return true;
+        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        return (write ? WriteFile(handle, data + done, part, &moved, &at)
+                      : ReadFile(handle, data + done, part, &moved, &at)) != 0;
+    });
 }
 
 file_error close_handle(std::intptr_t& handle) {
@@ -63,10 +54,6 @@ file_error close_handle(std::intptr_t& handle) {
 }
 
 }  // namespace
-
-std::string error_text(file_error error) { return std::strerror(error.code); }
-
-file_error truncated_data_error() { return file_error{EIO}; }
 
 input_file::~input_file() { close(); }
 
@@ -118,7 +105,10 @@ file_error output_file::create_unique(const std::string& directory, const std::s
         const std::string path = stem + suffix;
         const HANDLE handle =
             open_path(system_path(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW);
-        if (handle != INVALID_HANDLE_VALUE) return adopt(stored(handle), path);
+        if (handle != INVALID_HANDLE_VALUE) {
+            adopt(stored(handle), path);
+            return {};
+        }
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     return last_file_error();
@@ -127,14 +117,7 @@ file_error output_file::create_unique(const std::string& directory, const std::s
 file_error output_file::open_existing(const std::string& path) {
     const HANDLE handle = open_path(system_path(path), GENERIC_WRITE, share_all, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
-    return adopt(stored(handle), path);
-}
-
-file_error output_file::adopt(std::intptr_t handle, const std::string& path) {
-    close();
-    handle_ = handle;
-    position_ = 0;
-    path_ = path;
+    adopt(stored(handle), path);
     return {};
 }
 
@@ -259,16 +242,7 @@ void stream_output::standard_output() {
 }
 
 file_error stream_output::write(const void* data, std::size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        DWORD written = 0;
-        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, largest_transfer));
-        if (!WriteFile(native(handle_), bytes, part, &written, nullptr)) return last_file_error();
-        if (written == 0) return file_error{EIO};
-        bytes += written;
-        size -= written;
-    }
-    return {};
+    return write_whole(native(handle_), data, size) ? file_error{} : last_file_error();
 }
 
 file_error stream_output::sync() {

@@ -11,6 +11,7 @@
 
 #include "file_time.h"
 #include "system_path.h"
+#include "transfer.h"
 #include "win32_error.h"
 
 namespace {
@@ -142,15 +143,7 @@ std::optional<placement_failure> place_new_file(const std::string& name, const v
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return placement_failure{"cannot write " + name, last_file_error()};
     file_error error;
-    const char* at = static_cast<const char*>(data);
-    for (std::size_t left = size; left > 0 && !error;) {
-        DWORD written = 0;
-        const DWORD part = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
-        if (!WriteFile(handle, at, part, &written, nullptr)) error = last_file_error();
-        else if (written == 0) error = file_error{EIO};
-        at += written;
-        left -= written;
-    }
+    if (!write_whole(handle, data, size)) error = last_file_error();
     if (!error && modified) {
         const FILETIME when = filetime_from_time(*modified);
         SetFileTime(handle, nullptr, nullptr, &when);

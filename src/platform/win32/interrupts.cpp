@@ -4,6 +4,8 @@
 #include "interrupts.h"
 
 #include <windows.h>
+
+#include "exit_status.h"
 #include <winternl.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 
 namespace {
 
-constexpr UINT exit_interrupted = 130;
 
 SRWLOCK guard = SRWLOCK_INIT;
 int deferral_depth = 0;

@@ -5,3 +5,12 @@
 const char banner_platform[] = "Windows";
 const char archive_as_list_hint[] = "\n";
 const char archive_as_output_message[] = "%s est une archive ZIP\n";
+const char hook_not_started_text[] = "%s n'a pas pu \x88tre lanc\x82: %s\n";
+const char hook_not_runnable_text[] =
+    "%s n'est pas lanc\x82: il est dans le r\x82pertoire des archives trait\x82" "es, o\x97 arrivent les "
+    "envois (placez-le dans le r\x82pertoire du programme)\n";
+const char hook_path_not_passed_text[] =
+    "%s n'est pas lanc\x82 pour %s: le chemin contient %, \", un retour chariot ou un saut de "
+    "ligne, que cmd.exe interpr\x82terait\n";
+const char name_not_opened_text[] = "%s : Windows ne peut pas ouvrir un fichier de ce nom, il n'est pas trait\x82\n";
+const char waiting_for_directory_text[] = "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n";

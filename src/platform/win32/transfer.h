@@ -1,0 +1,35 @@
+// The one loop by which the Win32 code moves a span whole: in calls of at
+// most a bound, each moving what the system takes, a call that moves nothing
+// an error (ERROR_HANDLE_EOF). Windows only.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+
+// `step(done, part)` moves `part` units from unit `done` on (bytes, or UTF-16
+// characters for a console) and sets how many it moved; false when it fails.
+template <typename Step>
+bool transfer_whole(std::size_t count, std::size_t largest, Step step) {
+    for (std::size_t done = 0; done < count;) {
+        const DWORD part = static_cast<DWORD>(std::min(count - done, largest));
+        DWORD moved = 0;
+        if (!step(done, part, moved)) return false;
+        if (moved == 0) {
+            SetLastError(ERROR_HANDLE_EOF);
+            return false;
+        }
+        done += moved;
+    }
+    return true;
+}
+
+// Writes the whole span at the handle's own position (a pipe, a console in
+// bytes, a file written in order).
+inline bool write_whole(HANDLE handle, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    return transfer_whole(size, 1u << 30, [&](std::size_t done, DWORD part, DWORD& moved) {
+        return WriteFile(handle, bytes + done, part, &moved, nullptr) != 0;
+    });
+}
