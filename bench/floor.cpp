@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "member_decoder.h"
+#include "description_member.h"
 #include "zip_reader.h"
 
 int main(int argc, char** argv) {

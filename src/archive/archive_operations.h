@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "description_member.h"
 #include "file_lock.h"
 
-constexpr const char* description_file_name = "FILE_ID.DIZ";
 
 struct archivers {
     std::optional<std::string> pkzip;    // path of the executable, when found along PATH

@@ -175,7 +175,7 @@ step_failure write_new_version(archive_bytes* old, const zip_archive& archive, b
     const dos_date_time when = dos_date_time_of(modified);
     std::optional<new_member> member = deflated_member(description_file_name, text, when.date, when.time);
     if (!member) return std::string("cannot compress FILE_ID.DIZ");
-    return write_with_member(old, archive, *member, comment, out);
+    return write_with_member(old, archive, *member, comment, is_description_member, out);
 }
 
 // Whether the archive already holds what the change would write: the same

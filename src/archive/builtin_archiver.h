@@ -13,6 +13,3 @@ operation_result builtin_extract_description(const std::string& archive_path, ex
 operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change);
 operation_result builtin_add_description(const std::string& archive_path, const archive_change& change);
 
-// The largest FILE_ID.DIZ member taken from an archive, whatever its sizes
-// claim: an upload may hold a decompression bomb.
-constexpr std::size_t max_description_member = 1024 * 1024;

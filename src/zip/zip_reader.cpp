@@ -6,22 +6,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "wildcard.h"
-
 using namespace zip_format;
-
-void zip_format::put16(std::uint8_t* p, std::uint16_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-void zip_format::put32(std::uint8_t* p, std::uint32_t value) {
-    put16(p, static_cast<std::uint16_t>(value));
-    put16(p + 2, static_cast<std::uint16_t>(value >> 16));
-}
-void zip_format::put64(std::uint8_t* p, std::uint64_t value) {
-    put32(p, static_cast<std::uint32_t>(value));
-    put32(p + 4, static_cast<std::uint32_t>(value >> 32));
-}
 
 namespace {
 
@@ -78,7 +63,7 @@ struct end_candidate {
     std::uint32_t zip64_total_disks = 1;
     bool single_disk = true;
 
-    std::uint64_t end() const { return offset + end_record_size + le16(&record[20]); }
+    std::uint64_t end() const { return offset + end_record_size + le16(&record[zip_format::end::comment_length]); }
 };
 
 bool has_signature(archive_bytes& bytes, std::uint64_t offset, std::uint32_t signature) {
@@ -91,21 +76,23 @@ bool has_signature(archive_bytes& bytes, std::uint64_t offset, std::uint32_t sig
 bool read_zip64_end(archive_bytes& bytes, std::uint64_t locator_offset, end_candidate& end) {
     std::uint8_t locator[zip64_locator_size];
     if (bytes.read_at(locator_offset, locator, sizeof locator)) return false;
-    const std::uint64_t stated = le64(locator + 8);
-    end.zip64_total_disks = le32(locator + 16);
+    const std::uint64_t stated = le64(locator + locator::end_offset);
+    end.zip64_total_disks = le32(locator + locator::total_disks);
     std::uint8_t record[zip64_end_size];
     for (std::uint64_t at : {stated, locator_offset - std::min<std::uint64_t>(locator_offset, zip64_end_size)}) {
         if (!fits(at, zip64_end_size, locator_offset) || bytes.read_at(at, record, sizeof record) ||
-            le32(record) != zip64_end_signature || le64(record + 4) != locator_offset - at - 12) {
+            le32(record + zip64_end::signature) != zip64_end_signature ||
+            le64(record + zip64_end::record_size) != locator_offset - at - zip64_end::counted_from) {
             continue;
         }
         end.zip64 = true;
         end.zip64_end_offset = at;
-        end.entries = le64(record + 32);
-        end.directory_size = le64(record + 40);
-        end.stated_directory = le64(record + 48);
-        end.single_disk = le32(locator + 4) == 0 && le32(record + 16) == 0 && le32(record + 20) == 0 &&
-                          le64(record + 24) == end.entries && end.zip64_total_disks <= 1;
+        end.entries = le64(record + zip64_end::entries);
+        end.directory_size = le64(record + zip64_end::directory_size);
+        end.stated_directory = le64(record + zip64_end::directory_offset);
+        end.single_disk = le32(locator + locator::end_disk) == 0 && le32(record + zip64_end::disk) == 0 &&
+                          le32(record + zip64_end::directory_disk) == 0 &&
+                          le64(record + zip64_end::disk_entries) == end.entries && end.zip64_total_disks <= 1;
         return true;
     }
     return false;
@@ -115,10 +102,11 @@ bool read_zip64_end(archive_bytes& bytes, std::uint64_t locator_offset, end_cand
 bool consistent(archive_bytes& bytes, end_candidate& end) {
     const std::uint8_t* record = end.record.data();
     if (end.end() > bytes.size()) return false;
-    end.entries = le16(record + 10);
-    end.directory_size = le32(record + 12);
-    end.stated_directory = le32(record + 16);
-    end.single_disk = le16(record + 4) == 0 && le16(record + 6) == 0 && le16(record + 8) == le16(record + 10);
+    end.entries = le16(record + end::entries);
+    end.directory_size = le32(record + end::directory_size);
+    end.stated_directory = le32(record + end::directory_offset);
+    end.single_disk = le16(record + end::disk) == 0 && le16(record + end::directory_disk) == 0 &&
+                      le16(record + end::disk_entries) == le16(record + end::entries);
     std::uint64_t directory_end = end.offset;
     if (end.offset >= zip64_locator_size &&
         has_signature(bytes, end.offset - zip64_locator_size, zip64_locator_signature)) {
@@ -189,21 +177,21 @@ archive_reading refusal(std::string reason) {
 // The ZIP64 extra field's values for the fields that the record leaves at their maximum.
 bool read_zip64_extra(const std::uint8_t* extra, std::size_t length, std::uint16_t disk, zip_member& member,
                       std::uint32_t extra_offset) {
-    const bool wants_size = member.size == 0xFFFFFFFFu;
-    const bool wants_compressed = member.compressed_size == 0xFFFFFFFFu;
-    const bool wants_offset = member.local_offset == 0xFFFFFFFFu;
-    if (!wants_size && !wants_compressed && !wants_offset && disk != 0xFFFF) return true;
-    for (std::size_t at = 0; at + 4 <= length;) {
-        const std::uint16_t id = le16(extra + at);
-        const std::size_t size = le16(extra + at + 2);
-        if (at + 4 + size > length) break;
+    const bool wants_size = member.size == max32;
+    const bool wants_compressed = member.compressed_size == max32;
+    const bool wants_offset = member.local_offset == max32;
+    if (!wants_size && !wants_compressed && !wants_offset && disk != max16) return true;
+    for (std::size_t at = 0; at + extra::header_size <= length;) {
+        const std::uint16_t id = le16(extra + at + extra::id);
+        const std::size_t size = le16(extra + at + extra::length);
+        if (at + extra::header_size + size > length) break;
         if (id == zip64_extra_id) {
-            std::size_t field = at + 4;
+            std::size_t field = at + extra::header_size;
             const std::size_t end = field + size;
             auto take = [&](std::uint64_t& value) {
-                if (field + 8 > end) return false;
+                if (field + extra::zip64_value_size > end) return false;
                 value = le64(extra + field);
-                field += 8;
+                field += extra::zip64_value_size;
                 return true;
             };
             if (wants_size && !take(member.size)) return false;
@@ -214,7 +202,7 @@ bool read_zip64_extra(const std::uint8_t* extra, std::size_t length, std::uint16
             }
             return true;
         }
-        at += 4 + size;
+        at += extra::header_size + size;
     }
     return false;
 }
@@ -224,34 +212,35 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
     std::uint64_t at = archive.directory_offset;
     const std::uint64_t end = archive.directory_offset + archive.directory_size;
     // Each record takes 46 bytes at least, so the count bounds what is reserved.
-    archive.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, archive.directory_size / 46)));
+    archive.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, archive.directory_size / central_header_size)));
     while (archive.members.size() < entries) {
         if (end - at < central_header_size) return "the central directory is shorter than its records";
         const std::uint8_t* header = bytes.view(at, central_header_size);
         if (header == nullptr || le32(header) != central_signature) return "damaged central directory";
-        const std::size_t name_length = le16(header + 28);
-        const std::size_t extra_length = le16(header + 30);
+        const std::size_t name_length = le16(header + central::name_length);
+        const std::size_t extra_length = le16(header + central::extra_length);
         const std::uint32_t length = static_cast<std::uint32_t>(central_header_size + name_length + extra_length +
-                                                                le16(header + 32));
+                                                                le16(header + central::comment_length));
         if (end - at < length) return "the central directory is shorter than its records";
         const std::uint8_t* record = bytes.view(at, length);
         if (record == nullptr) return "damaged central directory";
         zip_member member;
         member.record_offset = at;
         member.record_length = length;
-        member.version_made_by = le16(record + 4);
-        member.flags = le16(record + 8);
-        member.method = le16(record + 10);
-        member.dos_time = le16(record + 12);
-        member.dos_date = le16(record + 14);
-        member.crc32 = le32(record + 16);
-        member.compressed_size = le32(record + 20);
-        member.size = le32(record + 24);
-        member.external_attributes = le32(record + 38);
-        member.local_offset = le32(record + 42);
+        member.version_made_by = le16(record + central::made_by);
+        member.flags = le16(record + central::flags);
+        member.method = le16(record + central::method);
+        member.dos_time = le16(record + central::time);
+        member.dos_date = le16(record + central::date);
+        member.crc32 = le32(record + central::crc32);
+        member.compressed_size = le32(record + central::compressed_size);
+        member.size = le32(record + central::size_field);
+        member.external_attributes = le32(record + central::external_attributes);
+        member.local_offset = le32(record + central::local_offset);
         member.name.assign(reinterpret_cast<const char*>(record + central_header_size), name_length);
         const std::uint32_t extra_offset = static_cast<std::uint32_t>(central_header_size + name_length);
-        if (!read_zip64_extra(record + extra_offset, extra_length, le16(record + 34), member, extra_offset)) {
+        if (!read_zip64_extra(record + extra_offset, extra_length, le16(record + central::disk_start), member,
+                              extra_offset)) {
             return "damaged ZIP64 extra field";
         }
         // No file holds 2^63 bytes or more: such a size is damage, not data.
@@ -263,9 +252,9 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
     }
     if (at != end) {
         // A digital signature may close the directory; anything else is not counted by the end record.
-        std::uint8_t signature[6];
-        if (end - at < 6 || bytes.read_at(at, signature, sizeof signature) || le32(signature) != digital_signature ||
-            le16(signature + 4) != end - at - 6) {
+        std::uint8_t signature[digital::header_size];
+        if (end - at < digital::header_size || bytes.read_at(at, signature, sizeof signature) ||
+            le32(signature) != digital_signature || le16(signature + digital::length) != end - at - digital::header_size) {
             return "the central directory holds more than its records";
         }
     }
@@ -328,7 +317,8 @@ std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_mem
     }
     member_data data;
     data.header_offset = member.local_offset;
-    data.data_offset = member.local_offset + local_header_size + le16(header + 26) + le16(header + 28);
+    data.data_offset =
+        member.local_offset + local_header_size + le16(header + local::name_length) + le16(header + local::extra_length);
     if (data.data_offset > member.span_end || member.compressed_size > member.span_end - data.data_offset) {
         reason = "damaged local header";
         return std::nullopt;
@@ -359,18 +349,14 @@ std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive
         if (bytes.read_at(member.local_offset, header, sizeof header) || le32(header) != local_signature) {
             return "damaged local header";
         }
-        local_name.resize(le16(header + 26));
+        local_name.resize(le16(header + local::name_length));
         if (bytes.read_at(member.local_offset + local_header_size, local_name.data(), local_name.size()) ||
             !same_name(local_name, member.name)) {
             return "a member's local name differs from its central one (" + member.name + ")";
         }
-        if (le16(header + 8) != member.method) {
+        if (le16(header + local::method) != member.method) {
             return "a member's local method differs from its central one (" + member.name + ")";
         }
     }
     return {};
-}
-
-bool is_description_member(const zip_member& member) {
-    return equal_ignoring_ascii_case(member.name, "FILE_ID.DIZ");
 }

@@ -14,33 +14,8 @@
 #include <vector>
 
 #include "file_io.h"
+#include "zip_format.h"
 
-namespace zip_format {
-constexpr std::uint32_t local_signature = 0x04034b50;
-constexpr std::uint32_t central_signature = 0x02014b50;
-constexpr std::uint32_t end_signature = 0x06054b50;
-constexpr std::uint32_t zip64_end_signature = 0x06064b50;
-constexpr std::uint32_t zip64_locator_signature = 0x07064b50;
-constexpr std::uint32_t digital_signature = 0x05054b50;
-constexpr std::size_t local_header_size = 30;
-constexpr std::size_t central_header_size = 46;
-constexpr std::size_t end_record_size = 22;
-constexpr std::size_t zip64_end_size = 56;
-constexpr std::size_t zip64_locator_size = 20;
-constexpr std::size_t max_comment = 0xFFFF;
-constexpr std::uint16_t zip64_extra_id = 0x0001;
-
-inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t le32(const std::uint8_t* p) {
-    return le16(p) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
-}
-inline std::uint64_t le64(const std::uint8_t* p) {
-    return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32);
-}
-void put16(std::uint8_t* p, std::uint16_t value);
-void put32(std::uint8_t* p, std::uint32_t value);
-void put64(std::uint8_t* p, std::uint64_t value);
-}  // namespace zip_format
 
 struct zip_member {
     std::uint64_t record_offset = 0;  // of its central-directory record in the file
@@ -123,5 +98,3 @@ std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_mem
 std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
                                 const std::function<bool(const zip_member&)>& skip);
 
-// The member's name is FILE_ID.DIZ in any letter case, at the archive's root.
-bool is_description_member(const zip_member& member);

@@ -12,13 +12,12 @@ using namespace zip_format;
 
 namespace {
 
-constexpr std::uint64_t max16 = 0xFFFF;
-constexpr std::uint64_t max32 = 0xFFFFFFFFu;
 constexpr std::uint16_t version_20 = 20;
 constexpr std::uint16_t version_45 = 45;
 constexpr std::uint16_t made_by_msdos_20 = 0x0014;
 constexpr std::uint32_t archive_attribute = 0x20;
 constexpr std::uint16_t method_deflated = 8;
+constexpr int deflate_memory_level = 8;  // zlib's default
 
 step_failure write_failure(file_error error) {
     if (!error) return std::nullopt;
@@ -50,23 +49,24 @@ private:
     std::uint64_t length_ = 0;
 };
 
-// The fields from the method to the name's length, which both headers hold alike.
+// The fields from the method to the name's length, which both headers hold
+// alike and in the same order: `p` is where the header's method field is.
 void put_member_fields(std::uint8_t* p, const new_member& member) {
     put16(p, method_deflated);
-    put16(p + 2, member.dos_time);
-    put16(p + 4, member.dos_date);
-    put32(p + 6, member.crc32);
-    put32(p + 10, static_cast<std::uint32_t>(member.compressed.size()));
-    put32(p + 14, static_cast<std::uint32_t>(member.size));
-    put16(p + 18, static_cast<std::uint16_t>(member.name.size()));
+    put16(p + local::time - local::method, member.dos_time);
+    put16(p + local::date - local::method, member.dos_date);
+    put32(p + local::crc32 - local::method, member.crc32);
+    put32(p + local::compressed_size - local::method, static_cast<std::uint32_t>(member.compressed.size()));
+    put32(p + local::size_field - local::method, static_cast<std::uint32_t>(member.size));
+    put16(p + local::name_length - local::method, static_cast<std::uint16_t>(member.name.size()));
 }
 
 byte_vector local_header(const new_member& member) {
     byte_vector header(local_header_size);
     std::uint8_t* p = header.data();
-    put32(p, local_signature);
-    put16(p + 4, version_20);
-    put_member_fields(p + 8, member);
+    put32(p + local::signature, local_signature);
+    put16(p + local::version_needed, version_20);
+    put_member_fields(p + local::method, member);
     header.insert(header.end(), member.name.begin(), member.name.end());
     return header;
 }
@@ -75,20 +75,21 @@ byte_vector central_record(const new_member& member, std::uint64_t stated_offset
     const bool zip64 = stated_offset >= max32;
     byte_vector record(central_header_size);
     std::uint8_t* p = record.data();
-    put32(p, central_signature);
-    put16(p + 4, made_by_msdos_20);
-    put16(p + 6, zip64 ? version_45 : version_20);
-    put_member_fields(p + 10, member);
-    put16(p + 30, zip64 ? 12 : 0);
-    put32(p + 38, archive_attribute);
-    put32(p + 42, zip64 ? static_cast<std::uint32_t>(max32) : static_cast<std::uint32_t>(stated_offset));
+    constexpr std::size_t zip64_extra_size = extra::header_size + extra::zip64_value_size;
+    put32(p + central::signature, central_signature);
+    put16(p + central::made_by, made_by_msdos_20);
+    put16(p + central::version_needed, zip64 ? version_45 : version_20);
+    put_member_fields(p + central::method, member);
+    put16(p + central::extra_length, zip64 ? zip64_extra_size : 0);
+    put32(p + central::external_attributes, archive_attribute);
+    put32(p + central::local_offset, zip64 ? static_cast<std::uint32_t>(max32) : static_cast<std::uint32_t>(stated_offset));
     record.insert(record.end(), member.name.begin(), member.name.end());
     if (zip64) {
-        std::uint8_t extra[12];
-        put16(extra, zip64_extra_id);
-        put16(extra + 2, 8);
-        put64(extra + 4, stated_offset);
-        record.insert(record.end(), extra, extra + sizeof extra);
+        std::uint8_t field[zip64_extra_size];
+        put16(field + extra::id, zip64_extra_id);
+        put16(field + extra::length, extra::zip64_value_size);
+        put64(field + extra::header_size, stated_offset);
+        record.insert(record.end(), field, field + sizeof field);
     }
     return record;
 }
@@ -100,7 +101,7 @@ step_failure moved_record(archive_bytes& bytes, const zip_member& member, std::u
     if (old == nullptr) return std::string("cannot read the archive's central directory");
     record.assign(old, old + member.record_length);
     if (member.zip64_offset_field != 0) put64(record.data() + member.zip64_offset_field, stated_offset);
-    else if (stated_offset < max32) put32(record.data() + 42, static_cast<std::uint32_t>(stated_offset));
+    else if (stated_offset < max32) put32(record.data() + central::local_offset, static_cast<std::uint32_t>(stated_offset));
     else return std::string("the archive would grow too large");
     return std::nullopt;
 }
@@ -122,22 +123,22 @@ step_failure write_zip64_end(archive_bytes* bytes, const zip_archive& archive, c
             return write_failure(error);
         }
     } else {
-        put32(record.data(), zip64_end_signature);
-        put64(record.data() + 4, zip64_end_size - 12);
-        put16(record.data() + 12, version_45);
-        put16(record.data() + 14, version_45);
+        put32(record.data() + zip64_end::signature, zip64_end_signature);
+        put64(record.data() + zip64_end::record_size, zip64_end::size - zip64_end::counted_from);
+        put16(record.data() + zip64_end::made_by, version_45);
+        put16(record.data() + zip64_end::version_needed, version_45);
     }
-    put64(record.data() + 24, directory.entries);
-    put64(record.data() + 32, directory.entries);
-    put64(record.data() + 40, directory.size);
-    put64(record.data() + 48, directory.offset);
+    put64(record.data() + zip64_end::disk_entries, directory.entries);
+    put64(record.data() + zip64_end::entries, directory.entries);
+    put64(record.data() + zip64_end::directory_size, directory.size);
+    put64(record.data() + zip64_end::directory_offset, directory.offset);
     const std::uint64_t stated_record = directory.offset + directory.size;
-    std::uint8_t locator[zip64_locator_size] = {};
-    put32(locator, zip64_locator_signature);
-    put64(locator + 8, stated_record);
-    put32(locator + 16, archive.zip64 ? archive.zip64_total_disks : 1);
+    std::uint8_t found_at[locator::size] = {};
+    put32(found_at + locator::signature, zip64_locator_signature);
+    put64(found_at + locator::end_offset, stated_record);
+    put32(found_at + locator::total_disks, archive.zip64 ? archive.zip64_total_disks : 1);
     if (file_error error = out.write(record.data(), record.size())) return write_failure(error);
-    return write_failure(out.write(locator, sizeof locator));
+    return write_failure(out.write(found_at, sizeof found_at));
 }
 
 // The end record: the old one's fields with the new counts, place and comment;
@@ -145,7 +146,7 @@ step_failure write_zip64_end(archive_bytes* bytes, const zip_archive& archive, c
 step_failure write_end_record(const zip_archive& archive, const directory_place& directory, bool zip64,
                               const std::string& comment, output_file& out) {
     std::array<std::uint8_t, end_record_size> record = archive.end_record;
-    put32(record.data(), end_signature);
+    put32(record.data() + end::signature, end_signature);
     auto field16 = [&](std::size_t at, std::uint64_t value) {
         const bool saturated = value >= max16 || (zip64 && le16(&archive.end_record[at]) == max16);
         put16(record.data() + at, static_cast<std::uint16_t>(saturated ? max16 : value));
@@ -154,11 +155,11 @@ step_failure write_end_record(const zip_archive& archive, const directory_place&
         const bool saturated = value >= max32 || (zip64 && le32(&archive.end_record[at]) == max32);
         put32(record.data() + at, static_cast<std::uint32_t>(saturated ? max32 : value));
     };
-    field16(8, directory.entries);
-    field16(10, directory.entries);
-    field32(12, directory.size);
-    field32(16, directory.offset);
-    put16(record.data() + 20, static_cast<std::uint16_t>(comment.size()));
+    field16(end::disk_entries, directory.entries);
+    field16(end::entries, directory.entries);
+    field32(end::directory_size, directory.size);
+    field32(end::directory_offset, directory.offset);
+    put16(record.data() + end::comment_length, static_cast<std::uint16_t>(comment.size()));
     if (file_error error = out.write(record.data(), record.size())) return write_failure(error);
     return write_failure(out.write(comment.data(), comment.size()));
 }
@@ -174,7 +175,7 @@ std::optional<new_member> deflated_member(const std::string& name, const byte_ve
     member.dos_date = dos_date;
     member.dos_time = dos_time;
     z_stream stream{};
-    if (data.size() >= max32 || deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+    if (data.size() >= max32 || deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, deflate_memory_level,
                                              Z_DEFAULT_STRATEGY) != Z_OK) {
         return std::nullopt;
     }
@@ -196,14 +197,14 @@ step_failure write_with_comment(archive_bytes& bytes, const zip_archive& archive
     std::uint8_t length[2];
     put16(length, static_cast<std::uint16_t>(comment.size()));
     const input_file& file = bytes.file();
-    if (file_error error = out.copy_from(file, 0, archive.end_offset + 20)) return write_failure(error);
+    if (file_error error = out.copy_from(file, 0, archive.end_offset + end::comment_length)) return write_failure(error);
     if (file_error error = out.write(length, sizeof length)) return write_failure(error);
     if (file_error error = out.write(comment.data(), comment.size())) return write_failure(error);
     return write_failure(out.copy_from(file, archive.after_end(), archive.file_size - archive.after_end()));
 }
 
 step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive, const new_member& member,
-                               const std::string& comment, output_file& out) {
+                               const std::string& comment, const member_filter& dropped, output_file& out) {
     if (comment.size() > max_comment) return std::string("the comment is too long");
     std::vector<std::size_t> file_order(archive.members.size());
     std::iota(file_order.begin(), file_order.end(), 0);
@@ -214,8 +215,8 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
     // Four bytes each, read alone: a held window would read a small archive whole.
     for (std::size_t index : file_order) {
         const zip_member& kept = archive.members[index];
-        if (is_description_member(kept)) continue;
-        std::uint8_t signature[4];
+        if (dropped(kept)) continue;
+        std::uint8_t signature[sizeof local_signature];
         if (bytes->read_at(kept.local_offset, signature, sizeof signature) || le32(signature) != local_signature) {
             return std::string("damaged local header");
         }
@@ -225,7 +226,7 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
     std::vector<std::uint64_t> new_offsets(archive.members.size());
     for (std::size_t index : file_order) {
         const zip_member& old = archive.members[index];
-        if (is_description_member(old)) {
+        if (dropped(old)) {
             if (file_error error = copier.flush()) return write_failure(error);
             continue;
         }
@@ -243,7 +244,7 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
     directory.offset = out.position() - archive.shift;
     byte_vector record;
     for (std::size_t index = 0; index < archive.members.size(); ++index) {
-        if (is_description_member(archive.members[index])) continue;
+        if (dropped(archive.members[index])) continue;
         if (step_failure failed = moved_record(*bytes, archive.members[index], new_offsets[index], record)) {
             return failed;
         }

@@ -1,14 +1,14 @@
-// Writing a changed ZIP archive: its comment replaced, or FILE_ID.DIZ put in
-// place of every root member of that name and the comment replaced. Every
-// other byte is copied as it was: the data before the first member, each kept
+// Writing a changed ZIP archive: its comment replaced, or a new member put in
+// place of the members a filter names and the comment replaced. Every other
+// byte is copied as it was: the data before the first member, each kept
 // member's local header, data and descriptor, each kept directory record
 // (only its offset changes), and the bytes after the end record.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "file_io.h"
-#include "legacy/legacy_methods.h"
 #include "zip_reader.h"
 
 struct new_member {
@@ -29,8 +29,11 @@ std::optional<new_member> deflated_member(const std::string& name, const byte_ve
 step_failure write_with_comment(archive_bytes& bytes, const zip_archive& archive, const std::string& comment,
                                 output_file& out);
 
-// The archive read from `bytes` without its root members named FILE_ID.DIZ in
-// any case, with `member` added after the others and the comment replaced. An
-// archive that `bytes` does not hold (nullptr) gives a new one with the member alone.
+// Which members a change leaves out.
+using member_filter = std::function<bool(const zip_member&)>;
+
+// The archive read from `bytes` without the members `dropped` names, with
+// `member` added after the others and the comment replaced. An archive that
+// `bytes` does not hold (nullptr) gives a new one with the member alone.
 step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive, const new_member& member,
-                               const std::string& comment, output_file& out);
+                               const std::string& comment, const member_filter& dropped, output_file& out);

@@ -12,6 +12,7 @@
 #include "builtin_archiver.h"
 #include "fuzz_support.h"
 #include "member_decoder.h"
+#include "description_member.h"
 #include "zip_reader.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "crc32_reference.h"
 #include "legacy/legacy_methods.h"
 #include "legacy_encoders.h"
 
@@ -82,7 +83,7 @@ void put32(byte_string& out, std::uint32_t value) {
 // A one-member archive as PKZIP 1.x wrote it: version 1.0, a fixed DOS date.
 byte_string one_member_zip(int method, unsigned flags, const byte_string& compressed, const byte_string& original) {
     const std::string name = "DATA";
-    const std::uint32_t crc = crc32_of(original.data(), original.size());
+    const std::uint32_t crc = crc32_reference(original.data(), original.size());
     auto common_fields = [&](byte_string& out) {
         put16(out, 10);  // version needed: 1.0
         put16(out, flags);

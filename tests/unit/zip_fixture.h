@@ -1,6 +1,7 @@
 // A tiny ZIP writer for the tests of the ZIP reader and rewriter: members with
 // their data as given (the method is only recorded), data descriptors, ZIP64
 // extra fields and end records, data before the archive and after it. It
+// writes each record's fields in the order zip_format.h gives them, and
 // tells where it put each part, so that a test can change a field.
 #pragma once
 
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "crc32_reference.h"
 #include "legacy/legacy_methods.h"
+#include "zip_format.h"
 
 struct fixture_member {
     std::string name;
@@ -46,9 +49,9 @@ public:
         const std::size_t counted = archive.adjusted ? 0 : archive.prefix.size();
         for (const fixture_member& m : archive.members) {
             out.locals.push_back(b.size());
-            const std::uint32_t crc = crc32_of(reinterpret_cast<const std::uint8_t*>(m.data.data()), m.data.size());
+            const std::uint32_t crc = crc32_reference(reinterpret_cast<const std::uint8_t*>(m.data.data()), m.data.size());
             const std::uint16_t flags = static_cast<std::uint16_t>(m.flags | (m.descriptor ? 0x08 : 0));
-            put32(b, 0x04034b50);
+            put32(b, zip_format::local_signature);
             put16(b, 20);
             put16(b, flags);
             put16(b, m.method);
@@ -61,7 +64,7 @@ public:
             put16(b, static_cast<std::uint16_t>(m.local_extra.size()));
             b += m.name + m.local_extra + m.data;
             if (m.descriptor) {
-                put32(b, 0x08074b50);
+                put32(b, zip_format::descriptor_signature);
                 put32(b, crc);
                 put32(b, static_cast<std::uint32_t>(m.data.size()));
                 put32(b, static_cast<std::uint32_t>(m.data.size()));
@@ -71,17 +74,17 @@ public:
         for (std::size_t i = 0; i < archive.members.size(); ++i) {
             const fixture_member& m = archive.members[i];
             out.records.push_back(b.size());
-            const std::uint32_t crc = crc32_of(reinterpret_cast<const std::uint8_t*>(m.data.data()), m.data.size());
+            const std::uint32_t crc = crc32_reference(reinterpret_cast<const std::uint8_t*>(m.data.data()), m.data.size());
             const std::uint64_t offset = out.locals[i] - counted;
             std::string extra;
             if (m.zip64_extra) {
-                put16(extra, 1);
-                put16(extra, 24);
+                put16(extra, zip_format::zip64_extra_id);
+                put16(extra, 3 * zip_format::extra::zip64_value_size);
                 put64(extra, m.data.size());
                 put64(extra, m.data.size());
                 put64(extra, offset);
             }
-            put32(b, 0x02014b50);
+            put32(b, zip_format::central_signature);
             put16(b, 0x031E);
             put16(b, m.zip64_extra ? 45 : 20);
             put16(b, static_cast<std::uint16_t>(m.flags | (m.descriptor ? 0x08 : 0)));
@@ -104,8 +107,8 @@ public:
         const std::uint64_t entries = archive.members.size();
         if (archive.zip64_end) {
             const std::size_t record = b.size();
-            put32(b, 0x06064b50);
-            put64(b, 44);
+            put32(b, zip_format::zip64_end_signature);
+            put64(b, zip_format::zip64_end::size - zip_format::zip64_end::counted_from);
             put16(b, 45);
             put16(b, 45);
             put32(b, 0);
@@ -114,13 +117,13 @@ public:
             put64(b, entries);
             put64(b, directory_size);
             put64(b, out.directory - counted);
-            put32(b, 0x07064b50);
+            put32(b, zip_format::zip64_locator_signature);
             put32(b, 0);
             put64(b, record - counted);
             put32(b, 1);
         }
         out.end = b.size();
-        put32(b, 0x06054b50);
+        put32(b, zip_format::end_signature);
         put16(b, 0);
         put16(b, 0);
         put16(b, archive.zip64_end ? 0xFFFF : static_cast<std::uint16_t>(entries));

@@ -1,3 +1,4 @@
+#include "description_member.h"
 #include "zip_writer.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
         }
         std::optional<new_member> member = deflated_member("FILE_ID.DIZ", description, 0x1CA6, 0x6000);
         EXPECT_TRUE(member);
-        step_failure failed = write_with_member(bytes ? &*old_view : nullptr, out.old, *member, comment, written);
+        step_failure failed = write_with_member(bytes ? &*old_view : nullptr, out.old, *member, comment, is_description_member, written);
         EXPECT_FALSE(failed) << *failed;
         written.close();
         out.bytes = read_file(written.path());
@@ -138,7 +139,7 @@ TEST_F(ZipRewriteTest, AddCopiesEveryByteItIsNotAskedToChange) {
         EXPECT_EQ(out.archive->shift, out.old.shift);
         EXPECT_EQ(out.archive->first_member, archive.prefix.size());
         EXPECT_EQ(out.bytes.substr(out.archive->after_end()), archive.trailing);
-        EXPECT_EQ(out.bytes.substr(out.archive->end_offset + 22, out.archive->comment_length), "new comment");
+        EXPECT_EQ(out.bytes.substr(out.archive->end_offset + zip_format::end::size, out.archive->comment_length), "new comment");
         EXPECT_FALSE(out.archive->zip64);
     }
 }
@@ -184,7 +185,7 @@ TEST_F(ZipRewriteTest, CommentChangesTheEndRecordAlone) {
     ASSERT_TRUE(old);
     ASSERT_FALSE(write_with_comment(*old_view, *old, "a new one", written));
     written.close();
-    EXPECT_EQ(read_file(written.path()), made.bytes.substr(0, made.end + 20) + std::string("\x09\x00", 2) +
+    EXPECT_EQ(read_file(written.path()), made.bytes.substr(0, made.end + zip_format::end::comment_length) + std::string("\x09\x00", 2) +
                                              "a new one" + archive.trailing);
     output_file too_long;
     ASSERT_FALSE(too_long.create_unique(".", "new-"));
@@ -197,7 +198,7 @@ TEST_F(ZipRewriteTest, RefusesAKeptMemberWhoseLocalHeaderIsNotThere) {
     std::optional<zip_archive> old = open_old(made.bytes);
     ASSERT_TRUE(old);
     std::optional<new_member> member = deflated_member("FILE_ID.DIZ", description, 0, 0);
-    step_failure failed = write_with_member(&*old_view, *old, *member, "", written);
+    step_failure failed = write_with_member(&*old_view, *old, *member, "", is_description_member, written);
     ASSERT_TRUE(failed);
     EXPECT_EQ(*failed, "damaged local header");
 }

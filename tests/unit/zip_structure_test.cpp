@@ -1,9 +1,14 @@
+#include "description_member.h"
 #include "zip_reader.h"
 
 #include <gtest/gtest.h>
 
+#include "crc32_reference.h"
+
 #include "temp_dir.h"
 #include "zip_fixture.h"
+
+using namespace zip_format;
 
 namespace {
 
@@ -67,7 +72,7 @@ TEST_F(ZipStructureTest, ReadsEveryRecordFromTheFirstToTheLast) {
         EXPECT_EQ(member.dos_date, 0x1CA6);
         EXPECT_EQ(member.span_end, i + 1 < 3 ? made.locals[i + 1] : made.directory);
     }
-    EXPECT_EQ(archive->members[1].crc32, crc32_of(reinterpret_cast<const std::uint8_t*>("A description\r\n"), 15));
+    EXPECT_EQ(archive->members[1].crc32, crc32_reference(reinterpret_cast<const std::uint8_t*>("A description\r\n"), 15));
     EXPECT_EQ(archive->members[2].record_offset + archive->members[2].record_length, made.end);
     EXPECT_EQ(archive->shift, 0u);
     EXPECT_EQ(archive->first_member, 0u);
@@ -112,7 +117,7 @@ TEST_F(ZipStructureTest, ReadsZip64EndRecordsAndExtraFields) {
             EXPECT_EQ(member.size, source.members[i].data.size());
             EXPECT_EQ(member.compressed_size, source.members[i].data.size());
             // The field named is the offset itself: size and compressed size come before it.
-            EXPECT_EQ(member.zip64_offset_field, 46 + member.name.size() + 4 + 16);
+            EXPECT_EQ(member.zip64_offset_field, central::size + member.name.size() + extra::header_size + 2 * extra::zip64_value_size);
             std::uint64_t stated = 0;
             for (int b = 7; b >= 0; --b) {
                 stated = stated << 8 | static_cast<std::uint8_t>(made.bytes[member.record_offset +
@@ -208,7 +213,7 @@ TEST_F(ZipStructureTest, ReadsTheLocalHeadersOwnLengths) {
     archive_bytes bytes(file);
     std::optional<member_data> place = read_local_header(bytes, archive->members[1], reason);
     ASSERT_TRUE(place) << reason;
-    EXPECT_EQ(place->data_offset, made.locals[1] + 30 + 11 + 9);
+    EXPECT_EQ(place->data_offset, made.locals[1] + local::size + 11 + 9);
     EXPECT_EQ(archive->members[1].span_end - place->data_offset, 15u + 16u);  // the data, then its descriptor
 }
 
@@ -224,47 +229,47 @@ TEST_F(ZipStructureTest, RefusesWhatDoesNotHoldTogether) {
         {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "not a ZIP archive"},
         {"no bytes at all", [](fixture_bytes& m) { m.bytes.clear(); }, "not a ZIP archive"},
         {"more entries than records", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.end + 8, 4, 2);
-             fixture_writer::patch(m.bytes, m.end + 10, 4, 2);
+             fixture_writer::patch(m.bytes, m.end + end::disk_entries, 4, 2);
+             fixture_writer::patch(m.bytes, m.end + end::entries, 4, 2);
          }, "the central directory is shorter than its records"},
         {"fewer entries than records", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.end + 8, 2, 2);
-             fixture_writer::patch(m.bytes, m.end + 10, 2, 2);
+             fixture_writer::patch(m.bytes, m.end + end::disk_entries, 2, 2);
+             fixture_writer::patch(m.bytes, m.end + end::entries, 2, 2);
          }, "the central directory holds more than its records"},
         {"entries of the disk and in all disagree", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.end + 8, 2, 2);
+             fixture_writer::patch(m.bytes, m.end + end::disk_entries, 2, 2);
          }, "an archive spanning several disks"},
         {"directory size too small", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.end + 12, m.end - m.directory - 1, 4);
-             fixture_writer::patch(m.bytes, m.end + 16, m.directory + 1, 4);
+             fixture_writer::patch(m.bytes, m.end + end::directory_size, m.end - m.directory - 1, 4);
+             fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
          }, "not a ZIP archive"},
         {"directory size too large", [](fixture_bytes& m) {
              m.bytes.insert(m.end, 20, 'j');
-             fixture_writer::patch(m.bytes, m.end + 20 + 12, m.end - m.directory + 20, 4);
+             fixture_writer::patch(m.bytes, m.end + locator::size + end::directory_size, m.end - m.directory + 20, 4);
          }, "the central directory holds more than its records"},
         {"directory offset beyond where it is", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.end + 16, m.directory + 1, 4);
+             fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
          }, "not a ZIP archive"},
         {"overlapping members", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.records[1] + 42, m.locals[0] + 10, 4);
+             fixture_writer::patch(m.bytes, m.records[1] + central::local_offset, m.locals[0] + 10, 4);
          }, "members overlap"},
         {"two members at one offset", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.records[2] + 42, m.locals[1], 4);
+             fixture_writer::patch(m.bytes, m.records[2] + central::local_offset, m.locals[1], 4);
          }, "members overlap"},
         {"a member's data running into the directory", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.records[2] + 20, 5000, 4);
+             fixture_writer::patch(m.bytes, m.records[2] + central::compressed_size, 5000, 4);
          }, "members overlap"},
         {"an offset past the directory", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.records[2] + 42, m.end - 10, 4);
+             fixture_writer::patch(m.bytes, m.records[2] + central::local_offset, m.end - 10, 4);
          }, "a member's offset lies past the central directory"},
         {"an offset out of the file", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.records[2] + 42, 0x7FFFFFFF, 4);
+             fixture_writer::patch(m.bytes, m.records[2] + central::local_offset, 0x7FFFFFFF, 4);
          }, "a member's offset lies past the central directory"},
         {"a ZIP64 offset without its extra field", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.records[0] + 42, 0xFFFFFFFF, 4);
+             fixture_writer::patch(m.bytes, m.records[0] + central::local_offset, 0xFFFFFFFF, 4);
          }, "damaged ZIP64 extra field"},
         {"a record's name running past the directory", [](fixture_bytes& m) {
-             fixture_writer::patch(m.bytes, m.records[2] + 28, 300, 2);
+             fixture_writer::patch(m.bytes, m.records[2] + central::name_length, 300, 2);
          }, "the central directory is shorter than its records"},
     };
     for (const refusal_case& test : cases) {
@@ -298,8 +303,8 @@ TEST_F(ZipStructureTest, TheZip64ExtraFieldGivesEachSizeItsOwnValue) {
     source.members = {{"BIG.BIN", std::string(500, 'b'), 8, 0, false, true}};
     fixture_bytes made = fixture_writer::build(source);
     // The uncompressed size first, then the compressed one: make them differ.
-    const std::size_t extra = made.records[0] + 46 + 7;
-    fixture_writer::patch(made.bytes, extra + 4, 123456, 8);
+    const std::size_t extra = made.records[0] + central::size + 7;
+    fixture_writer::patch(made.bytes, extra + extra::header_size, 123456, 8);
     std::optional<zip_archive> archive = read(made.bytes);
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->members[0].size, 123456u);
@@ -310,7 +315,7 @@ TEST_F(ZipStructureTest, ASizeOf2To64Less1IsDamage) {
     fixture_archive source;
     source.members = {{"BIG.BIN", std::string(500, 'b'), 0, 0, false, true}};
     fixture_bytes made = fixture_writer::build(source);
-    fixture_writer::patch(made.bytes, made.records[0] + 46 + 7 + 4, 0xFFFFFFFFFFFFFFFFull, 8);
+    fixture_writer::patch(made.bytes, made.records[0] + central::size + 7 + extra::header_size, 0xFFFFFFFFFFFFFFFFull, 8);
     std::string reason;
     EXPECT_FALSE(read(made.bytes, &reason));
     EXPECT_EQ(reason, "a member's size is out of range");
@@ -345,7 +350,7 @@ TEST_F(ZipStructureTest, LocalHeadersMustAgreeWithTheDirectory) {
     fixture_archive slashes;
     slashes.members = {{"DIR/A.TXT", "a", 0, 0}};
     fixture_bytes made = fixture_writer::build(slashes);
-    made.bytes[made.locals[0] + 30 + 3] = '\\';
+    made.bytes[made.locals[0] + local::size + 3] = '\\';
     EXPECT_EQ(local_damage(made.bytes, nullptr), "");
 }
 

@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
-using byte_vector = std::vector<std::uint8_t>;
+#include "zip_format.h"
 
 std::optional<byte_vector> unshrink(const std::uint8_t* data, std::size_t length, std::size_t size);
 std::optional<byte_vector> unreduce(const std::uint8_t* data, std::size_t length, std::size_t size, int factor);
@@ -21,4 +20,3 @@ std::optional<byte_vector> explode(const std::uint8_t* data, std::size_t length,
 std::optional<byte_vector> decode_legacy_method(int method, const std::uint8_t* data, std::size_t length,
                                                 std::size_t size, std::uint16_t general_flags);
 
-std::uint32_t crc32_of(const std::uint8_t* data, std::size_t length);
