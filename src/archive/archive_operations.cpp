@@ -52,20 +52,19 @@ bool keep_users_working_file() {
     const std::optional<std::uint8_t> attributes = file_attributes(description_file_name);
     // A directory of that name is no file to keep; the run reports it when it needs the working file.
     if (!attributes || (*attributes & attribute_directory) != 0) return true;
-    int error_number = 0;
+    file_error error;
     for (int number = 0; number <= most_kept_copies; ++number) {
         const std::string name = kept_name(number);
-        if (rename_without_replacing(description_file_name, name)) {
+        error = rename_without_replacing(description_file_name, name);
+        if (!error) {
             console_print(stderr, "FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant: gard\x82 sous %s\n",
                           {platform_full_path(name).value_or(name)});
             return true;
         }
-        error_number = errno;
-        if (error_number != EEXIST) break;
+        if (error.code != EEXIST) break;
     }
     console_print(stderr, "FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant ne peut \x88tre gard\x82: %s: %s\n",
-                  {platform_full_path(description_file_name).value_or(description_file_name),
-                   std::strerror(error_number)});
+                  {platform_full_path(description_file_name).value_or(description_file_name), error_text(error)});
     return false;
 }
 
@@ -90,8 +89,8 @@ operation_result run_archiver(const std::string& program, std::vector<std::strin
     operation_result result;
     result.interrupted = run.interrupted;
     result.ok = run.started && run.exit_status == 0;
-    if (!run.started) result.reason = "cannot start " + program + ": " + std::strerror(run.error_number);
-    else if (!result.ok) result.reason = "archiver exit status " + std::to_string(run.exit_status);
+    if (!run.started) result.problem = failure("cannot start " + program, file_error{run.error_number});
+    else if (!result.ok) result.problem = failure("archiver exit status " + std::to_string(run.exit_status));
     return result;
 }
 
@@ -106,7 +105,7 @@ operation_result extract_description(const archivers& tools, const std::string& 
         result.status = extraction_status::extracted;
     } else if (result.ok) {
         result.ok = false;
-        result.reason = "no FILE_ID.DIZ extracted";
+        result.problem = failure("no FILE_ID.DIZ extracted");
     }
     return result;
 }
@@ -118,7 +117,7 @@ operation_result keeping_date(operation_result result, const std::string& archiv
                               const archive_change& change) {
     if (result.ok && change.modified && !set_file_time(archive_path, *change.modified)) {
         result.ok = false;
-        result.reason = std::string("cannot keep the archive's date: ") + std::strerror(errno);
+        result.problem = failure("cannot keep the archive's date", file_error{errno});
     }
     return result;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "description_member.h"
+#include "file_io.h"
 #include "file_lock.h"
 
 
@@ -29,10 +30,11 @@ enum class extraction_status {
 
 struct operation_result {
     bool ok = false;
-    std::string reason;        // a short reason when not ok
-    bool interrupted = false;  // Ctrl-C ended the archiver
+    std::optional<failure> problem;  // why not, when not ok
+    bool interrupted = false;        // Ctrl-C ended the archiver
     extraction_status status = extraction_status::absent;  // of an extraction
-    int error_number = 0;      // the system's error, for a working_file_error
+    // The problem's text, for a message; empty when there is none.
+    std::string reason() const { return problem ? problem->text() : std::string(); }
 };
 
 // How an extraction treats the working file: it never replaces one

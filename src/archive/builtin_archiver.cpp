@@ -23,9 +23,9 @@ constexpr std::uint32_t unix_type_mask = 0170000;
 constexpr std::uint32_t unix_symbolic_link = 0120000;
 constexpr std::uint32_t dos_directory = 0x10;
 
-operation_result failure(std::string reason, extraction_status status = extraction_status::absent) {
+operation_result refused(failure why, extraction_status status = extraction_status::absent) {
     operation_result result;
-    result.reason = std::move(reason);
+    result.problem = std::move(why);
     result.status = status;
     return result;
 }
@@ -36,7 +36,7 @@ operation_result success() {
     return result;
 }
 
-operation_result unreadable(std::string reason) { return failure(std::move(reason), extraction_status::unreadable); }
+operation_result unreadable(std::string reason) { return refused(std::move(reason), extraction_status::unreadable); }
 
 bool is_symbolic_link(const zip_member& member) {
     return (member.version_made_by >> 8) == unix_system &&
@@ -81,16 +81,16 @@ operation_result decode_description(archive_bytes& bytes, const zip_member* memb
 // why there is none (absent) or it cannot be read (unreadable).
 operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified) {
     input_file file;
-    if (file_error error = file.open(archive_path)) return failure("cannot open the archive: " + error_text(error));
+    if (file_error error = file.open(archive_path)) return refused(failure("cannot open the archive", error));
     archive_bytes bytes(file);
     archive_reading reading = read_zip_archive(bytes);
     if (!reading.archive) {
         // A file that is no archive has no description; one that is an archive and cannot be read is said.
-        if (reading.reason != not_an_archive) return failure(reading.reason, extraction_status::damaged_archive);
+        if (reading.reason != not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);
         if (begins_with_zip_signature(archive_path)) {
-            return failure("no end of central directory: truncated or damaged", extraction_status::damaged_archive);
+            return refused("no end of central directory: truncated or damaged", extraction_status::damaged_archive);
         }
-        return failure(reading.reason);
+        return refused(reading.reason);
     }
     for (const zip_member& member : reading.archive->members) {
         if (!is_description_member(member)) continue;
@@ -98,7 +98,7 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
         modified = time_of_local(unpack_dos_date_time({member.dos_date, member.dos_time}));
         return decoded;
     }
-    return failure("no FILE_ID.DIZ in the archive");
+    return refused("no FILE_ID.DIZ in the archive");
 }
 
 }  // namespace
@@ -113,12 +113,9 @@ operation_result builtin_extract_description(const std::string& archive_path, ex
         found.status = extraction_status::extracted;
         return found;
     }
-    if (std::optional<placement_failure> failed = place_new_file(description_file_name, data.data(), data.size(),
-                                                                  modified, mode == extraction::overwrite)) {
-        operation_result result = failure(failed->what + ": " + error_text(failed->error),
-                                          extraction_status::working_file_error);
-        result.error_number = failed->error.code;
-        return result;
+    if (step_failure failed = place_new_file(description_file_name, data.data(), data.size(), modified,
+                                             mode == extraction::overwrite)) {
+        return refused(*failed, extraction_status::working_file_error);
     }
     operation_result result = success();
     result.status = extraction_status::extracted;
@@ -209,9 +206,9 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     bool whole = true;
     std::time_t modified = 0;
     std::string comment;
-    if (step_failure failed = read_working_file(text, whole, modified)) return failure(*failed);
-    if (step_failure failed = comment_of(text, comment)) return failure(*failed);
-    if (add_member && !whole) return failure("FILE_ID.DIZ is too large");
+    if (step_failure failed = read_working_file(text, whole, modified)) return refused(*failed);
+    if (step_failure failed = comment_of(text, comment)) return refused(*failed);
+    if (add_member && !whole) return refused("FILE_ID.DIZ is too large");
 
     // The old archive's structure is read before anything is written, so that a
     // file that is no archive stays, and one that needs no change is left alone.
@@ -222,33 +219,33 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     const bool opened = !open_error;
     if (opened) {
         archive_reading reading = read_zip_archive(bytes);
-        if (!reading.archive) return failure(reading.reason);
+        if (!reading.archive) return refused(reading.reason);
         archive = std::move(*reading.archive);
         if (holds_already(bytes, archive, add_member, text, comment)) return success();
         const std::string damage = check_local_headers(
             bytes, archive, add_member ? std::function<bool(const zip_member&)>(is_description_member) : nullptr);
-        if (!damage.empty()) return failure(damage);
+        if (!damage.empty()) return refused(damage);
     }
     file_replacement replacement;
     if (step_failure failed = replacement.begin(archive_path, add_member, opened ? &old_file : nullptr)) {
-        return failure(*failed);
+        return refused(*failed);
     }
     const bool existed = replacement.replaces_existing();
-    if (existed && !opened) return failure("cannot open the archive: " + error_text(open_error));
-    if (!existed && opened) return failure("the archive changed while it was read");
+    if (existed && !opened) return refused(failure("cannot open the archive", open_error));
+    if (!existed && opened) return refused("the archive changed while it was read");
     output_file& out = replacement.output();
     if (step_failure failed = write_new_version(existed ? &bytes : nullptr, archive, add_member, text, modified,
                                                 comment, out)) {
-        return failure(*failed);
+        return refused(*failed);
     }
     const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
     // The old directory is done with: an archive of many members is not held twice.
     archive = zip_archive{};
-    if (step_failure failed = check_written(out, trailing, comment)) return failure(*failed);
+    if (step_failure failed = check_written(out, trailing, comment)) return refused(*failed);
     old_file.close_for_replacement();
     if (change.modified) replacement.keep_modification_time(*change.modified);
     if (change.lock) change.lock->yield_for_replacement();
-    if (step_failure failed = replacement.commit()) return failure(*failed);
+    if (step_failure failed = replacement.commit()) return refused(*failed);
     return success();
 }
 

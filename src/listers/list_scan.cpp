@@ -93,19 +93,20 @@ void list_one(const archivers& tools, search_record& match, list_writer& writer,
         working_file ? file_lock() : lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
     if (lock.held() && !refresh_entry(match)) return;
     writer.before_extraction(match, *output.stream);
-    const bool removed = delete_file(description_file_name) || errno == ENOENT;
+    const file_error removal = delete_file(description_file_name);
+    const bool removed = !removal || removal.code == ENOENT;
     operation_result extracted = extract_description(tools, path, extraction::overwrite);
     if (extracted.interrupted) {
         output.stream->close();
         delete_file(description_file_name);
         std::_Exit(exit_interrupted);
     }
-    if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, extracted.error_number);
+    if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, extracted.problem->error.code);
     if (extracted.status == extraction_status::unreadable) {
-        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason});
+        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason()});
     }
     if (extracted.status == extraction_status::damaged_archive) {
-        console_print(stderr, "%s : archive ZIP illisible (%s)\n", {path, extracted.reason});
+        console_print(stderr, "%s : archive ZIP illisible (%s)\n", {path, extracted.reason()});
     }
     // A working file that could not be removed is stale unless this extraction wrote it.
     std::unique_ptr<dos_text_reader> input;

@@ -36,15 +36,15 @@ const char* find_newline(const char* at, std::size_t size) {
 
 }  // namespace
 
-std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, letter_case rule) {
+std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, letter_case rule, file_error* error) {
     std::optional<std::string> real = resolve_path(path, rule);
     if (!real) {
-        errno = ENOENT;
+        if (error != nullptr) *error = file_error{ENOENT};
         return nullptr;
     }
     std::unique_ptr<dos_text_reader> reader(new dos_text_reader());
-    if (file_error error = reader->input_.open(*real)) {
-        errno = error.code;
+    if (file_error opened = reader->input_.open(*real)) {
+        if (error != nullptr) *error = opened;
         return nullptr;
     }
     // Small until a read wants more: a look-up reads one entry, a scan the whole list.
@@ -62,7 +62,7 @@ bool dos_text_reader::fill() {
     const std::size_t wanted = after_seek_ ? std::min(buffer_.size(), first_read_after_seek) : buffer_.size();
     after_seek_ = false;
     if (file_error error = input_.read_some(buffer_.data(), wanted, got)) {
-        errno = error.code;
+        error_ = error;
         failed_ = true;
         return false;
     }
@@ -80,7 +80,7 @@ bool dos_text_reader::fill() {
 
 bool dos_text_reader::seek(std::uint64_t offset) {
     if (file_error error = input_.seek(offset)) {
-        errno = error.code;
+        error_ = error;
         return false;
     }
     buffer_offset_ = offset;
@@ -185,20 +185,20 @@ read_status dos_text_reader::read_pieces(std::string& line, std::size_t max_char
     return read_status::line;
 }
 
-std::unique_ptr<dos_text_writer> dos_text_writer::create(const std::string& path) {
+std::unique_ptr<dos_text_writer> dos_text_writer::create(const std::string& path, file_error* error) {
     std::unique_ptr<dos_text_writer> writer(new dos_text_writer());
-    if (file_error error = writer->output_.create(path)) {
-        errno = error.code;
+    if (file_error made = writer->output_.create(path)) {
+        if (error != nullptr) *error = made;
         return nullptr;
     }
     writer->buffer_.reserve(buffer_size);
     return writer;
 }
 
-std::unique_ptr<dos_text_writer> dos_text_writer::append(const std::string& path) {
+std::unique_ptr<dos_text_writer> dos_text_writer::append(const std::string& path, file_error* error) {
     std::unique_ptr<dos_text_writer> writer(new dos_text_writer());
-    if (file_error error = writer->output_.append(path.empty() ? path : resolve_for_creation(path))) {
-        errno = error.code;
+    if (file_error opened = writer->output_.append(path.empty() ? path : resolve_for_creation(path))) {
+        if (error != nullptr) *error = opened;
         return nullptr;
     }
     writer->buffer_.reserve(buffer_size);
@@ -220,14 +220,15 @@ dos_text_writer::~dos_text_writer() {
 void dos_text_writer::put_bytes(const char* data, std::size_t size) {
     if (failed_) return;
     if (to_console_) {
-        if (console_write_standard_output(std::string_view(data, size))) return;
-        failed_ = true;
-        error_number_ = errno;
+        if (file_error error = console_write_standard_output(std::string_view(data, size))) {
+            failed_ = true;
+            error_ = error;
+        }
         return;
     }
     if (file_error error = output_.write(data, size)) {
         failed_ = true;
-        error_number_ = error.code;
+        error_ = error;
     }
 }
 
@@ -244,7 +245,6 @@ bool dos_text_writer::flush() {
         put_bytes(buffer_.data(), buffer_.size());
         buffer_.clear();
     }
-    if (failed_) errno = error_number_;
     return !failed_;
 }
 
@@ -252,8 +252,7 @@ bool dos_text_writer::sync() {
     if (!flush()) return false;
     if (file_error error = output_.sync()) {
         failed_ = true;
-        error_number_ = error.code;
-        errno = error.code;
+        error_ = error;
         return false;
     }
     return true;
@@ -263,10 +262,9 @@ bool dos_text_writer::close() {
     bool ok = flush();
     if (file_error error = output_.close(); error && ok) {
         failed_ = true;
-        error_number_ = error.code;
+        error_ = error;
         ok = false;
     }
     open_ = false;
-    if (!ok) errno = error_number_;
     return ok;
 }

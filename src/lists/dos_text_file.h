@@ -24,15 +24,16 @@ struct line_view {
 
 class dos_text_reader {
 public:
-    // Nothing (errno set) when the file cannot be opened.
-    static std::unique_ptr<dos_text_reader> open(const std::string& path, letter_case rule);
+    // Nothing when the file cannot be opened, the system's reason in `error` when one is given.
+    static std::unique_ptr<dos_text_reader> open(const std::string& path, letter_case rule,
+                                                 file_error* error = nullptr);
     ~dos_text_reader();
     dos_text_reader(const dos_text_reader&) = delete;
     dos_text_reader& operator=(const dos_text_reader&) = delete;
 
     // Like fgets: reads into `line` up to and including the next newline, but
     // at most `max_chars` characters (CR LF counting as one). `end_of_file`
-    // when nothing was left to read; `error` (errno set) on a read error.
+    // when nothing was left to read; `error` on a read error (error() says which).
     read_status read_line(std::string& line, std::size_t max_chars);
     // The same read, handing out a view of the line.
     read_status read_line(line_view& line, std::size_t max_chars);
@@ -44,10 +45,12 @@ public:
     bool at_end() const { return met_end_; }
     // Where the next read starts, counted in the file's bytes.
     std::uint64_t offset() const { return buffer_offset_ + start_; }
-    // Goes to `offset` in the file, as if nothing had been read; false (errno set) on failure.
+    // Goes to `offset` in the file, as if nothing had been read; false on failure (error() says which).
     bool seek(std::uint64_t offset);
     // The open file's identity, or nothing when the system cannot tell it.
     std::optional<file_identity> identity() const;
+    // The system's reason for the last read or seek that failed.
+    file_error error() const { return error_; }
 
 private:
     dos_text_reader() = default;
@@ -64,16 +67,18 @@ private:
     bool met_end_ = false;
     bool ended_ = false;   // Ctrl-Z or end of file seen
     bool failed_ = false;
+    file_error error_;
     bool after_seek_ = false;  // the next fill is the first after a seek
     std::string pieces_;  // a line put together from several buffers or with CRs to fold
 };
 
 class dos_text_writer {
 public:
-    // Creates or empties exactly the named file (mode 0666 less the umask).
-    static std::unique_ptr<dos_text_writer> create(const std::string& path);
+    // Creates or empties exactly the named file (mode 0666 less the umask);
+    // nothing when it cannot, the system's reason in `error` when one is given.
+    static std::unique_ptr<dos_text_writer> create(const std::string& path, file_error* error = nullptr);
     // Opens for appending, finding an existing file whatever its case; creates it otherwise.
-    static std::unique_ptr<dos_text_writer> append(const std::string& path);
+    static std::unique_ptr<dos_text_writer> append(const std::string& path, file_error* error = nullptr);
     // Writes to standard output, which close() flushes but leaves open. When
     // that is a terminal, code page 437 text is shown converted for it (UTF-8
     // on a UTF-8 locale); to a file or a pipe the bytes go unchanged.
@@ -83,11 +88,12 @@ public:
     dos_text_writer& operator=(const dos_text_writer&) = delete;
 
     void write(std::string_view text);
-    bool flush();          // false (errno set) when any write so far has failed
+    bool flush();          // false when any write so far has failed
     bool sync();           // flushes, then puts the file on the storage device; false on any error
     bool close();          // flushes and closes; false on any error
     bool failed() const { return failed_; }
-    int error_number() const { return error_number_; }
+    // The system's reason for the first write that failed.
+    file_error error() const { return error_; }
 
 private:
     dos_text_writer() = default;
@@ -97,5 +103,5 @@ private:
     bool to_console_ = false;  // standard output on a terminal that shows code page 437 converted
     std::vector<char> buffer_;
     bool failed_ = false;
-    int error_number_ = 0;
+    file_error error_;
 };

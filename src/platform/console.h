@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cp437.h"
+#include "file_io.h"
 
 // Reads the locale's character set from the environment (LC_CTYPE only), and
 // makes standard output line-buffered when it is not a terminal.
@@ -33,6 +34,6 @@ void console_emit(std::FILE* stream, const std::string& text);
 
 // Whether standard output is a terminal that shows code page 437 converted.
 bool console_converts_standard_output();
-// Writes code page 437 bytes to such a standard output, converted; false
-// (errno set) on failure.
-bool console_write_standard_output(std::string_view cp437);
+// Writes code page 437 bytes to such a standard output, converted; the
+// system's reason on failure.
+file_error console_write_standard_output(std::string_view cp437);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dos_time.h"
+#include "file_io.h"
 
 // Attribute bits of a directory entry.
 constexpr std::uint8_t attribute_read_only = 0x01;
@@ -24,11 +25,11 @@ constexpr std::uint8_t attribute_archive = 0x20;
 std::string read_file_start(const std::string& path, std::size_t count);
 // The attribute bits of the entry `path` names; nothing for a name with wildcards or none.
 std::optional<std::uint8_t> file_attributes(const std::string& path);
-// Removes exactly the named file; false (errno set) on failure, also when there was none.
-bool delete_file(const std::string& path);
+// Removes exactly the named file; the system's error on failure (ENOENT when there was none).
+file_error delete_file(const std::string& path);
 // Renames exactly the entry `from` to `to`, never over an entry that stands
-// there: false (errno set, EEXIST when `to` exists) when it cannot.
-bool rename_without_replacing(const std::string& from, const std::string& to);
+// there; the system's error when it cannot (EEXIST when `to` exists).
+file_error rename_without_replacing(const std::string& from, const std::string& to);
 
 std::optional<timespec> read_file_time(const std::string& path);
 bool set_file_time(const std::string& path, const timespec& time);

@@ -11,9 +11,6 @@
 #include <optional>
 #include <string>
 
-// The outcome of a step that can fail for a reason told to the user: nothing when it worked.
-using step_failure = std::optional<std::string>;
-
 // The platform's error code; 0 for none.
 struct file_error {
     int code = 0;
@@ -22,6 +19,21 @@ struct file_error {
 std::string error_text(file_error error);
 // An error that the caller found itself: the data ended early.
 file_error truncated_data_error();
+
+// What failed, naming the file (for a temporary, its directory), and the
+// system's reason when there is one: the value every step that can fail
+// gives. A failure of our own finding ("damaged local header") has no error.
+struct failure {
+    failure(std::string what_failed, file_error reason = {}) : what(std::move(what_failed)), error(reason) {}
+    failure(const char* what_failed) : what(what_failed) {}
+    std::string what;
+    file_error error;
+    // "what: the system's reason", or what alone.
+    std::string text() const { return error ? what + ": " + error_text(error) : what; }
+};
+
+// The outcome of a step: nothing when it worked.
+using step_failure = std::optional<failure>;
 
 class input_file {
 public:

@@ -332,6 +332,6 @@ void recover_replacements(const std::string& directory,
         const std::string path = in_directory(directory, name);
         file_lock held = try_lock_file(path, lock_mode::exclusive);
         if (!held.held()) continue;
-        if (delete_file(path)) report({replacement_recovery::kind::temporary_removed, path, {}});
+        if (!delete_file(path)) report({replacement_recovery::kind::temporary_removed, path, {}});
     }
 }

@@ -80,12 +80,8 @@ void recover_replacements(const std::string& directory,
 // record), which no list shows.
 bool is_replacement_file(std::string_view name);
 
-struct placement_failure {
-    std::string what;  // "cannot create a temporary file", "cannot write FILE_ID.DIZ"
-    file_error error;
-};
 // Writes a new file `name` holding the `size` bytes of `data`, dated
 // `modified` when given; an existing file of that name is replaced only when
 // `replace`. The file is whole or not there, never partly written.
-std::optional<placement_failure> place_new_file(const std::string& name, const void* data, std::size_t size,
-                                                std::optional<std::time_t> modified, bool replace);
+step_failure place_new_file(const std::string& name, const void* data, std::size_t size,
+                            std::optional<std::time_t> modified, bool replace);

@@ -72,7 +72,7 @@ void update_archive(const run_options& options, run_state& state, archive_in_han
     if (result.ok) {
         console_print(stdout, "ZIP Comment ajout\x82\n");
     } else {
-        report_not_updated(state, result.reason);
+        report_not_updated(state, result.reason());
     }
     // The change is done: a post hook may read the archive, or list it.
     archive.lock.release();
@@ -81,21 +81,23 @@ void update_archive(const run_options& options, run_state& state, archive_in_han
 
 // Writes FILE_ID.DIZ, whole or not at all.
 void write_description_file(const std::string& description) {
-    std::unique_ptr<dos_text_writer> out = dos_text_writer::create(description_file_name);
-    if (!out) fatal_error(exit_working_file_error, working_file_path());
+    file_error error;
+    std::unique_ptr<dos_text_writer> out = dos_text_writer::create(description_file_name, &error);
+    if (!out) fatal_error(exit_working_file_error, working_file_path(), error);
     out->write(description);
     // A description that did not fully reach the disk must not go into the archive.
-    if (!out->close()) fatal_error(exit_working_file_error, working_file_path());
+    if (!out->close()) fatal_error(exit_working_file_error, working_file_path(), out->error());
 }
 
 // Looks the archive up in the file list; on an entry with a description,
 // writes FILE_ID.DIZ and updates the archive. Says on standard error why an
 // archive gets nothing from the list.
 void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
-    std::unique_ptr<dos_text_reader> list = dos_text_reader::open(options.file_list_path, letter_case::any);
-    if (!list) fatal_error(exit_start_up_error, options.file_list_path);
+    file_error error;
+    std::unique_ptr<dos_text_reader> list = dos_text_reader::open(options.file_list_path, letter_case::any, &error);
+    if (!list) fatal_error(exit_start_up_error, options.file_list_path, error);
     found_entry entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
-    if (entry.status == read_status::error) fatal_error(exit_list_read_error, options.file_list_path);
+    if (entry.status == read_status::error) fatal_error(exit_list_read_error, options.file_list_path, list->error());
     // Closed before the hooks run, which may replace the list (Windows replaces no open file).
     list.reset();
     if (entry.status == read_status::end_of_file) {
@@ -125,19 +127,20 @@ void process_archive(const run_options& options, run_state& state, const std::st
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
 
     // A working file that cannot be removed would be taken for this archive's description.
-    if (!delete_file(description_file_name) && errno != ENOENT) fatal_error(exit_working_file_error, working_file_path());
+    if (file_error error = delete_file(description_file_name); error && error.code != ENOENT) {
+        fatal_error(exit_working_file_error, working_file_path(), error);
+    }
     // With /F the list writes FILE_ID.DIZ anew: the archive is only asked whether it has one.
     operation_result extracted = extract_description(options.archive_tools, archive.path,
                                                      options.force_update ? extraction::probe : extraction::keep_existing);
     if (extracted.interrupted) end_of_run(exit_interrupted);
     if (extracted.status == extraction_status::working_file_error) {
-        errno = extracted.error_number;
-        fatal_error(exit_working_file_error, working_file_path());
+        fatal_error(exit_working_file_error, working_file_path(), extracted.problem->error);
     }
 
     if (extracted.status == extraction_status::damaged_archive) {
         console_print(stdout, "\n%s:\n", {archive.path});
-        report_not_updated(state, extracted.reason);
+        report_not_updated(state, extracted.reason());
         return;
     }
     // One that cannot be read is there all the same: it is never taken for none.
@@ -145,7 +148,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     archive.description_found = unreadable || extracted.status == extraction_status::extracted;
     if (unreadable && !options.force_update) {
         console_print(stdout, "\n%s:\n", {archive.path});
-        report_not_updated(state, extracted.reason);
+        report_not_updated(state, extracted.reason());
         return;
     }
     if (archive.description_found && !options.force_update) {
@@ -162,12 +165,11 @@ void process_archive(const run_options& options, run_state& state, const std::st
     find_list_entry(options, state, archive);
 }
 
-void fatal_error(exit_status code, const std::string& path) {
-    const int error_number = errno;
+void fatal_error(exit_status code, const std::string& path, file_error error) {
     const char* message = code == exit_start_up_error       ? "Can't open input file"
                           : code == exit_working_file_error ? "Can't open output file"
                                                             : "Error processing file";
-    console_print(stderr, "%s: %s: %s\n", {message, path, std::strerror(error_number)});
+    console_print(stderr, "%s: %s: %s\n", {message, path, error_text(error)});
     std::exit(code);
 }
 

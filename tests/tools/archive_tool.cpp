@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     else if (operation == "comment") result = set_comment_from_description(tools, archive, {});
     else if (operation == "add") result = add_description(tools, archive, {});
     else return 2;
-    std::printf("%s\n", result.ok ? "ok" : result.reason.c_str());
+    std::printf("%s\n", result.ok ? "ok" : result.reason().c_str());
     if (operation.rfind("extract", 0) == 0) {
         static const char* const statuses[] = {"extracted", "absent", "unreadable", "working_file_error"};
         std::printf("status %s\n", statuses[static_cast<int>(result.status)]);

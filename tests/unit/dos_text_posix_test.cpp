@@ -38,7 +38,7 @@ TEST_F(DosTextPosixTest, ReportsAWriteErrorOnAFullDevice) {
     ASSERT_NE(writer, nullptr);
     writer->write("text\n");
     EXPECT_FALSE(writer->close());
-    EXPECT_EQ(writer->error_number(), ENOSPC);
+    EXPECT_EQ(writer->error().code, ENOSPC);
 }
 
 }  // namespace

@@ -32,11 +32,9 @@ TEST_F(FileServicesTest, ExistsAttributesAndDelete) {
     EXPECT_FALSE(file_attributes("missing").has_value());
     EXPECT_TRUE(file_exists("PLAIN", letter_case::any));
     EXPECT_TRUE(file_exists("dir", letter_case::any));
-    EXPECT_TRUE(delete_file("plain"));
-    EXPECT_FALSE(file_exists("plain", letter_case::any));
-    errno = 0;
     EXPECT_FALSE(delete_file("plain"));
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(file_exists("plain", letter_case::any));
+    EXPECT_EQ(delete_file("plain").code, ENOENT);
 }
 
 TEST_F(FileServicesTest, CopiesModificationTimes) {

@@ -139,7 +139,7 @@ TEST_F(FileServicesWin32Test, OpensFilesNamedLikeDevicesAsFiles) {
     }
     EXPECT_EQ(found, (std::vector<std::string>{"aux.zip:12", "com1.zip:13", "con:8", "nul.txt:12", "prn.zip:12"}));
     // Removed here: std::filesystem, which cleans up after the test, would meet the devices.
-    for (const char* name : {"nul.txt", "aux.zip", "com1.zip", "prn.zip", "con"}) EXPECT_TRUE(delete_file(name)) << name;
+    for (const char* name : {"nul.txt", "aux.zip", "com1.zip", "prn.zip", "con"}) EXPECT_FALSE(delete_file(name)) << name;
 }
 
 TEST_F(FileServicesWin32Test, TellsErrorsByTheCLibrarysNumbers) {
@@ -201,14 +201,14 @@ TEST_F(FileServicesWin32Test, RefusesAReadOnlyArchiveBeforeWritingAnything) {
     file_replacement replacement;
     step_failure failed = replacement.begin("LOCKED.ZIP", false);
     ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(*failed, "cannot change the archive: Permission denied");
+    EXPECT_EQ(failed->text(), "cannot change the archive: Permission denied");
     EXPECT_FALSE(replacement.output().is_open());
     EXPECT_EQ(read_file("LOCKED.ZIP"), "old");
 }
 
 TEST_F(FileServicesWin32Test, PlacesTheWorkingFileAsANewFileOnly) {
     write_file("FILE_ID.DIZ", "stale");
-    std::optional<placement_failure> failed = place_new_file("FILE_ID.DIZ", "new", 3, 768227696, false);
+    step_failure failed = place_new_file("FILE_ID.DIZ", "new", 3, 768227696, false);
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->error.code, EEXIST);
     EXPECT_EQ(read_file("FILE_ID.DIZ"), "stale");
@@ -222,13 +222,13 @@ TEST_F(FileServicesWin32Test, RemovesTheWorkingFileWhileItIsOpen) {
     auto writer = dos_text_writer::create("FILE_ID.DIZ");
     ASSERT_NE(writer, nullptr);
     writer->write("text\n");
-    EXPECT_TRUE(delete_file("FILE_ID.DIZ"));
+    EXPECT_FALSE(delete_file("FILE_ID.DIZ"));
     writer->close();
     EXPECT_FALSE(file_exists("FILE_ID.DIZ", letter_case::exact));
     write_file("FILE_ID.DIZ", "text\r\n");
     auto reader = dos_text_reader::open("FILE_ID.DIZ", letter_case::exact);
     ASSERT_NE(reader, nullptr);
-    EXPECT_TRUE(delete_file("FILE_ID.DIZ"));
+    EXPECT_FALSE(delete_file("FILE_ID.DIZ"));
     reader.reset();
     EXPECT_FALSE(file_exists("FILE_ID.DIZ", letter_case::exact));
 }
@@ -245,7 +245,7 @@ TEST_F(FileServicesWin32Test, TheDirectoryLockExcludesASecondRunOnly) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     // Meanwhile the directory is searched and written as ever.
     write_file("new.zip", "z");
-    EXPECT_TRUE(delete_file("new.zip"));
+    EXPECT_FALSE(delete_file("new.zip"));
     search_record record;
     EXPECT_TRUE(find_first(in_root("*.*"), record));
 }

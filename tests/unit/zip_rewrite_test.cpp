@@ -43,7 +43,7 @@ protected:
         std::optional<new_member> member = deflated_member("FILE_ID.DIZ", description, 0x1CA6, 0x6000);
         EXPECT_TRUE(member);
         step_failure failed = write_with_member(bytes ? &*old_view : nullptr, out.old, *member, comment, is_description_member, written);
-        EXPECT_FALSE(failed) << *failed;
+        EXPECT_FALSE(failed) << failed->text();
         written.close();
         out.bytes = read_file(written.path());
         out.archive = read_back(out.bytes);
@@ -200,7 +200,7 @@ TEST_F(ZipRewriteTest, RefusesAKeptMemberWhoseLocalHeaderIsNotThere) {
     std::optional<new_member> member = deflated_member("FILE_ID.DIZ", description, 0, 0);
     step_failure failed = write_with_member(&*old_view, *old, *member, "", is_description_member, written);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(*failed, "damaged local header");
+    EXPECT_EQ(failed->text(), "damaged local header");
 }
 
 }  // namespace

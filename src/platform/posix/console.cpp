@@ -41,7 +41,7 @@ void console_emit(std::FILE* stream, const std::string& text) { std::fwrite(text
 
 bool console_converts_standard_output() { return utf8_console && isatty(STDOUT_FILENO); }
 
-bool console_write_standard_output(std::string_view cp437) {
+file_error console_write_standard_output(std::string_view cp437) {
     const std::string shown = cp437_to_utf8(cp437);
-    return write_whole(STDOUT_FILENO, shown.data(), shown.size());
+    return write_whole(STDOUT_FILENO, shown.data(), shown.size()) ? file_error{} : file_error{errno};
 }

@@ -36,14 +36,14 @@ std::optional<std::uint8_t> file_attributes(const std::string& path) {
     return entry_attributes(info, slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-bool delete_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+file_error delete_file(const std::string& path) { return unlink(path.c_str()) == 0 ? file_error{} : file_error{errno}; }
 
-bool rename_without_replacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
+file_error rename_without_replacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return file_error{errno};
     // A file system without that rename: a second link made where none may stand, then the first removed.
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    return unlink(from.c_str()) == 0;
+    if (link(from.c_str(), to.c_str()) != 0) return file_error{errno};
+    return delete_file(from);
 }
 
 std::optional<timespec> read_file_time(const std::string& path) {

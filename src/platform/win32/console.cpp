@@ -26,7 +26,6 @@ bool write_console(HANDLE handle, std::string_view cp437) {
     if (!transfer_whole(text.size(), 16384, [&](std::size_t done, DWORD part, DWORD& moved) {
             return WriteConsoleW(handle, text.data() + done, part, &moved, nullptr) != 0;
         })) {
-        errno = EIO;
         return false;
     }
     return true;
@@ -65,6 +64,6 @@ void console_emit(std::FILE* stream, const std::string& text) {
 
 bool console_converts_standard_output() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
-bool console_write_standard_output(std::string_view cp437) {
-    return write_console(GetStdHandle(STD_OUTPUT_HANDLE), cp437);
+file_error console_write_standard_output(std::string_view cp437) {
+    return write_console(GetStdHandle(STD_OUTPUT_HANDLE), cp437) ? file_error{} : file_error{EIO};
 }

@@ -31,16 +31,14 @@ std::optional<std::uint8_t> file_attributes(const std::string& path) {
     return static_cast<std::uint8_t>(attributes & dos_attribute_bits);
 }
 
-bool delete_file(const std::string& path) {
-    if (DeleteFileW(system_path(path).c_str())) return true;
-    last_file_error();
-    return false;
+file_error delete_file(const std::string& path) {
+    if (DeleteFileW(system_path(path).c_str())) return {};
+    return last_file_error();
 }
 
-bool rename_without_replacing(const std::string& from, const std::string& to) {
-    if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), 0)) return true;
-    last_file_error();
-    return false;
+file_error rename_without_replacing(const std::string& from, const std::string& to) {
+    if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), 0)) return {};
+    return last_file_error();
 }
 
 std::optional<timespec> read_file_time(const std::string& path) {

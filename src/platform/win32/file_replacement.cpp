@@ -130,18 +130,18 @@ step_failure file_replacement::rename_into_place() {
     return std::nullopt;
 }
 
-std::optional<placement_failure> place_new_file(const std::string& name, const void* data, std::size_t size,
-                                                std::optional<std::time_t> modified, bool replace) {
+step_failure place_new_file(const std::string& name, const void* data, std::size_t size,
+                            std::optional<std::time_t> modified, bool replace) {
     // Written under its own name as a new file: CREATE_NEW opens nothing that
     // stands there, a reparse point included. The interrupts are held off
     // meanwhile, so only a forced end can leave part of it.
     const std::wstring path = system_path(name);
     if (replace && !DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return placement_failure{"cannot write " + name, last_file_error()};
+        return failure("cannot write " + name, last_file_error());
     }
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return placement_failure{"cannot write " + name, last_file_error()};
+    if (handle == INVALID_HANDLE_VALUE) return failure("cannot write " + name, last_file_error());
     file_error error;
     if (!write_whole(handle, data, size)) error = last_file_error();
     if (!error && modified) {
@@ -151,5 +151,5 @@ std::optional<placement_failure> place_new_file(const std::string& name, const v
     if (!CloseHandle(handle) && !error) error = last_file_error();
     if (!error) return std::nullopt;
     DeleteFileW(path.c_str());
-    return placement_failure{"cannot write " + name, error};
+    return failure("cannot write " + name, error);
 }
