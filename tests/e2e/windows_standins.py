@@ -1,61 +1,28 @@
-"""The Windows test programs of tests/e2e/windows: the PKZIP and PKUNZIP
-stand-ins, a COMSPEC stand-in, the directory lock holder and the canary.
-Each is built with the mingw-w64 compiler on first use, into the Windows
-build directory, and again when its source is newer than it."""
+"""The Windows test programs of tests/windows/standins, built with the Windows
+build (tests/windows/CMakeLists.txt) into its e2e-windows directory: the
+PKZIP and PKUNZIP stand-ins, a COMSPEC stand-in, the directory lock holder,
+the drive definer and the canary."""
 
-import contextlib
-import fcntl
-import os
-import shutil
-import subprocess
 import unittest
-from pathlib import Path
 
 from support import BIN, native, program
 
-SOURCES = Path(__file__).resolve().parent / "windows"
 OUT = BIN / "e2e-windows"
-COMPILER = "x86_64-w64-mingw32-g++-posix"
-
-
-@contextlib.contextmanager
-def build_lock():
-    """Held while a test program is built or copied: the tests run side by side."""
-    OUT.mkdir(exist_ok=True)
-    with open(OUT / ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        yield
 
 
 def built(name):
-    """The Path of the test program built from windows/NAME.cpp; skips the test without a compiler."""
+    """The Path of the test program NAME.exe; skips the test when the build has none."""
     target = OUT / (name + ".exe")
-    source = SOURCES / (name + ".cpp")
-    newest = max(source.stat().st_mtime, (SOURCES / "standin.h").stat().st_mtime)
-    if target.is_file() and target.stat().st_mtime >= newest:
-        return target
-    if shutil.which(COMPILER) is None:
-        raise unittest.SkipTest(f"{COMPILER} is missing: the Windows test programs cannot be built")
-    with build_lock():
-        if not (target.is_file() and target.stat().st_mtime >= newest):
-            partial = OUT / (name + ".partial.exe")
-            subprocess.run([COMPILER, "-std=c++17", "-O1", "-Wall", "-Wextra", "-municode", "-static",
-                            "-o", str(partial), str(source)], check=True, capture_output=True)
-            os.replace(partial, target)
+    if not target.is_file():
+        raise unittest.SkipTest(f"{target} is missing: the Windows build makes it")
     return target
 
 
 def archiver_directory():
     """A directory holding only PKZIP.EXE and PKUNZIP.EXE, for PATH."""
-    standin = built("pk_standin")
     directory = OUT / "archivers"
-    directory.mkdir(exist_ok=True)
-    # Two copies through one partial file would pull it from under each other.
-    with build_lock():
-        for name in ("PKZIP.EXE", "PKUNZIP.EXE"):
-            if not (directory / name).is_file() or (directory / name).stat().st_mtime < standin.stat().st_mtime:
-                shutil.copy(standin, directory / (name + ".partial"))
-                os.replace(directory / (name + ".partial"), directory / name)
+    if not (directory / "PKZIP.EXE").is_file():
+        raise unittest.SkipTest(f"{directory} is missing: the Windows build makes it")
     return directory
 
 
