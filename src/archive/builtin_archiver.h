@@ -1,7 +1,7 @@
 // The archive operations in-process, for when no outside archiver is at hand:
-// our own reading of the ZIP structure (zip_structure), member decoders
-// (member_decoders) and rewriter (zip_rewrite), and the safe replacement of
-// the archive (file_replacement), so that an archive is either as before or fully updated.
+// our own ZIP reader (zip_reader), member decoders (member_decoder) and
+// writer (zip_writer), and the safe replacement of the archive
+// (file_replacement), so that an archive is either as before or fully updated.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // files read and written in sequence (pipes among them), with no platform
 // handle in view: an error is a file_error value, which holds the C
 // library's error number, and error_text gives its text. One implementation
-// per platform (file_io_posix.cpp) beside the common part (file_io.cpp).
+// per platform (posix/ and win32/file_io.cpp) beside the common part (file_io.cpp).
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // changes one, and held on a temporary while a run writes it, so that a run
 // can tell a temporary in use from one left by a run that was killed. The
 // lock never passes to the programs a run starts. One implementation per
-// platform (file_lock_posix.cpp).
+// platform (posix/ and win32/file_lock.cpp).
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // under a record on the disk (a redo log) that lets a later run finish a
 // copy that was stopped. The temporary and the record are locked while their
 // run lives, so that a later run can tell them from those of a run that was
-// killed. One implementation per platform (file_replacement_posix.cpp)
+// killed. One implementation per platform (posix/ and win32/)
 // beside the common part (file_replacement.cpp).
 #pragma once
 

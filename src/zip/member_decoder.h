@@ -1,6 +1,6 @@
 // Decoding of a ZIP member's data by its compression method: stored, Deflate
 // (zlib), bzip2 (libbz2), LZMA (liblzma), and Shrink, Reduce and Implode (our
-// own, in legacy_decoders). The output never exceeds the size asked for,
+// own, in legacy/). The output never exceeds the size asked for,
 // whatever the data holds, and its CRC-32 is checked.
 #pragma once
 

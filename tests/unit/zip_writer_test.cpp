@@ -11,7 +11,7 @@ namespace {
 
 const byte_vector description = {'N', 'e', 'w', '\r', '\n'};
 
-class ZipRewriteTest : public temp_dir_test {
+class ZipWriterTest : public temp_dir_test {
 protected:
     struct result {
         std::string bytes;
@@ -125,7 +125,7 @@ void expect_kept(const std::string& old_bytes, const zip_archive& old, const std
     EXPECT_EQ(added.dos_date, 0x1CA6);
 }
 
-TEST_F(ZipRewriteTest, AddCopiesEveryByteItIsNotAskedToChange) {
+TEST_F(ZipWriterTest, AddCopiesEveryByteItIsNotAskedToChange) {
     for (bool adjusted : {true, false}) {
         SCOPED_TRACE(adjusted ? "offsets count the stub" : "offsets do not count the stub");
         fixture_archive archive = source();
@@ -144,7 +144,7 @@ TEST_F(ZipRewriteTest, AddCopiesEveryByteItIsNotAskedToChange) {
     }
 }
 
-TEST_F(ZipRewriteTest, AddMovesTheOffsetsInZip64ExtraFields) {
+TEST_F(ZipWriterTest, AddMovesTheOffsetsInZip64ExtraFields) {
     for (bool adjusted : {true, false}) {
         SCOPED_TRACE(adjusted ? "offsets count the stub" : "offsets do not count the stub");
         fixture_archive archive = source();
@@ -166,7 +166,7 @@ TEST_F(ZipRewriteTest, AddMovesTheOffsetsInZip64ExtraFields) {
     }
 }
 
-TEST_F(ZipRewriteTest, AddMakesANewArchiveAndFillsAnEmptyOne) {
+TEST_F(ZipWriterTest, AddMakesANewArchiveAndFillsAnEmptyOne) {
     result fresh = add(std::nullopt, "comment");
     ASSERT_TRUE(fresh.archive);
     ASSERT_EQ(fresh.archive->members.size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(ZipRewriteTest, AddMakesANewArchiveAndFillsAnEmptyOne) {
     EXPECT_EQ(filled.bytes, fresh.bytes);
 }
 
-TEST_F(ZipRewriteTest, CommentChangesTheEndRecordAlone) {
+TEST_F(ZipWriterTest, CommentChangesTheEndRecordAlone) {
     fixture_archive archive = source();
     archive.zip64_end = true;
     fixture_bytes made = fixture_writer::build(archive);
@@ -192,7 +192,7 @@ TEST_F(ZipRewriteTest, CommentChangesTheEndRecordAlone) {
     EXPECT_TRUE(write_with_comment(*old_view, *old, std::string(65536, 'x'), too_long));
 }
 
-TEST_F(ZipRewriteTest, RefusesAKeptMemberWhoseLocalHeaderIsNotThere) {
+TEST_F(ZipWriterTest, RefusesAKeptMemberWhoseLocalHeaderIsNotThere) {
     fixture_bytes made = fixture_writer::build(source());
     made.bytes[made.locals[2]] = 'X';
     std::optional<zip_archive> old = open_old(made.bytes);

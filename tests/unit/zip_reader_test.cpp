@@ -12,7 +12,7 @@ using namespace zip_format;
 
 namespace {
 
-class ZipStructureTest : public temp_dir_test {
+class ZipReaderTest : public temp_dir_test {
 protected:
     // Reads the bytes as an archive; the reason in `reason` when they are refused.
     std::optional<zip_archive> read(const std::string& bytes, std::string* reason = nullptr) {
@@ -51,7 +51,7 @@ std::vector<std::string> names_of(const zip_archive& archive) {
     return names;
 }
 
-TEST_F(ZipStructureTest, ReadsEveryRecordFromTheFirstToTheLast) {
+TEST_F(ZipReaderTest, ReadsEveryRecordFromTheFirstToTheLast) {
     fixture_archive source = three_members();
     source.comment = "the comment";
     fixture_bytes made = fixture_writer::build(source);
@@ -86,7 +86,7 @@ TEST_F(ZipStructureTest, ReadsEveryRecordFromTheFirstToTheLast) {
     EXPECT_FALSE(is_description_member(archive->members[0]));
 }
 
-TEST_F(ZipStructureTest, ReadsAnEmptyArchive) {
+TEST_F(ZipReaderTest, ReadsAnEmptyArchive) {
     std::optional<zip_archive> archive = read(fixture_writer::build({}).bytes);
     ASSERT_TRUE(archive);
     EXPECT_TRUE(archive->members.empty());
@@ -95,7 +95,7 @@ TEST_F(ZipStructureTest, ReadsAnEmptyArchive) {
     EXPECT_EQ(archive->end_offset, 0u);
 }
 
-TEST_F(ZipStructureTest, ReadsZip64EndRecordsAndExtraFields) {
+TEST_F(ZipReaderTest, ReadsZip64EndRecordsAndExtraFields) {
     for (bool adjusted : {true, false}) {
         SCOPED_TRACE(adjusted ? "offsets count the prefix" : "offsets do not count the prefix");
         fixture_archive source = three_members();
@@ -128,7 +128,7 @@ TEST_F(ZipStructureTest, ReadsZip64EndRecordsAndExtraFields) {
     }
 }
 
-TEST_F(ZipStructureTest, CountsTheDataBeforeTheArchiveEitherWay) {
+TEST_F(ZipReaderTest, CountsTheDataBeforeTheArchiveEitherWay) {
     for (bool adjusted : {true, false}) {
         SCOPED_TRACE(adjusted ? "offsets count the prefix" : "offsets do not count the prefix");
         fixture_archive source = three_members();
@@ -144,7 +144,7 @@ TEST_F(ZipStructureTest, CountsTheDataBeforeTheArchiveEitherWay) {
     }
 }
 
-TEST_F(ZipStructureTest, AnEndRecordInsideTheCommentIsNotTheArchives) {
+TEST_F(ZipReaderTest, AnEndRecordInsideTheCommentIsNotTheArchives) {
     fixture_archive inner;
     inner.members = {{"FILE_ID.DIZ", "inner"}, {"INNER.TXT", "inner member"}};
     fixture_archive outer = three_members();
@@ -161,7 +161,7 @@ TEST_F(ZipStructureTest, AnEndRecordInsideTheCommentIsNotTheArchives) {
     EXPECT_EQ(names_of(*alone), (std::vector<std::string>{"FILE_ID.DIZ", "INNER.TXT"}));
 }
 
-TEST_F(ZipStructureTest, LongCommentsAreLookedThroughWhole) {
+TEST_F(ZipReaderTest, LongCommentsAreLookedThroughWhole) {
     // The last 8 KiB tell a plain archive; a comment longer than that, or one
     // that holds end records, sends the reader through the whole 64 KiB.
     fixture_archive inner;
@@ -188,7 +188,7 @@ TEST_F(ZipStructureTest, LongCommentsAreLookedThroughWhole) {
     }
 }
 
-TEST_F(ZipStructureTest, KeepsTrackOfTheBytesAfterTheEndRecord) {
+TEST_F(ZipReaderTest, KeepsTrackOfTheBytesAfterTheEndRecord) {
     fixture_archive source = three_members();
     source.comment = "comment";
     source.trailing = "bytes after the archive";
@@ -199,7 +199,7 @@ TEST_F(ZipStructureTest, KeepsTrackOfTheBytesAfterTheEndRecord) {
     EXPECT_EQ(archive->members.size(), 3u);
 }
 
-TEST_F(ZipStructureTest, ReadsTheLocalHeadersOwnLengths) {
+TEST_F(ZipReaderTest, ReadsTheLocalHeadersOwnLengths) {
     fixture_archive source = three_members();
     source.members[1].local_extra = std::string("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9);
     source.members[1].descriptor = true;
@@ -223,7 +223,7 @@ struct refusal_case {
     const char* reason;
 };
 
-TEST_F(ZipStructureTest, RefusesWhatDoesNotHoldTogether) {
+TEST_F(ZipReaderTest, RefusesWhatDoesNotHoldTogether) {
     const refusal_case cases[] = {
         {"truncated end record", [](fixture_bytes& m) { m.bytes.resize(m.bytes.size() - 10); }, "not a ZIP archive"},
         {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "not a ZIP archive"},
@@ -282,7 +282,7 @@ TEST_F(ZipStructureTest, RefusesWhatDoesNotHoldTogether) {
     }
 }
 
-TEST_F(ZipStructureTest, HoldsTheFilesTailAndReadsPastIt) {
+TEST_F(ZipReaderTest, HoldsTheFilesTailAndReadsPastIt) {
     const std::string bytes(200000, 'x');
     write_file("BIG", bytes + "tail");
     input_file file;
@@ -298,7 +298,7 @@ TEST_F(ZipStructureTest, HoldsTheFilesTailAndReadsPastIt) {
     EXPECT_EQ(view.view(file.size() - 2, 3), nullptr);
 }
 
-TEST_F(ZipStructureTest, TheZip64ExtraFieldGivesEachSizeItsOwnValue) {
+TEST_F(ZipReaderTest, TheZip64ExtraFieldGivesEachSizeItsOwnValue) {
     fixture_archive source;
     source.members = {{"BIG.BIN", std::string(500, 'b'), 8, 0, false, true}};
     fixture_bytes made = fixture_writer::build(source);
@@ -311,7 +311,7 @@ TEST_F(ZipStructureTest, TheZip64ExtraFieldGivesEachSizeItsOwnValue) {
     EXPECT_EQ(archive->members[0].compressed_size, 500u);
 }
 
-TEST_F(ZipStructureTest, ASizeOf2To64Less1IsDamage) {
+TEST_F(ZipReaderTest, ASizeOf2To64Less1IsDamage) {
     fixture_archive source;
     source.members = {{"BIG.BIN", std::string(500, 'b'), 0, 0, false, true}};
     fixture_bytes made = fixture_writer::build(source);
@@ -321,7 +321,7 @@ TEST_F(ZipStructureTest, ASizeOf2To64Less1IsDamage) {
     EXPECT_EQ(reason, "a member's size is out of range");
 }
 
-TEST_F(ZipStructureTest, LocalHeadersMustAgreeWithTheDirectory) {
+TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
     const fixture_archive source = three_members();
     struct damage_case {
         const char* what;
