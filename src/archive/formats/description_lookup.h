@@ -1,0 +1,35 @@
+// What a format reader tells of an archive's description member: the
+// member's text, decoded and checked, or that there is none, or why the one
+// there cannot be read. Shared by the readers of every format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "byte_source.h"
+
+// The largest description taken from an archive, whatever its headers claim:
+// an upload may hold a decompression bomb.
+constexpr std::size_t max_description_size = 1024 * 1024;
+
+enum class lookup_status {
+    found,       // `text` holds the member's bytes, their check verified
+    absent,      // no such member (or no archive of this format after all)
+    unreadable,  // a member that is there but cannot be read: `reason` says why
+};
+
+struct description_lookup {
+    lookup_status status = lookup_status::absent;
+    byte_vector text;
+    std::string reason;  // for unreadable: "encrypted", "damaged (CRC)", "method 7 not supported", ...
+    // The member's date and time in the MS-DOS forms, when the format keeps them so.
+    std::uint16_t dos_date = 0;
+    std::uint16_t dos_time = 0;
+};
+
+// Whether a member's stored name names the description member: FILE_ID.DIZ
+// in any ASCII letter case, the whole name, at the archive's root (a name with
+// a directory, a drive or any other prefix is another file).
+bool is_description_name(std::string_view stored_name);
