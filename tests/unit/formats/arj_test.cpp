@@ -177,6 +177,39 @@ TEST_F(arj_test, finds_the_first_root_description_in_any_case) {
     }
 }
 
+TEST_F(arj_test, skips_extended_headers) {
+    const byte_vector description = packable_description();
+    put("FILE_ID.DIZ", description);
+    const byte_vector archive = pack("-2o -m1", {"FILE_ID.DIZ"});  // the owner, in an extended header
+    const arj::member member = members_of(archive).at(0);
+    const std::size_t basic = field_at(member.fields.offset, 0);
+    const std::size_t basic_end = basic + (archive[basic - 2] | (archive[basic - 1] << 8)) + arj::header_crc_size;
+    ASSERT_GT(member.fields.data_offset, basic_end + 2);
+    EXPECT_TRUE(finds(read(archive), description));
+}
+
+TEST_F(arj_test, takes_files_only) {
+    const byte_vector description = packable_description();
+    put("FILE_ID.DIZ", description);
+    const byte_vector archive = pack("-m1", {"FILE_ID.DIZ"});
+    const arj::member member = members_of(archive).at(0);
+    const struct {
+        std::uint8_t type;
+        bool found;
+    } types[] = {{arj::type_binary, true}, {arj::type_text, true}, {3, false} /* directory */, {4, false} /* volume label */};
+    for (const auto& t : types) {
+        byte_vector retyped = archive;
+        retyped[field_at(member.fields.offset, arj::field::file_type)] = t.type;
+        reseal(retyped, member.fields.offset);
+        const description_lookup got = read(retyped);
+        if (t.found) {
+            EXPECT_TRUE(finds(got, description)) << int{t.type};
+        } else {
+            EXPECT_EQ(got.status, lookup_status::absent) << int{t.type};
+        }
+    }
+}
+
 TEST_F(arj_test, reads_self_extractors) {
     const byte_vector description = packable_description();
     put("FILE_ID.DIZ", description);

@@ -116,7 +116,9 @@ TEST(lzh_blocks, refuses_damaged_tables) {
         std::vector<std::pair<unsigned, int>> fields;  // value, bits
     };
     const case_t cases[] = {
-        {"an over-full length code", {{1, 16}, {3, 5}, {1, 3}, {1, 3}, {1, 3}, {0, 2}}},
+        // Each would give "A" (a single character code and a single
+        // position code follow) if its fault were let through.
+        {"an over-full length code", {{1, 16}, {3, 5}, {1, 3}, {1, 3}, {1, 3}, {0, 2}, {0, 9}, {65, 9}, {0, 4}, {0, 4}}},
         {"more lengths than symbols", {{1, 16}, {20, 5}}},
         {"a single length symbol out of range", {{1, 16}, {0, 5}, {19, 5}}},
         {"a length over 16", {{1, 16}, {1, 5}, {7, 3}, {0x3FF, 10}, {0, 1}}},
@@ -128,7 +130,7 @@ TEST(lzh_blocks, refuses_damaged_tables) {
         msb_writer w;
         for (auto [value, bits] : c.fields) w.put(value, bits);
         w.put(0, 32);
-        EXPECT_FALSE(decode_lzh_blocks(w.bytes.data(), w.bytes.size(), 10, lh5_format));
+        EXPECT_FALSE(decode_lzh_blocks(w.bytes.data(), w.bytes.size(), 1, lh5_format));
     }
 }
 
