@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "arj_members.h"
+#include "arj_timestamp.h"
 #include "checks.h"
 #include "format_test_support.h"
 
@@ -72,6 +73,27 @@ description_lookup read(const byte_vector& archive) { return read_arj_descriptio
     return ::testing::AssertionSuccess();
 }
 
+TEST(arj_timestamp, turns_unix_times_into_the_ms_dos_form_in_utc) {
+    const struct {
+        std::uint32_t seconds;
+        int year, month, day, hour, minute, second;
+    } times[] = {
+        {0, 1980, 1, 1, 0, 0, 0},                 // before 1980: its first day
+        {315532800, 1980, 1, 1, 0, 0, 0},         // 1980-01-01
+        {951782399, 2000, 2, 28, 23, 59, 58},     // seconds halved, down
+        {951782400, 2000, 2, 29, 0, 0, 0},        // a leap day of a century
+        {981173106, 2001, 2, 3, 4, 5, 6},
+        {4107542399u, 2100, 2, 28, 23, 59, 58},   // 2100 is no leap year
+        {4107542400u, 2100, 3, 1, 0, 0, 0},
+        {4294967295u, 2106, 2, 7, 6, 28, 14},
+    };
+    for (const auto& t : times) {
+        const arj::dos_stamp stamp = arj::dos_stamp_of_unix_time(t.seconds);
+        EXPECT_EQ(stamp.date, ((t.year - 1980) << 9) | (t.month << 5) | t.day) << t.seconds;
+        EXPECT_EQ(stamp.time, (t.hour << 11) | (t.minute << 5) | (t.second / 2)) << t.seconds;
+    }
+}
+
 class arj_test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,6 +138,31 @@ TEST_F(arj_test, reads_the_description_in_each_method) {
         EXPECT_TRUE(finds(got, description));
         EXPECT_EQ(got.dos_date, file_dos_date);
         EXPECT_EQ(got.dos_time, file_dos_time);
+    }
+}
+
+// arj for Linux writes Unix times (host 2); other hosts write the MS-DOS form, NeXT Unix times.
+TEST_F(arj_test, reads_the_time_in_the_form_of_the_host) {
+    const byte_vector description = packable_description();
+    put("FILE_ID.DIZ", description);
+    const byte_vector archive = pack("-m1", {"FILE_ID.DIZ"});
+    const arj::member member = members_of(archive).at(0);
+    ASSERT_EQ(member.fields.host_os, arj::host_unix);
+    const std::uint32_t dos_form = (0x1CE4u << 16) | 0x63C5;  // 1994-07-04 12:30:10
+    const struct {
+        std::uint8_t host;
+        std::uint32_t timestamp;
+        std::uint16_t date, time;
+    } hosts[] = {{0, dos_form, 0x1CE4, 0x63C5}, {11, dos_form, 0x1CE4, 0x63C5}, {8, 981173106, file_dos_date, file_dos_time}};
+    for (const auto& h : hosts) {
+        byte_vector changed = archive;
+        changed[field_at(member.fields.offset, arj::field::host_os)] = h.host;
+        put32(changed, field_at(member.fields.offset, arj::field::timestamp), h.timestamp);
+        reseal(changed, member.fields.offset);
+        const description_lookup got = read(changed);
+        EXPECT_TRUE(finds(got, description)) << int{h.host};
+        EXPECT_EQ(got.dos_date, h.date) << int{h.host};
+        EXPECT_EQ(got.dos_time, h.time) << int{h.host};
     }
 }
 
