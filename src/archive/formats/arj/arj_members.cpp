@@ -2,6 +2,10 @@
 // member checks its flags, method and sizes before anything is decoded.
 #include "arj_members.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "arj_fastest.h"
 #include "arj_timestamp.h"
 #include "checks.h"

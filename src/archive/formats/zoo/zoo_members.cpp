@@ -3,6 +3,10 @@
 // method and sizes before anything is decoded.
 #include "zoo_members.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "checks.h"
 #include "lzh_block_decoder.h"
 #include "zoo_lzd.h"

@@ -13,8 +13,8 @@
 bool is_zoo_archive(const byte_source& archive);
 
 // The first entry not marked deleted whose stored name is FILE_ID.DIZ in any
-// case, with no directory: found with its bytes and MS-DOS date and time, or
-// unreadable ("damaged (CRC)", "damaged", "method N not supported", "too
-// large"); absent when there is none or no ZOO archive; archive_damaged when
-// the chain of entries breaks off first.
+// case, with no directory (or the directory "."): found with its bytes and
+// MS-DOS date and time, or unreadable ("damaged (CRC)", "damaged", "method N
+// not supported", "too large"); absent when there is none or no ZOO
+// archive; archive_damaged when the chain of entries breaks off first.
 description_lookup read_zoo_description(const byte_source& archive);
