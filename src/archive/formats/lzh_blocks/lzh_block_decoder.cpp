@@ -22,7 +22,13 @@ constexpr int character_count_bits = 9;
 constexpr unsigned length_symbols = 19;
 constexpr int length_count_bits = 5;
 constexpr unsigned length_zero_run_at = 3;  // after the third length: two bits, a run of zeros
+constexpr int length_zero_run_bits = 2;
 constexpr unsigned length_symbol_offset = 2;
+// Runs of unused characters: symbol 0 is one, symbol 1 is 3 and 4 more
+// bits, symbol 2 is 20 and 9 more bits.
+constexpr int short_run_bits = 4;
+constexpr unsigned short_run_base = 3;
+constexpr unsigned long_run_base = 20;
 // A length of the two small codes: 3 bits, 7 and over carried on in unary.
 constexpr int small_length_bits = 3;
 constexpr unsigned small_length_extended = 7;
@@ -56,7 +62,7 @@ bool read_small_code(msb_bit_reader& in, unsigned symbols, int count_bits, unsig
         if (!length) return false;
         lengths[i++] = static_cast<std::uint8_t>(*length);
         if (i == zero_run_at) {
-            std::optional<unsigned> zeros = in.bits(2);
+            std::optional<unsigned> zeros = in.bits(length_zero_run_bits);
             if (!zeros || i + *zeros > symbols) return false;
             i += *zeros;
         }
@@ -85,11 +91,11 @@ bool read_character_code(msb_bit_reader& in, const prefix_code& length_code, pre
         }
         std::optional<unsigned> zeros = 1;
         if (*symbol == 1) {
-            zeros = in.bits(4);
-            if (zeros) *zeros += 3;
+            zeros = in.bits(short_run_bits);
+            if (zeros) *zeros += short_run_base;
         } else if (*symbol == 2) {
             zeros = in.bits(character_count_bits);
-            if (zeros) *zeros += 20;
+            if (zeros) *zeros += long_run_base;
         }
         if (!zeros || i + *zeros > character_symbols) return false;
         i += *zeros;
