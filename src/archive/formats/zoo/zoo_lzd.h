@@ -1,0 +1,18 @@
+// ZOO's method 1, LZD: LZW with codes of 9 to 13 bits, low bit first, code
+// 256 clearing the table and 257 ending the data. Uses the lsb bit reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "byte_source.h"
+
+struct lzd_result {
+    enum class status { complete, damaged, too_large };
+    status outcome = status::damaged;
+    byte_vector bytes;
+};
+
+// Decodes up to the end code; too_large as soon as the output would pass
+// `limit`, damaged on a code that is none yet or data ending before the end code.
+lzd_result decode_zoo_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit);
