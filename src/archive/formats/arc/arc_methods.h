@@ -1,0 +1,12 @@
+// The storage methods of ARC and PAK by number: which of them a member's
+// data is decoded with, and the decoding.
+#pragma once
+
+#include <optional>
+
+#include "decode_output.h"
+
+// Decodes a member stored with `method`, at most `limit` bytes; nothing for
+// a method not read here (PAK's 10 and 11, and any other).
+std::optional<decode_result> decode_arc_method(int method, const std::uint8_t* data, std::size_t length,
+                                               std::size_t limit);
