@@ -87,6 +87,35 @@ INSTANTIATE_TEST_SUITE_P(
         squeezed_case{"the tree cut short", with_count(3, {0xFE, 0xFF, 0xFE, 0xFE}), decode_status::damaged, ""},
         squeezed_case{"not even a count", byte_vector{1}, decode_status::damaged, ""}));
 
+// arc 5.21 leaves out the end code: the spare bits of the last byte then
+// decode as codes too, unless the member's size ends the decoding.
+TEST(squeezed_end, the_member_size_ends_a_stream_without_its_end_code) {
+    const byte_vector stream = squeezed_stream(one_node, {0, 0});
+    EXPECT_EQ(text_of(decode_squeezed(stream.data(), stream.size(), 1000).bytes), "AAAAAAAA");
+    decode_result sized = decode_squeezed(stream.data(), stream.size(), 1000, 2);
+    EXPECT_EQ(sized.status, decode_status::ok);
+    EXPECT_EQ(text_of(sized.bytes), "AA");
+    // A stream shorter than the size still ends where its data does.
+    EXPECT_EQ(text_of(decode_squeezed(stream.data(), stream.size(), 1000, 20).bytes), "AAAAAAAA");
+}
+
+// Every squeezed member arc 5.21 wrote here lacks its end code.
+TEST(squeezed_end, arc_writes_no_end_code) {
+    if (!tool_installed("arc")) GTEST_SKIP() << "arc is not installed";
+    scratch_dir dir;
+    const byte_vector letters = sixteen_letters(20000, 8);
+    std::optional<byte_vector> archive = make_with_arc(dir, "", {{"LETTERS", letters}});
+    ASSERT_TRUE(archive);
+    const std::vector<walked_member> members = walk_members(*archive);
+    ASSERT_EQ(members.size(), 1u);
+    ASSERT_EQ(members[0].method, 4);
+    const byte_vector data = data_of(*archive, members[0]);
+    decode_result unsized = decode_squeezed(data.data(), data.size(), 1u << 20);
+    EXPECT_GE(unsized.bytes.size(), letters.size());
+    decode_result sized = decode_squeezed(data.data(), data.size(), 1u << 20, letters.size());
+    EXPECT_TRUE(same_bytes(sized.bytes, letters));
+}
+
 // 1.5 KB of codes: 'A', then 0x90 255 again and again, 254 bytes for 3 bits.
 TEST(squeezed_limit, a_bomb_stops_at_the_limit) {
     const std::vector<squeeze_node> tree{{leaf(0x90), 1}, {leaf(255), 2}, {leaf('A'), leaf(end_code)}};
@@ -118,7 +147,7 @@ TEST(squeezed_by_arc, decode_to_the_input) {
         ASSERT_NE(member, nullptr) << file.name;
         ASSERT_EQ(member->method, 4) << file.name << ": arc chose another method";
         const byte_vector data = data_of(*archive, *member);
-        decode_result result = decode_squeezed(data.data(), data.size(), 1u << 20);
+        decode_result result = decode_squeezed(data.data(), data.size(), 1u << 20, file.bytes.size());
         EXPECT_EQ(result.status, decode_status::ok) << file.name;
         EXPECT_TRUE(same_bytes(result.bytes, file.bytes)) << file.name;
     }

@@ -116,6 +116,22 @@ inline std::optional<byte_vector> make_with_arc(const scratch_dir& dir, const st
     return read_file(dir / archive);
 }
 
+// A member's bytes as the reference readers print them: nothing when they
+// fail (nomarch and arc both fail on a bad CRC). arc puts a form feed after
+// each file, taken off here.
+inline std::optional<byte_vector> printed_by_nomarch(const std::string& archive, const std::string& name) {
+    std::optional<tool_run> printed = run("nomarch -p -U -- " + quoted(archive) + " " + quoted(name) + " 2>/dev/null");
+    if (!printed || printed->status != 0) return std::nullopt;
+    return printed->out;
+}
+
+inline std::optional<byte_vector> printed_by_arc(const std::string& archive, const std::string& name) {
+    std::optional<tool_run> printed = run("arc p " + quoted(archive) + " " + quoted(name) + " 2>/dev/null");
+    if (!printed || printed->status != 0 || printed->out.empty() || printed->out.back() != 0x0C) return std::nullopt;
+    printed->out.pop_back();
+    return printed->out;
+}
+
 // A member as a plain walk over the headers sees it (layout: marker, method,
 // 13-byte name, stored size, date, time, CRC, original size).
 struct walked_member {

@@ -74,7 +74,5 @@ header_read read_arc_header(const byte_source& archive, std::uint64_t offset) {
 bool looks_like_first_header(const arc_header& header, std::uint64_t archive_size) {
     if (!is_known_method(header.method)) return false;
     if (!header.name_terminated || !is_plausible_name(header.name)) return false;
-    if (header.size > archive_size || header.stored_size > archive_size - header.size) return false;
-    if (header.method == arc_method::stored && header.original_size != header.stored_size) return false;
-    return true;
+    return header.size <= archive_size && header.stored_size <= archive_size - header.size;
 }

@@ -70,6 +70,5 @@ struct header_read {
 header_read read_arc_header(const byte_source& archive, std::uint64_t offset);
 
 // Whether a first header reads as ARC writes one: a method ARC or PAK uses,
-// a plausible name ending within its field, the data within the archive,
-// and a stored member's two sizes equal.
+// a plausible name ending within its field, the data within the archive.
 bool looks_like_first_header(const arc_header& header, std::uint64_t archive_size);

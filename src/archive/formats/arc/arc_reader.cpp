@@ -35,7 +35,7 @@ description_lookup read_member(const byte_source& archive, const arc_header& hea
     byte_vector data(header.stored_size);
     if (!archive.read_at(data_offset, data.data(), data.size())) return unreadable(lookup, "damaged");
     std::optional<decode_result> decoded =
-        decode_arc_method(header.method, data.data(), data.size(), max_description_size);
+        decode_arc_method(header.method, data.data(), data.size(), max_description_size, header.original_size);
     if (!decoded) return unreadable(lookup, "method " + std::to_string(header.method) + " not supported");
     if (decoded->status == decode_status::too_large) return unreadable(lookup, "too large");
     if (decoded->status == decode_status::damaged) return unreadable(lookup, "damaged");

@@ -8,6 +8,9 @@
 
 #include "byte_source.h"
 
+// For a decoder told no member size.
+constexpr std::size_t unknown_size = static_cast<std::size_t>(-1);
+
 enum class decode_status {
     ok,         // the stream decoded to its end
     damaged,    // the stream holds what no ARC writer puts there
@@ -40,6 +43,7 @@ public:
         return true;
     }
     bool overflowed() const { return overflowed_; }
+    std::size_t size() const { return bytes_.size(); }
 
     // The result: too large once over the limit, else damaged unless `stream_ok`.
     decode_result finish(bool stream_ok) {

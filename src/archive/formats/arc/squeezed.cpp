@@ -66,7 +66,8 @@ bool read_tree(const std::uint8_t* data, std::size_t length, std::vector<node>& 
 
 }  // namespace
 
-decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std::size_t limit,
+                              std::size_t member_size) {
     bounded_output out(limit);
     rle90_expander runs(out);
     std::vector<node> nodes;
@@ -75,7 +76,7 @@ decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std:
     if (nodes.empty()) return out.finish(true);
     const std::size_t codes_at = node_count_size + nodes.size() * node_size;
     lsb_bit_reader in(data + codes_at, length - codes_at);
-    for (;;) {
+    while (out.size() < member_size) {
         int at = 0;
         do {
             std::optional<unsigned> bit = in.bits(1);
