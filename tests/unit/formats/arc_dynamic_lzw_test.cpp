@@ -52,8 +52,8 @@ TEST_P(dynamic_lzw, decodes_what_arc_wrote) {
     ASSERT_TRUE(archive);
     const std::vector<walked_member> members = walk_members(*archive);
     for (const member_file& file : files) {
-        const walked_member* member = find_member(members, file.name);
-        ASSERT_NE(member, nullptr) << file.name;
+        const std::optional<walked_member> member = find_member(members, file.name);
+        ASSERT_TRUE(member) << file.name;
         ASSERT_EQ(member->method, method.number) << file.name << ": arc chose another method";
         const byte_vector data = data_of(*archive, *member);
         decode_result result = method.decode(data.data(), data.size(), 1u << 20);

@@ -226,8 +226,8 @@ std::vector<cut_archive> archives_to_cut() {
 TEST(truncation, at_every_twentieth_the_reader_ends) {
     for (const cut_archive& whole : archives_to_cut()) {
         ASSERT_EQ(outcome(read_bytes(whole.archive)), "found") << whole.what;
-        const walked_member* member = find_member(walk_members(whole.archive), "FILE_ID.DIZ");
-        ASSERT_NE(member, nullptr) << whole.what;
+        const std::optional<walked_member> member = find_member(walk_members(whole.archive), "FILE_ID.DIZ");
+        ASSERT_TRUE(member) << whole.what;
         const std::size_t description_end = member->data_offset + member->stored_size;
         for (int twentieth = 0; twentieth < 20; ++twentieth) {
             const std::size_t cut = whole.archive.size() * static_cast<std::size_t>(twentieth) / 20;

@@ -143,8 +143,8 @@ TEST(squeezed_by_arc, decode_to_the_input) {
     ASSERT_TRUE(archive);
     const std::vector<walked_member> members = walk_members(*archive);
     for (const member_file& file : files) {
-        const walked_member* member = find_member(members, file.name);
-        ASSERT_NE(member, nullptr) << file.name;
+        const std::optional<walked_member> member = find_member(members, file.name);
+        ASSERT_TRUE(member) << file.name;
         ASSERT_EQ(member->method, 4) << file.name << ": arc chose another method";
         const byte_vector data = data_of(*archive, *member);
         decode_result result = decode_squeezed(data.data(), data.size(), 1u << 20, file.bytes.size());

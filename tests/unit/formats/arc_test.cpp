@@ -49,8 +49,8 @@ TEST_P(reader_on_arc_archives, finds_the_description) {
     std::optional<byte_vector> archive = make_with_arc(dir, c.options, with_neighbours("FILE_ID.DIZ", c.description));
     ASSERT_TRUE(archive);
     const std::vector<walked_member> members = walk_members(*archive);
-    const walked_member* member = find_member(members, "FILE_ID.DIZ");
-    ASSERT_NE(member, nullptr);
+    const std::optional<walked_member> member = find_member(members, "FILE_ID.DIZ");
+    ASSERT_TRUE(member);
     ASSERT_EQ(member->method, c.method) << "arc chose another method";
 
     EXPECT_TRUE(is_arc_archive(memory_source(*archive)));
@@ -99,7 +99,7 @@ TEST_F(reader_names, any_letter_case) {
         std::optional<byte_vector> archive =
             make_with_arc(dir, "", with_neighbours(name, verse(300)), "CASE" + std::to_string(++made) + ".ARC");
         ASSERT_TRUE(archive);
-        ASSERT_NE(find_member(walk_members(*archive), name), nullptr) << "arc changed the name " << name;
+        ASSERT_TRUE(find_member(walk_members(*archive), name)) << "arc changed the name " << name;
         description_lookup lookup = read_bytes(*archive);
         EXPECT_EQ(lookup.status, lookup_status::found) << name;
         EXPECT_TRUE(same_bytes(lookup.text, verse(300))) << name;
@@ -192,8 +192,8 @@ protected:
 TEST_F(unreadable_members, a_wrong_crc) {
     const byte_vector stored = member_bytes(2, "FILE_ID.DIZ", description, description);
     byte_vector archive = archive_with(stored);
-    const walked_member* found = find_member(walk_members(archive), "FILE_ID.DIZ");
-    ASSERT_NE(found, nullptr);
+    const std::optional<walked_member> found = find_member(walk_members(archive), "FILE_ID.DIZ");
+    ASSERT_TRUE(found);
     archive[found->data_offset + 100] ^= 0x20;
     EXPECT_EQ(reason_for(archive), "damaged (CRC)");
     if (!tool_installed("nomarch")) return;

@@ -174,11 +174,11 @@ inline std::vector<walked_member> walk_members(const byte_vector& archive) {
     return members;
 }
 
-inline const walked_member* find_member(const std::vector<walked_member>& members, const std::string& name) {
+inline std::optional<walked_member> find_member(const std::vector<walked_member>& members, const std::string& name) {
     for (const walked_member& member : members) {
-        if (member.name == name) return &member;
+        if (member.name == name) return member;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 inline byte_vector data_of(const byte_vector& archive, const walked_member& member) {
