@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         detection_case{"a Spark header", archive_of(with(plain(), 0x82)), false},
         detection_case{"data past the end of the file", data_past_the_end(), false},
         detection_case{"a ZIP archive", bytes_of("PK\x03\x04\x14\x00\x00\x00\x08\x00"), false},
-        detection_case{"a marker after a self-extractor's jump", joined({{0xE9, 0x10, 0x00}, archive_of(plain())}), false}));
+        detection_case{"a marker after a self-extractor's jump", joined({{0xE9, 0x10, 0x00}, archive_of(plain())}), false}),
+    [](const auto& info) { return test_name(info.param.what); });
 
 TEST(detection_of_real_files, cpm_archives_are_arc_and_c64_files_are_not) {
     if (!std::filesystem::is_directory(real_archives)) GTEST_SKIP() << "no real data";

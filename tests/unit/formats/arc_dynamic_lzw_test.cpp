@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         code_case{"codes past 9 bits", growing_codes(600), decode_status::ok, growing_text(600)},
         code_case{"single bytes through every width and a full table", bytes_as_codes(9000), decode_status::ok,
                   bytes_as_text(9000)},
-        code_case{"nothing", {}, decode_status::ok, ""}));
+        code_case{"nothing", {}, decode_status::ok, ""}),
+    [](const auto& info) { return test_name(info.param.what); });
 
 TEST(crunched_8, opens_with_the_width_12) {
     const byte_vector codes = pack_lzw_codes({'h', 'i'}, 12);

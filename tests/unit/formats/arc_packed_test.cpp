@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         packed_case{"a run of 255", {0, 0x90, 255}, decode_status::ok, byte_vector(255, 0)},
         packed_case{"a marker at the end", {'a', 0x90}, decode_status::damaged, {}},
         packed_case{"a run before any byte", {0x90, 4, 'a'}, decode_status::damaged, {}},
-        packed_case{"a run after only 0x90 0", {0x90, 0, 0x90, 4}, decode_status::damaged, {}}));
+        packed_case{"a run after only 0x90 0", {0x90, 0, 0x90, 4}, decode_status::damaged, {}}),
+    [](const auto& info) { return test_name(info.param.what); });
 
 TEST(packed_limit, stops_at_the_limit) {
     const byte_vector stream{'a', 0x90, 200, 'b'};

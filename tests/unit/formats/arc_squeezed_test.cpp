@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         squeezed_case{"257 nodes", with_count(257, byte_vector(257 * 4, 0xFF)), decode_status::damaged, ""},
         squeezed_case{"a negative count", with_count(-1, {}), decode_status::damaged, ""},
         squeezed_case{"the tree cut short", with_count(3, {0xFE, 0xFF, 0xFE, 0xFE}), decode_status::damaged, ""},
-        squeezed_case{"not even a count", byte_vector{1}, decode_status::damaged, ""}));
+        squeezed_case{"not even a count", byte_vector{1}, decode_status::damaged, ""}),
+    [](const auto& info) { return test_name(info.param.what); });
 
 // arc 5.21 leaves out the end code: the spare bits of the last byte then
 // decode as codes too, unless the member's size ends the decoding.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -252,6 +253,13 @@ inline byte_vector changing_text(std::size_t size) {
     }
     out.resize(size);
     return out;
+}
+
+// A case's description as a test name: letters and digits, the rest '_'.
+inline std::string test_name(const std::string& what) {
+    std::string name;
+    for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 // Compares bytes, naming the first difference rather than printing them all.
