@@ -208,6 +208,10 @@ TEST_F(unreadable_members, methods_not_read_here) {
         EXPECT_EQ(reason_for(archive_with(member_bytes(method, "FILE_ID.DIZ", description, description))),
                   "method " + std::to_string(method) + " not supported");
     }
+    // Said before any size: a method not read here tells more than "too large".
+    byte_vector huge = member_bytes(10, "FILE_ID.DIZ", description, description);
+    set_field(huge, 25, 0x7FFFFFFF);
+    EXPECT_EQ(reason_for(archive_with(huge)), "method 10 not supported");
 }
 
 TEST_F(unreadable_members, a_size_that_is_not_the_decoded_one) {

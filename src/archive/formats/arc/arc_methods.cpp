@@ -8,6 +8,8 @@
 #include "squeezed.h"
 #include "stored.h"
 
+bool is_decoded_method(int method) { return method >= 1 && method <= 9; }
+
 std::optional<decode_result> decode_arc_method(int method, const std::uint8_t* data, std::size_t length,
                                                std::size_t limit, std::size_t member_size) {
     switch (method) {

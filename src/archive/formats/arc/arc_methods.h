@@ -6,6 +6,9 @@
 
 #include "decode_output.h"
 
+// Whether members stored with `method` are decoded here: 1 to 9.
+bool is_decoded_method(int method);
+
 // Decodes a member stored with `method`, at most `limit` bytes; nothing for
 // a method not read here (PAK's 10 and 11, and any other). `member_size`,
 // the size its header gives, ends a squeezed member lacking its end code.

@@ -18,6 +18,10 @@ description_lookup unreadable(description_lookup lookup, std::string reason) {
     return lookup;
 }
 
+description_lookup unsupported(description_lookup lookup, int method) {
+    return unreadable(std::move(lookup), "method " + std::to_string(method) + " not supported");
+}
+
 description_lookup archive_damaged(const char* reason) {
     description_lookup lookup;
     lookup.status = lookup_status::archive_damaged;
@@ -29,6 +33,7 @@ description_lookup read_member(const byte_source& archive, const arc_header& hea
     description_lookup lookup;
     lookup.dos_date = header.dos_date;
     lookup.dos_time = header.dos_time;
+    if (!is_decoded_method(header.method)) return unsupported(lookup, header.method);
     if (header.original_size > max_description_size || header.stored_size > max_description_size) {
         return unreadable(lookup, "too large");
     }
@@ -36,7 +41,7 @@ description_lookup read_member(const byte_source& archive, const arc_header& hea
     if (!archive.read_at(data_offset, data.data(), data.size())) return unreadable(lookup, "damaged");
     std::optional<decode_result> decoded =
         decode_arc_method(header.method, data.data(), data.size(), max_description_size, header.original_size);
-    if (!decoded) return unreadable(lookup, "method " + std::to_string(header.method) + " not supported");
+    if (!decoded) return unsupported(lookup, header.method);
     if (decoded->status == decode_status::too_large) return unreadable(lookup, "too large");
     if (decoded->status == decode_status::damaged) return unreadable(lookup, "damaged");
     if (crc16_of_bytes(decoded->bytes.data(), decoded->bytes.size()) != header.crc) {

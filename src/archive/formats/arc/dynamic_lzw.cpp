@@ -56,12 +56,11 @@ public:
         bits_ = first_code_bits;
         top_ = (1u << bits_) - 1;
     }
-    // Widens when the next free code no longer fits; true when it did.
-    bool widen_for(unsigned free_code) {
-        if (free_code <= top_) return false;
+    // Widens when the next free code no longer fits.
+    void widen_for(unsigned free_code) {
+        if (free_code <= top_) return;
         ++bits_;
         top_ = bits_ == max_bits_ ? 1u << max_bits_ : (1u << bits_) - 1;
-        return true;
     }
     int bits() const { return bits_; }
 
@@ -87,8 +86,11 @@ bool decode_dynamic_lzw(const std::uint8_t* data, std::size_t length, int max_co
     code_width width(max_code_bits);
     unsigned free_code = first_free_code;
     bool cleared = false;
+    // The width grows after 256, 512, 1024... codes from the start or from a
+    // clear, always at the end of a group of eight: only a clear cuts one short.
     auto next_code = [&]() {
-        bool new_group = width.widen_for(free_code);
+        width.widen_for(free_code);
+        bool new_group = false;
         if (cleared) {
             width.reset();
             cleared = false;

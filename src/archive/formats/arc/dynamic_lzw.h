@@ -1,7 +1,7 @@
 // The LZW of methods 8 and 9, as Unix compress has it: codes of 9 bits
 // growing to 12 (method 8) or 13 (method 9), low bits first, code 256
-// clearing the table. Codes come in groups of eight of one width: when the
-// width changes, or after a clear, the rest of the group is skipped.
+// clearing the table. Codes come in groups of eight of one width; after a
+// clear the rest of the group is skipped.
 #pragma once
 
 #include "decode_output.h"
