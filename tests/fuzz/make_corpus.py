@@ -2,6 +2,10 @@
 """Makes the seed corpus of the fuzz targets in tests/fuzz/corpus."""
 
 import io
+import random
+import shutil
+import subprocess
+import tempfile
 import zipfile
 from pathlib import Path
 
@@ -45,7 +49,28 @@ def streamed(members):
     return out.buffer.getvalue()
 
 
+def arc_archive(members, options=""):
+    """An archive made by Debian's arc, or None where arc is not installed."""
+    if shutil.which("arc") is None:
+        return None
+    with tempfile.TemporaryDirectory() as work:
+        for name, data in members:
+            (Path(work) / name).write_bytes(data)
+        subprocess.run(["arc", "a" + options, "SEED.ARC"] + [name for name, _ in members], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL)
+        return (Path(work) / "SEED.ARC").read_bytes()
+
+
+def runs_and_letters():
+    """Runs of random bytes (arc packs them) and sixteen letters evenly drawn (arc squeezes them)."""
+    chance = random.Random(7)
+    runs = b"".join(bytes([chance.randrange(0x90)]) * chance.randrange(3, 200) for _ in range(30))
+    letters = bytes(chance.randrange(65, 81) for _ in range(6000))
+    return runs, letters
+
+
 def main():
+    runs, letters = runs_and_letters()
     seeds = {
         "fuzz_list_reader": {
             "list": b"GAME.ZIP        12345  01-03-93  A game\r\n"
@@ -83,12 +108,23 @@ def main():
         },
         "fuzz_legacy_decoders": {"shrink": b"\x00\x00\x04" + bytes(range(0, 256, 3)),
                                  "implode": b"\x05\x06\x02" + bytes(range(255, 0, -2))},
+        "fuzz_arc": {
+            "stored.arc": arc_archive([("README.TXT", b"r" * 40), ("FILE_ID.DIZ", DIZ)], "s"),
+            "crunched.arc": arc_archive([("FILE_ID.DIZ", DIZ * 8), ("ZZZ.TXT", b"z" * 20)]),
+            "squashed.arc": arc_archive([("file_id.diz", DIZ * 8)], "q"),
+            "packed.arc": arc_archive([("FILE_ID.DIZ", runs)]),
+            "squeezed.arc": arc_archive([("FILE_ID.DIZ", letters)]),
+            # Raw streams: method (1 + first byte % 9), limit, member size, then the stream.
+            "packed": b"\x02\x01\x00" + b"a\x90\x05b\x90\x00c",
+            "squashed": b"\x08\x01\x00" + b"\x41\x02\x06\x0c",
+        },
     }
     for target, files in seeds.items():
         directory = CORPUS / target
         directory.mkdir(parents=True, exist_ok=True)
         for name, data in files.items():
-            (directory / name).write_bytes(data)
+            if data is not None:
+                (directory / name).write_bytes(data)
 
 
 if __name__ == "__main__":
