@@ -18,6 +18,7 @@ enum class lookup_status {
     found,       // `text` holds the member's bytes, their check verified
     absent,      // no such member (or no archive of this format after all)
     unreadable,  // a member that is there but cannot be read: `reason` says why
+    archive_damaged,  // the archive's structure breaks before its member list ends: `reason` says how
 };
 
 struct description_lookup {
