@@ -418,10 +418,11 @@ TEST(seven_zip_description, reads_the_archive_behind_a_self_extractor_stub) {
 
 // --- CAB, made by gcab
 
+// gcab keeps the files' times as local time: here UTC.
 byte_vector cab_archive(const file_list& files, const std::string& arguments) {
     scratch_dir dir;
     write_files(dir, files);
-    EXPECT_EQ(run(dir.in_here("cd in && gcab -c " + arguments + " ../test.cab" + names_of(files) + " >/dev/null")), 0) << arguments;
+    EXPECT_EQ(run(dir.in_here("cd in && TZ=UTC gcab -c " + arguments + " ../test.cab" + names_of(files) + " >/dev/null")), 0) << arguments;
     return read_file(dir / "test.cab");
 }
 
@@ -430,16 +431,23 @@ TEST(cab_description, reads_stored_and_mszip_members_at_the_root) {
     for (const char* arguments : {"", "-z"}) {
         const description_lookup lookup = read_description(cab_archive(with_others(), arguments));
         EXPECT_EQ(summary(lookup), found(diz_text)) << arguments;
+        EXPECT_EQ(lookup.dos_date, dos_date_of(1994, 6, 7)) << arguments;
+        EXPECT_EQ(lookup.dos_time, dos_time_of(23, 59, 58)) << arguments;
         EXPECT_EQ(summary(read_description(cab_archive(with_others(diz_text, "file_id.diz"), arguments))), found(diz_text)) << arguments;
         EXPECT_EQ(summary(read_description(cab_archive(with_others(diz_text, "sub/FILE_ID.DIZ"), arguments))), "absent") << arguments;
     }
 }
 
+// The one data block holds the member and others after it: libarchive alone
+// would check its checksum only past the member.
 TEST(cab_description, a_corrupted_data_block_fails_its_checksum) {
     REQUIRE_PROGRAM("gcab");
-    byte_vector archive = cab_archive(with_others(), "");
-    archive[offset_of(archive, diz_text) + 3] ^= 0x01;
-    EXPECT_EQ(summary(read_description(archive)), "unreadable (damaged (CRC))");
+    for (const char* arguments : {"", "-z"}) {
+        byte_vector archive = cab_archive(with_others(), arguments);
+        const std::size_t data_at = std::string(arguments).empty() ? offset_of(archive, diz_text) + 3 : archive.size() - 30;
+        archive[data_at] ^= 0x01;
+        EXPECT_EQ(summary(read_description(archive)), "unreadable (damaged (CRC))") << arguments;
+    }
 }
 
 // --- Real RAR archives, decoded as 7z decodes them
@@ -549,7 +557,9 @@ TEST(libarchive_realdata, encrypted_headers_and_damage_in_the_real_archives) {
         }
         const description_lookup lookup = read_description(read_file(path));
         EXPECT_EQ(lookup.status, expected) << name << ": " << summary(lookup);
-        if (expected == lookup_status::unreadable) EXPECT_EQ(lookup.reason, "encrypted") << name;
+        if (expected == lookup_status::unreadable) {
+            EXPECT_EQ(lookup.reason, "encrypted") << name;
+        }
     }
 }
 
@@ -559,7 +569,9 @@ void expect_truncations_end(const byte_vector& archive, const std::string& what)
     const description_lookup whole = read_description(archive);
     for (int twentieth = 1; twentieth < 20; ++twentieth) {
         const description_lookup cut = read_description(prefix(archive, archive.size() * twentieth / 20));
-        if (cut.status == lookup_status::found) EXPECT_EQ(cut.text, whole.text) << what << " at " << twentieth << "/20";
+        if (cut.status == lookup_status::found) {
+            EXPECT_EQ(cut.text, whole.text) << what << " at " << twentieth << "/20";
+        }
     }
 }
 

@@ -1,7 +1,7 @@
-// The reading loops. 7z and CAB: libarchive lists the members and decodes
-// the description. RAR: our own header walk finds the member and what
-// libarchive does not tell; a stored RAR 1.5-4.x member is copied and its
-// CRC checked here, any other is decoded by libarchive.
+// The reading loops. 7z: libarchive lists the members and decodes the
+// description. RAR and CAB: our own walk finds the member and what
+// libarchive does not tell or check, libarchive decodes it; a stored RAR
+// 1.5-4.x member is copied and its CRC checked here.
 #include "libarchive_description.h"
 
 #include <archive_entry.h>
@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "archive_signatures.h"
+#include "cab_structure.h"
 #include "checks.h"
 #include "libarchive_errors.h"
 #include "libarchive_input.h"
@@ -117,7 +118,7 @@ description_lookup listing_failure(archive* reader, const std::string& error) {
     return with_status(lookup_status::archive_damaged, shortened_error(error));
 }
 
-// 7z and CAB: libarchive lists the members and finds the description.
+// 7z: libarchive lists the members and finds the description.
 description_lookup read_listed_description(const byte_source& bytes, libarchive_format format, unix_to_local_dos_time to_local) {
     libarchive_input input(bytes, format);
     if (!input.opened()) return with_status(lookup_status::archive_damaged, shortened_error(input.error()));
@@ -128,6 +129,42 @@ description_lookup read_listed_description(const byte_source& bytes, libarchive_
         if (status < ARCHIVE_WARN) return listing_failure(input.handle(), input.error());
         if (is_description_entry(entry)) return read_entry(input.handle(), entry, nullptr, max_description_size, to_local);
     }
+}
+
+// libarchive's entry `index`, which must be the description member: its data
+// read by read_entry; `rar_member` as there.
+description_lookup read_indexed_entry(libarchive_input& input, std::size_t index, const rar_file_header* rar_member,
+                                      unix_to_local_dos_time to_local) {
+    if (!input.opened()) return with_status(lookup_status::unreadable, member_failure_reason(input.error()));
+    for (std::size_t at = 0;; ++at) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(input.handle(), &entry);
+        if (status == ARCHIVE_EOF) return with_status(lookup_status::unreadable, "damaged");
+        if (status < ARCHIVE_WARN) return with_status(lookup_status::unreadable, member_failure_reason(input.error()));
+        if (at < index) continue;
+        // libarchive must see the member our walk found.
+        if (!is_description_entry(entry)) return with_status(lookup_status::unreadable, "damaged");
+        return read_entry(input.handle(), entry, rar_member, max_description_size, to_local);
+    }
+}
+
+// CAB: our walk finds the member and checks its blocks; it keeps the MS-DOS time itself.
+description_lookup read_cab_description(const byte_source& bytes) {
+    const cab_walk walk = walk_cab_files(bytes);
+    if (!walk.found_description) {
+        return walk.broken.empty() ? with_status(lookup_status::absent) : with_status(lookup_status::archive_damaged, walk.broken);
+    }
+    const cab_file_entry& member = walk.files.back();
+    if (member.size > max_description_size) return with_status(lookup_status::unreadable, "too large");
+    const std::string blocks = check_cab_member_blocks(bytes, member);
+    if (!blocks.empty()) return with_status(lookup_status::unreadable, blocks);
+    libarchive_input input(bytes, libarchive_format::cab);
+    description_lookup lookup = read_indexed_entry(input, walk.files.size() - 1, nullptr, nullptr);
+    if (lookup.status == lookup_status::found) {
+        lookup.dos_date = member.dos_date;
+        lookup.dos_time = member.dos_time;
+    }
+    return lookup;
 }
 
 // A stored RAR 1.5-4.x member, copied from the file and checked. libarchive
@@ -165,18 +202,7 @@ description_lookup read_rar_description(const byte_source& bytes, archive_start 
     }
     if (is_stored_rar4(generation, member)) return read_stored_rar4_member(bytes, member, max_description_size);
     libarchive_input input(bytes, start.format);
-    if (!input.opened()) return with_status(lookup_status::unreadable, member_failure_reason(input.error()));
-    for (std::size_t index = 0; index < walk.files.size(); ++index) {
-        archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(input.handle(), &entry);
-        if (status == ARCHIVE_EOF) return with_status(lookup_status::unreadable, "damaged");
-        if (status < ARCHIVE_WARN) return with_status(lookup_status::unreadable, member_failure_reason(input.error()));
-        if (index + 1 < walk.files.size()) continue;
-        // libarchive must see the member our walk found.
-        if (!is_description_entry(entry)) return with_status(lookup_status::unreadable, "damaged");
-        return read_entry(input.handle(), entry, &member, max_description_size, to_local);
-    }
-    return with_status(lookup_status::unreadable, "damaged");
+    return read_indexed_entry(input, walk.files.size() - 1, &member, to_local);
 }
 
 // Every member of a RAR archive, in our walk's order, with libarchive's
@@ -231,6 +257,7 @@ description_lookup read_libarchive_description(const byte_source& bytes, unix_to
     const archive_start start = find_libarchive_format(bytes);
     if (start.format == libarchive_format::none) return with_status(lookup_status::absent);
     if (is_rar(start.format)) return read_rar_description(bytes, start, to_local);
+    if (start.format == libarchive_format::cab) return read_cab_description(bytes);
     return read_listed_description(bytes, start.format, to_local);
 }
 

@@ -23,9 +23,9 @@ bool is_cab_archive(const byte_source& bytes);
 
 // The archive layer's hook for the member's time: seconds since 1970 UTC
 // (libarchive's mtime) into the MS-DOS date and time of the local time
-// zone; false when the time has no MS-DOS form. RAR 1.5-4.x keeps the
-// MS-DOS time itself, which is given as stored without the hook. A null
-// hook leaves the others at 0.
+// zone; false when the time has no MS-DOS form. RAR 1.5-4.x and CAB keep
+// the MS-DOS time themselves, which is given as stored without the hook. A
+// null hook leaves the others (RAR 5, 7z) at 0.
 using unix_to_local_dos_time = bool (*)(std::int64_t unix_time, std::uint16_t& dos_date, std::uint16_t& dos_time);
 
 // The first member at the archive's root whose stored name is FILE_ID.DIZ in
