@@ -9,7 +9,6 @@ namespace {
 
 // Fields common to every level.
 constexpr std::size_t method_at = 2;  // "-lh5-" and the like, 5 bytes
-constexpr std::size_t method_size = 5;
 constexpr std::size_t dos_stamp_at = 15;  // levels 0 and 1; a Unix time at 2 and 3
 constexpr std::size_t level_at = 20;
 constexpr std::size_t common_size = 22;

@@ -110,6 +110,13 @@ description_lookup read_entry(archive* reader, archive_entry* entry, const rar_f
     return lookup;
 }
 
+// Whether libarchive failed while it read the member's data: its state is
+// then not to be trusted for another member (its CAB reader of 3.6 crashes
+// on the next member after some damaged blocks).
+bool library_failed(const description_lookup& lookup) {
+    return lookup.status == lookup_status::unreadable && lookup.reason != "encrypted" && lookup.reason != "too large";
+}
+
 // A header that libarchive could not read, before the description was found.
 description_lookup listing_failure(archive* reader, const std::string& error) {
     if (archive_read_has_encrypted_entries(reader) > 0 || member_failure_reason(error) == "encrypted") {
@@ -236,6 +243,10 @@ archive_decoding decode_every_rar_member(const byte_source& bytes, archive_start
             continue;
         } else {
             member.result = read_entry(input.handle(), entry, &file, bound, nullptr);
+            if (library_failed(member.result)) {
+                listing = false;
+                listing_error = "damaged";
+            }
         }
         decoding.members.push_back(std::move(member));
     }
@@ -284,6 +295,10 @@ archive_decoding decode_every_libarchive_member(const byte_source& bytes, std::s
         }
         if (!has_data(entry)) continue;
         decoding.members.push_back({entry_name(entry), read_entry(input.handle(), entry, nullptr, bound, nullptr)});
+        if (library_failed(decoding.members.back().result)) {
+            decoding.reason = "libarchive failed on a member";
+            return decoding;
+        }
     }
     decoding.complete = true;
     return decoding;
