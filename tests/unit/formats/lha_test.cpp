@@ -12,7 +12,6 @@
 
 #include "checks.h"
 #include "format_test_support.h"
-#include "lha_headers.h"
 
 using namespace format_test;
 
@@ -135,6 +134,11 @@ TEST(lha_detection, tells_the_header_forms_of_every_level) {
         const memory_source broken_bytes(broken);
         EXPECT_FALSE(is_lha_archive(broken_bytes)) << "level " << level << " without its method name";
     }
+    // A level 2 header whose first extended header runs past the header's end.
+    byte_vector long_extension = lha_archive({{"FILE_ID.DIZ", diz_text}}, "2o5");
+    put_le(long_extension, 24, get_le(long_extension, 0, 2), 2);
+    const memory_source long_extension_bytes(long_extension);
+    EXPECT_FALSE(is_lha_archive(long_extension_bytes)) << "a level 2 header with an extended header past its end";
     const byte_vector level0 = lha_archive({{"FILE_ID.DIZ", diz_text}}, "0o5");
     byte_vector bad_sum = level0;
     bad_sum[1] ^= 0x01;
@@ -160,7 +164,7 @@ TEST(lha_detection, searches_a_stub_for_64_kib_as_the_extractors_do) {
         sfx.resize(stub, 0x90);
         sfx.insert(sfx.end(), archive.begin(), archive.end());
         const memory_source bytes(sfx);
-        const bool within = stub < lha_stub_search_size;
+        const bool within = stub < 64 * 1024;
         EXPECT_EQ(is_lha_archive(bytes), within) << stub;
         EXPECT_EQ(summary(read_description(bytes)), within ? found(diz_text) : "absent") << stub;
     }

@@ -439,11 +439,18 @@ TEST(cab_description, reads_stored_and_mszip_members_at_the_root) {
 }
 
 // The one data block holds the member and others after it: libarchive alone
-// would check its checksum only past the member.
+// would check its checksum only past the member. The block's length is not a
+// multiple of four, and its last bytes differ, so that the checksum's tail counts.
 TEST(cab_description, a_corrupted_data_block_fails_its_checksum) {
     REQUIRE_PROGRAM("gcab");
+    file_list files = with_others();
+    std::size_t total = 0;
+    for (const auto& file : files) total += file.second.size();
+    files.back().second.resize(files.back().second.size() + (7 - total % 4) % 4, 'g');
+    files.back().second.insert(files.back().second.end(), {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07});
     for (const char* arguments : {"", "-z"}) {
-        byte_vector archive = cab_archive(with_others(), arguments);
+        EXPECT_EQ(summary(read_description(cab_archive(files, arguments))), found(diz_text)) << arguments << ", intact";
+        byte_vector archive = cab_archive(files, arguments);
         const std::size_t data_at = std::string(arguments).empty() ? offset_of(archive, diz_text) + 3 : archive.size() - 30;
         archive[data_at] ^= 0x01;
         EXPECT_EQ(summary(read_description(archive)), "unreadable (damaged (CRC))") << arguments;
