@@ -192,6 +192,7 @@ TEST(rar_description, finds_the_first_root_member_of_that_name_and_follows_its_f
     const byte_vector past_bound(max_description_size + 1, 'x');
     const std::vector<rar_case> cases = {
         {"after other members", {member("README.TXT", "Read me.\r\n"), description()}, found(diz_text)},
+        {"after a member of 2 MiB, which libarchive skips", {member("GAME.DAT", std::string(2u << 20, 'g')), description()}, found(diz_text)},
         {"in lower case", {description(diz_text, "file_id.diz")}, found(diz_text)},
         {"in mixed case", {description(diz_text, "File_Id.Diz")}, found(diz_text)},
         {"only in a subdirectory (RAR 4)", {description(diz_text, "SUB\\FILE_ID.DIZ")}, "absent", true, false},

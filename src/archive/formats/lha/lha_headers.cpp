@@ -85,7 +85,7 @@ bool is_header_at(window_view header) {
         return extensions_fit(header, size, level2_extensions_at, 2);
     }
     case 3: {
-        if (le(header.data, 2) != level3_word_size) return false;
+        if (header.size < level3_min_size || le(header.data, 2) != level3_word_size) return false;
         const std::uint32_t size = le(header.data + level3_length_at, 4);
         if (size < level3_min_size || size > header.size) return false;
         return extensions_fit(header, size, level3_extensions_at, 4);
