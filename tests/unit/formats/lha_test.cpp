@@ -366,6 +366,7 @@ TEST(lha_realdata, decodes_every_member_of_the_real_archives_as_lhasa_does) {
         }
         EXPECT_EQ(summary(read_description(bytes)), "absent") << path;
     }
+    RecordProperty("members_compared_with_lhasa", compared);
     EXPECT_GT(compared, 30);
 }
 

@@ -508,6 +508,8 @@ TEST(libarchive_realdata, decodes_every_member_of_the_real_rar_archives_as_unar_
             verified += agreed ? 1 : 0;
         }
     }
+    RecordProperty("members_decoded", decoded);
+    RecordProperty("members_verified_by_a_reference", verified);
     EXPECT_GT(decoded, 50);
     EXPECT_GT(verified, decoded * 3 / 4);
 }
