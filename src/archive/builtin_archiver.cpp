@@ -7,17 +7,20 @@
 
 #include "file_replacement.h"
 #include "cp437.h"
+#include "description_member.h"
 #include "file_facts.h"
 #include "interrupts.h"
 #include "member_decoder.h"
 #include "zip_writer.h"
 #include "zip_reader.h"
 
+bool is_description_member(const zip_member& member) { return is_description_name(member.name); }
+
 namespace {
 
 constexpr std::size_t max_comment_length = 0xFFFF;
 // Stored data a 1 MiB description could need, with room for a method's overhead.
-constexpr std::uint64_t max_stored_description = 2 * max_description_member + 65536;
+constexpr std::uint64_t max_stored_description = 2 * max_description_size + 65536;
 constexpr std::uint16_t unix_system = 3;
 constexpr std::uint32_t unix_type_mask = 0170000;
 constexpr std::uint32_t unix_symbolic_link = 0120000;
@@ -55,7 +58,7 @@ std::optional<std::string> unreadable_reason(const zip_member& member) {
     default:
         break;
     }
-    if (member.size > max_description_member || member.compressed_size > max_stored_description) {
+    if (member.size > max_description_size || member.compressed_size > max_stored_description) {
         return "FILE_ID.DIZ is too large";
     }
     return std::nullopt;
@@ -130,8 +133,8 @@ step_failure read_working_file(byte_vector& data, bool& whole, std::time_t& modi
     input_file file;
     file_error error = file.open(description_file_name);
     if (!error) {
-        whole = file.size() <= max_description_member;
-        data.resize(static_cast<std::size_t>(whole ? file.size() : max_description_member + 1));
+        whole = file.size() <= max_description_size;
+        data.resize(static_cast<std::size_t>(whole ? file.size() : max_description_size + 1));
         error = file.read_at(0, data.data(), data.size());
     }
     if (error) return "cannot read FILE_ID.DIZ: " + error_text(error);

@@ -51,6 +51,8 @@ def make_archive(path, members=12, size=20000, linked=True):
 def environment():
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
     env.update({"LC_CTYPE": "C", "TZ": "UTC", "PATH": support.SYSTEM_PATH + ":/usr/sbin:/sbin"})
+    # The leak checker of a sanitized build cannot work under strace (ptrace) and fails the run.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
     return env
 
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     struct stat info;
     const bool extracted = stat("FILE_ID.DIZ", &info) == 0;
     if (extracted != result.ok) std::abort();
-    if (extracted && static_cast<std::size_t>(info.st_size) > max_description_member) std::abort();
+    if (extracted && static_cast<std::size_t>(info.st_size) > max_description_size) std::abort();
     if (entries_here() != (extracted ? 2 : 1)) std::abort();
     unlink("FILE_ID.DIZ");
     unlink("A.ZIP");

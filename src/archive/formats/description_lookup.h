@@ -9,10 +9,7 @@
 #include <string_view>
 
 #include "byte_source.h"
-
-// The largest description taken from an archive, whatever its headers claim:
-// an upload may hold a decompression bomb.
-constexpr std::size_t max_description_size = 1024 * 1024;
+#include "description_member.h"
 
 enum class lookup_status {
     found,       // `text` holds the member's bytes, their check verified
@@ -30,8 +27,3 @@ struct description_lookup {
     std::uint16_t dos_date = 0;
     std::uint16_t dos_time = 0;
 };
-
-// Whether a member's stored name names the description member: FILE_ID.DIZ
-// in any ASCII letter case, the whole name, at the archive's root (a name with
-// a directory, a drive or any other prefix is another file).
-bool is_description_name(std::string_view stored_name);

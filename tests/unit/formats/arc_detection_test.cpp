@@ -116,7 +116,7 @@ TEST(detection_of_real_files, cpm_archives_are_arc_and_c64_files_are_not) {
         const std::string extension = entry.path().extension().string();
         if (extension != ".ARC" && extension != ".ARK") continue;
         ++seen;
-        const byte_vector bytes = read_file(entry.path());
+        const byte_vector bytes = read_bytes(entry.path());
         const bool c64 = name.rfind("ENTERPRS_C64_", 0) == 0;
         EXPECT_EQ(is_arc(bytes), !c64) << name;
         // None of them holds a description.

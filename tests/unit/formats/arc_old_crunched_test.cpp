@@ -68,12 +68,12 @@ TEST_P(old_crunched, arc_reads_what_the_test_writer_made) {
     std::vector<byte_vector> parts;
     for (const named_input& input : inputs()) parts.push_back(member_bytes(method.number, input.name, crunched_data(method, input.bytes), input.bytes));
     parts.push_back(end_marker);
-    write_file(dir / "OLD.ARC", joined(parts));
-    std::optional<tool_run> tested = dir.run_here("arc t OLD.ARC");
+    write_bytes(dir / "OLD.ARC", joined(parts));
+    std::optional<tool_run> tested = run(dir.in_here("arc t OLD.ARC") + " 2>/dev/null");
     ASSERT_TRUE(tested);
     EXPECT_EQ(tested->status, 0) << text_of(tested->out);
     for (const named_input& input : inputs()) {
-        std::optional<tool_run> printed = dir.run_here("arc p OLD.ARC " + input.name);
+        std::optional<tool_run> printed = run(dir.in_here("arc p OLD.ARC " + input.name) + " 2>/dev/null");
         ASSERT_TRUE(printed);
         ASSERT_FALSE(printed->out.empty());
         printed->out.pop_back();  // the form feed arc puts after each file

@@ -46,7 +46,7 @@ TEST(real_archives, every_member_decodes_as_nomarch_reads_it) {
         const std::string file = entry.path().filename().string();
         const std::string extension = entry.path().extension().string();
         if ((extension != ".ARC" && extension != ".ARK") || file.rfind("ENTERPRS_C64_", 0) == 0) continue;
-        const byte_vector bytes = read_file(entry.path());
+        const byte_vector bytes = read_bytes(entry.path());
         const memory_source archive(bytes);
         ASSERT_TRUE(is_arc_archive(archive)) << file;
         const std::vector<real_member> members = members_of(archive);

@@ -25,7 +25,7 @@ std::vector<member_file> with_neighbours(const std::string& name, const byte_vec
     return {{"AAA.COM", random_bytes(1500, 31)}, {name, description}, {"README.TXT", verse(4000)}};
 }
 
-description_lookup read_bytes(const byte_vector& archive) { return read_arc_description(memory_source(archive)); }
+description_lookup lookup_in(const byte_vector& archive) { return read_arc_description(memory_source(archive)); }
 
 struct arc_method_case {
     const char* what;
@@ -54,7 +54,7 @@ TEST_P(reader_on_arc_archives, finds_the_description) {
     ASSERT_EQ(member->method, c.method) << "arc chose another method";
 
     EXPECT_TRUE(is_arc_archive(memory_source(*archive)));
-    description_lookup lookup = read_bytes(*archive);
+    description_lookup lookup = lookup_in(*archive);
     ASSERT_EQ(lookup.status, lookup_status::found) << lookup.reason;
     EXPECT_TRUE(same_bytes(lookup.text, c.description));
     EXPECT_EQ(lookup.dos_date, member->date);
@@ -100,7 +100,7 @@ TEST_F(reader_names, any_letter_case) {
             make_with_arc(dir, "", with_neighbours(name, verse(300)), "CASE" + std::to_string(++made) + ".ARC");
         ASSERT_TRUE(archive);
         ASSERT_TRUE(find_member(walk_members(*archive), name)) << "arc changed the name " << name;
-        description_lookup lookup = read_bytes(*archive);
+        description_lookup lookup = lookup_in(*archive);
         EXPECT_EQ(lookup.status, lookup_status::found) << name;
         EXPECT_TRUE(same_bytes(lookup.text, verse(300))) << name;
     }
@@ -116,11 +116,11 @@ TEST_F(reader_names, the_first_of_two) {
     ASSERT_EQ(members.size(), 3u);
     ASSERT_EQ(members[0].name, "FILE_ID.DIZ");
     ASSERT_EQ(members[2].name, "file_id.diz");
-    EXPECT_EQ(text_of(read_bytes(*archive).text), text_of(upper));
+    EXPECT_EQ(text_of(lookup_in(*archive).text), text_of(upper));
     // Written the other way round by the test writer, the lower-case one is first.
     const byte_vector reversed =
         joined({member_bytes(2, "file_id.diz", lower, lower), member_bytes(2, "FILE_ID.DIZ", upper, upper), end_marker});
-    EXPECT_EQ(text_of(read_bytes(reversed).text), text_of(lower));
+    EXPECT_EQ(text_of(lookup_in(reversed).text), text_of(lower));
 }
 
 TEST_F(reader_names, other_names_are_not_the_description) {
@@ -130,17 +130,17 @@ TEST_F(reader_names, other_names_are_not_the_description) {
     ASSERT_TRUE(archive);
     ASSERT_EQ(walk_members(*archive).size(), 6u);
     EXPECT_TRUE(is_arc_archive(memory_source(*archive)));
-    EXPECT_EQ(read_bytes(*archive).status, lookup_status::absent);
+    EXPECT_EQ(lookup_in(*archive).status, lookup_status::absent);
 }
 
 // The member's MS-DOS date and time, as arc took them from the file.
 TEST_F(reader_names, date_and_time) {
-    write_file(dir / "FILE_ID.DIZ", verse(100));
+    write_bytes(dir / "FILE_ID.DIZ", verse(100));
     std::optional<tool_run> made =
-        dir.run_here("TZ=UTC touch -t 199403241503.30 FILE_ID.DIZ && TZ=UTC arc a DATED.ARC FILE_ID.DIZ >/dev/null");
+        run(dir.in_here("TZ=UTC touch -t 199403241503.30 FILE_ID.DIZ && TZ=UTC arc a DATED.ARC FILE_ID.DIZ >/dev/null") + " 2>/dev/null");
     ASSERT_TRUE(made);
     ASSERT_EQ(made->status, 0);
-    description_lookup lookup = read_bytes(read_file(dir / "DATED.ARC"));
+    description_lookup lookup = lookup_in(read_bytes(dir / "DATED.ARC"));
     ASSERT_EQ(lookup.status, lookup_status::found);
     EXPECT_EQ(lookup.dos_date, ((1994 - 1980) << 9) | (3 << 5) | 24);
     EXPECT_EQ(lookup.dos_time, (15 << 11) | (3 << 5) | (30 / 2));
@@ -161,12 +161,12 @@ TEST(reader_on_older_methods, finds_the_description) {
     for (const older& m : methods) {
         const byte_vector archive = joined({member_bytes(2, "AAA.TXT", verse(10), verse(10)),
                                             member_bytes(m.method, "FILE_ID.DIZ", m.data, description), end_marker});
-        description_lookup lookup = read_bytes(archive);
+        description_lookup lookup = lookup_in(archive);
         EXPECT_EQ(lookup.status, lookup_status::found) << "method " << m.method << ": " << lookup.reason;
         EXPECT_TRUE(same_bytes(lookup.text, description)) << "method " << m.method;
         if (!tool_installed("arc")) continue;
         scratch_dir dir;
-        write_file(dir / "OLDER.ARC", archive);
+        write_bytes(dir / "OLDER.ARC", archive);
         std::optional<byte_vector> by_arc = printed_by_arc((dir / "OLDER.ARC").string(), "FILE_ID.DIZ");
         ASSERT_TRUE(by_arc) << "method " << m.method;
         EXPECT_TRUE(same_bytes(*by_arc, description)) << "method " << m.method;
@@ -184,7 +184,7 @@ protected:
     }
     // The reason the description member is unreadable, or what happened instead.
     std::string reason_for(const byte_vector& archive) {
-        description_lookup lookup = read_bytes(archive);
+        description_lookup lookup = lookup_in(archive);
         return lookup.status == lookup_status::unreadable ? lookup.reason : "<not unreadable>";
     }
 };
@@ -199,7 +199,7 @@ TEST_F(unreadable_members, a_wrong_crc) {
     if (!tool_installed("nomarch")) return;
     // nomarch finds the CRC wrong too.
     scratch_dir dir;
-    write_file(dir / "BAD.ARC", archive);
+    write_bytes(dir / "BAD.ARC", archive);
     EXPECT_FALSE(printed_by_nomarch((dir / "BAD.ARC").string(), "FILE_ID.DIZ"));
 }
 
@@ -238,7 +238,7 @@ TEST_F(unreadable_members, data_cut_by_the_end_of_the_file) {
 TEST_F(unreadable_members, other_members_in_any_method_are_passed_over) {
     const byte_vector archive = joined({member_bytes(11, "DISTILL.EXE", random_bytes(700, 3), random_bytes(900, 3)),
                                         member_bytes(2, "FILE_ID.DIZ", description, description), end_marker});
-    description_lookup lookup = read_bytes(archive);
+    description_lookup lookup = lookup_in(archive);
     EXPECT_EQ(lookup.status, lookup_status::found);
 }
 

@@ -18,83 +18,27 @@
 
 #include "byte_source.h"
 #include "description_lookup.h"
+#include "format_test_support.h"
 
 namespace arc_test {
 
-inline byte_vector bytes_of(const std::string& text) { return byte_vector(text.begin(), text.end()); }
-inline std::string text_of(const byte_vector& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using format_test::bytes_of;
+using format_test::quoted;
+using format_test::random_bytes;
+using format_test::read_bytes;
+using format_test::scratch_dir;
+using format_test::text_of;
+using format_test::write_bytes;
 
-inline byte_vector read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return byte_vector(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_file(const std::filesystem::path& path, const byte_vector& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A shell-quoted argument.
-inline std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct tool_run {
-    int status = -1;
-    byte_vector out;  // standard output
-};
-
-// Runs a shell command, its standard output kept; nothing where there is no shell to run tools.
+// A shell command's standard output and exit status; nothing when it could not start.
+using tool_run = format_test::command_output;
 inline std::optional<tool_run> run(const std::string& command) {
-#ifdef _WIN32
-    (void)command;
-    return std::nullopt;
-#else
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    tool_run result;
-    std::uint8_t buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.insert(result.out.end(), buffer, buffer + got);
-    result.status = pclose(pipe);
+    tool_run result = format_test::capture(command);
+    if (result.status == -1) return std::nullopt;
     return result;
-#endif
 }
 
-inline bool tool_installed(const std::string& name) {
-    std::optional<tool_run> found = run("command -v " + name + " >/dev/null 2>&1");
-    return found && found->status == 0;
-}
-
-// A directory of its own for a test, removed afterwards.
-class scratch_dir {
-public:
-    scratch_dir() {
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const auto candidate = std::filesystem::temp_directory_path() / ("arc-test-" + std::to_string(random()));
-            std::error_code error;
-            if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
-        }
-    }
-    ~scratch_dir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    scratch_dir(const scratch_dir&) = delete;
-    scratch_dir& operator=(const scratch_dir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    // Runs `command` with this directory current.
-    std::optional<tool_run> run_here(const std::string& command) const {
-        return run("cd " + quoted(path_.string()) + " && " + command + " 2>/dev/null");
-    }
-
-private:
-    std::filesystem::path path_;
-};
+inline bool tool_installed(const std::string& name) { return format_test::tool_available(name); }
 
 struct member_file {
     std::string name;
@@ -109,12 +53,12 @@ inline std::optional<byte_vector> make_with_arc(const scratch_dir& dir, const st
                                                 const std::string& archive = "TEST.ARC") {
     std::string command = "arc a" + options + " " + quoted(archive);
     for (const member_file& file : files) {
-        write_file(dir / file.name, file.bytes);
+        write_bytes(dir / file.name, file.bytes);
         command += " " + quoted(file.name);
     }
-    std::optional<tool_run> made = dir.run_here(command + " >/dev/null");
+    std::optional<tool_run> made = run(dir.in_here(command) + " >/dev/null 2>/dev/null");
     if (!made || made->status != 0) return std::nullopt;
-    return read_file(dir / archive);
+    return read_bytes(dir / archive);
 }
 
 // A member's bytes as the reference readers print them: nothing when they
@@ -232,13 +176,6 @@ inline byte_vector text_like(std::size_t size, unsigned seed, std::size_t word_c
         out.push_back(random() % 11 == 0 ? '\n' : ' ');
     }
     out.resize(size);
-    return out;
-}
-
-inline byte_vector random_bytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    byte_vector out(size);
-    for (auto& byte : out) byte = static_cast<std::uint8_t>(random());
     return out;
 }
 

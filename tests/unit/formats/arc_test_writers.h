@@ -30,7 +30,10 @@ inline void put_le(byte_vector& out, std::uint32_t value, int count) {
 }
 
 inline byte_vector header_bytes(const header_fields& fields) {
-    byte_vector out{0x1A, static_cast<std::uint8_t>(fields.method)};
+    byte_vector out;
+    out.reserve(29);
+    out.push_back(0x1A);
+    out.push_back(static_cast<std::uint8_t>(fields.method));
     std::array<std::uint8_t, 13> name{};
     for (std::size_t i = 0; i < fields.name.size() && i < name.size(); ++i) name[i] = static_cast<std::uint8_t>(fields.name[i]);
     out.insert(out.end(), name.begin(), name.end());

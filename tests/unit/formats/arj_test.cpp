@@ -445,7 +445,7 @@ TEST_F(arj_test, bounds_a_stored_member_that_lies_about_its_size) {
     byte_vector holds_more = archive;
     put32(holds_more, field_at(diz.fields.offset, arj::field::compressed_size), static_cast<std::uint32_t>(huge));
     reseal(holds_more, diz.fields.offset);
-    EXPECT_TRUE(refuses(read_arj_description(sparse_source(holds_more, diz.fields.data_offset + huge + 4)), "too large"));
+    EXPECT_TRUE(refuses(read_arj_description(padded_source(holds_more, diz.fields.data_offset + huge + 4)), "too large"));
     // Claims 256 MiB unpacked.
     byte_vector claims_more = archive;
     put32(claims_more, field_at(diz.fields.offset, arj::field::original_size), static_cast<std::uint32_t>(huge));

@@ -275,7 +275,7 @@ TEST_F(zoo_test, bounds_a_stored_member_that_lies_about_its_size) {
     // Claims 100 bytes unpacked, holds 256 MiB.
     byte_vector lying = archive;
     put32(lying, zoo_writer_first_entry + zoo::entry_field::packed_size, static_cast<std::uint32_t>(huge));
-    EXPECT_TRUE(refuses(read_zoo_description(sparse_source(lying, huge + archive.size())), "too large"));
+    EXPECT_TRUE(refuses(read_zoo_description(padded_source(lying, huge + archive.size())), "too large"));
     // Claims 256 MiB unpacked.
     byte_vector claims_more = archive;
     put32(claims_more, zoo_writer_first_entry + zoo::entry_field::original_size, static_cast<std::uint32_t>(huge));

@@ -1,0 +1,114 @@
+// The LHA header forms of levels 0 to 3, as far as telling one from other
+// bytes needs them.
+#include "lha_headers.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Fields common to every level.
+constexpr std::size_t method_at = 2;  // "-lh5-" and the like, 5 bytes
+constexpr std::size_t dos_stamp_at = 15;  // levels 0 and 1; a Unix time at 2 and 3
+constexpr std::size_t level_at = 20;
+constexpr std::size_t common_size = 22;
+
+// Levels 0 and 1: header length (not counting the first two bytes), checksum, ..., name length, name.
+constexpr std::size_t short_length_at = 0;
+constexpr std::size_t checksum_at = 1;
+constexpr std::size_t checksum_from = 2;
+constexpr std::size_t name_length_at = 21;
+constexpr std::size_t level0_min_length = 22;
+constexpr std::size_t level1_min_length = 25;
+
+// Level 2: the whole header's length at 0, extended headers from 24 with 16-bit sizes.
+constexpr std::size_t level2_min_size = 26;
+constexpr std::size_t level2_extensions_at = 24;
+// Level 3: the word size 4 at 0, the whole header's length at 24, extended headers from 28 with 32-bit sizes.
+constexpr std::uint16_t level3_word_size = 4;
+constexpr std::size_t level3_length_at = 24;
+constexpr std::size_t level3_min_size = 32;
+constexpr std::size_t level3_extensions_at = 28;
+// The bytes read to tell a header: the search range and the largest header
+// after it. A level 3 header may be longer (lhasa takes up to 1 MiB), but no
+// tool writes one so long.
+constexpr std::uint64_t window_size = lha_stub_search_size + 64 * 1024;
+
+std::uint32_t le(const std::uint8_t* p, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = width; i-- > 0;) value = value << 8 | p[i];
+    return value;
+}
+
+bool is_method_name(const std::uint8_t* method) {
+    if (method[0] != '-' || method[1] != 'l' || method[4] != '-') return false;
+    if (method[2] == 'h') return method[3] > ' ' && method[3] < 0x7F;
+    return method[2] == 'z' && (method[3] == 's' || method[3] == '4' || method[3] == '5');
+}
+
+// The bytes from a candidate header's start to the end of the search window.
+struct window_view {
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+bool checksum_matches(window_view header, std::size_t length) {
+    unsigned sum = 0;
+    for (std::size_t i = checksum_from; i < length; ++i) sum += header.data[i];
+    return (sum & 0xFF) == header.data[checksum_at];
+}
+
+// The chain of extended headers from `at` stays inside the header's `size` bytes and ends there.
+bool extensions_fit(window_view header, std::size_t size, std::size_t at, std::size_t width) {
+    while (at + width <= size) {
+        const std::uint32_t next = le(header.data + at, width);
+        if (next == 0) return true;
+        if (next < width + 1 || next > size - at - width) return false;
+        at += next;
+    }
+    return false;
+}
+
+bool is_header_at(window_view header) {
+    if (header.size < common_size || !is_method_name(header.data + method_at)) return false;
+    switch (header.data[level_at]) {
+    case 0:
+    case 1: {
+        const std::size_t length = checksum_from + header.data[short_length_at];
+        const std::size_t minimum = header.data[level_at] == 0 ? level0_min_length : level1_min_length;
+        if (length < checksum_from + minimum + header.data[name_length_at] || length > header.size) return false;
+        return checksum_matches(header, length);
+    }
+    case 2: {
+        const std::size_t size = le(header.data, 2);
+        if (size < level2_min_size || size > header.size) return false;
+        return extensions_fit(header, size, level2_extensions_at, 2);
+    }
+    case 3: {
+        if (header.size < level3_min_size || le(header.data, 2) != level3_word_size) return false;
+        const std::uint32_t size = le(header.data + level3_length_at, 4);
+        if (size < level3_min_size || size > header.size) return false;
+        return extensions_fit(header, size, level3_extensions_at, 4);
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> find_lha_start(const byte_source& bytes) {
+    const std::size_t span = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), window_size));
+    std::vector<std::uint8_t> window(span);
+    if (!bytes.read_at(0, window.data(), window.size())) return std::nullopt;
+    for (std::size_t at = 0; at < lha_stub_search_size && at + common_size <= span; ++at) {
+        if (window[at + method_at] == '-' && is_header_at({window.data() + at, span - at})) return at;
+    }
+    return std::nullopt;
+}
+
+std::optional<lha_dos_stamp> lha_header_dos_stamp(const std::uint8_t* raw, std::size_t length) {
+    if (length < common_size || raw[level_at] > 1) return std::nullopt;
+    const std::uint32_t stamp = le(raw + dos_stamp_at, 4);
+    return lha_dos_stamp{static_cast<std::uint16_t>(stamp >> 16), static_cast<std::uint16_t>(stamp & 0xFFFF)};
+}
