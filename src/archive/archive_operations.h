@@ -33,6 +33,7 @@ struct operation_result {
     std::optional<failure> problem;  // why not, when not ok
     bool interrupted = false;        // Ctrl-C ended the archiver
     extraction_status status = extraction_status::absent;  // of an extraction
+    std::string format = "ZIP";  // the archive's format, for the messages of an extraction
     // The problem's text, for a message; empty when there is none.
     std::string reason() const { return problem ? problem->text() : std::string(); }
 };
@@ -65,6 +66,12 @@ bool begins_with_zip_signature(const std::string& path);
 
 // Extracts the member FILE_ID.DIZ into the current directory.
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode);
+// The same for the listers, which read every format: an ARJ, LHA, RAR, 7z,
+// CAB, ZOO or ARC archive, told from its bytes, by the built-in readers
+// (PKUNZIP reads none of them), any other file as extract_description does
+// (format_extraction.cpp).
+operation_result extract_description_of_any_format(const archivers& tools, const std::string& archive_path,
+                                                   extraction mode);
 // How a changed archive is left besides its new content.
 struct archive_change {
     // The modification time it keeps, when the user asked for its date to stay.

@@ -95,7 +95,7 @@ void list_one(const archivers& tools, search_record& match, list_writer& writer,
     writer.before_extraction(match, *output.stream);
     const file_error removal = delete_file(description_file_name);
     const bool removed = !removal || removal.code == ENOENT;
-    operation_result extracted = extract_description(tools, path, extraction::overwrite);
+    operation_result extracted = extract_description_of_any_format(tools, path, extraction::overwrite);
     if (extracted.interrupted) {
         output.stream->close();
         delete_file(description_file_name);
@@ -106,7 +106,7 @@ void list_one(const archivers& tools, search_record& match, list_writer& writer,
         console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason()});
     }
     if (extracted.status == extraction_status::damaged_archive) {
-        console_print(stderr, "%s : archive ZIP illisible (%s)\n", {path, extracted.reason()});
+        console_print(stderr, "%s : archive %s illisible (%s)\n", {path, extracted.format, extracted.reason()});
     }
     // A working file that could not be removed is stale unless this extraction wrote it.
     std::unique_ptr<dos_text_reader> input;

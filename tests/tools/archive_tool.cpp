@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     else return 2;
     std::printf("%s\n", result.ok ? "ok" : result.reason().c_str());
     if (operation.rfind("extract", 0) == 0) {
-        static const char* const statuses[] = {"extracted", "absent", "unreadable", "working_file_error"};
+        static const char* const statuses[] = {"extracted", "absent", "unreadable", "damaged_archive", "working_file_error"};
         std::printf("status %s\n", statuses[static_cast<int>(result.status)]);
     }
     return result.interrupted ? 130 : result.ok ? 0 : 1;

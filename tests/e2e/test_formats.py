@@ -1,0 +1,273 @@
+"""ZLIST and ZINDENT over a mixed area: ARJ, LHA, 7z, CAB, ARC and RAR
+archives beside ZIP ones, made here by the real makers (RAR and ZOO by the
+test-only writers, as no maker here writes them). Each description
+must be what a reference reader we did not write takes out of the archive,
+listed byte for byte as the same text in a ZIP archive is; an unreadable one
+is said on standard error; ZIP archives still go to PKUNZIP when it is on
+PATH, the others never."""
+
+import calendar
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from support import WINDOWS, AreaTest, command, make_zip, native, program
+
+# A description as uploads have them: box drawing in CP437, CR LF lines,
+# long enough for every method to pack it.
+DESCRIPTION = (b"\xc9\xcd\xcd\xcd\xcd\xcd\xcd\xbb  STARFALL 2.1  \xc9\xcd\xcd\xcd\xcd\xcd\xcd\xbb\r\n"
+               b"A space shooter for DOS, VGA and Sound Blaster.\r\n"
+               + b"".join(b"Level %02d: asteroids, mines and a boss at the end.\r\n" % n for n in range(12))
+               + b"\xb0\xb1\xb2 Uploaded by the sysop \xb2\xb1\xb0\r\n")
+FILLER = b"".join(b"Line %05d of the documentation, which packs well enough.\n" % n for n in range(400))
+STAMP = (1995, 7, 14)
+
+
+def tools(*names):
+    missing = [name for name in names if shutil.which(name) is None]
+    return unittest.skipIf(missing, f"{', '.join(missing)} not installed")
+
+
+def run(argv, cwd):
+    subprocess.run(argv, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, TZ="UTC"))
+
+
+def capture(argv, cwd=None):
+    return subprocess.run(argv, cwd=cwd, capture_output=True, env=dict(os.environ, TZ="UTC")).stdout
+
+
+class Maker:
+    """Archives made by the real makers from FILE_ID.DIZ and a filler file in `source`."""
+
+    def __init__(self, directory, description=DESCRIPTION, diz_name="FILE_ID.DIZ"):
+        self.source = Path(tempfile.mkdtemp(dir=directory))
+        (self.source / diz_name).write_bytes(description)
+        (self.source / "README.TXT").write_bytes(FILLER)
+        self.diz_name = diz_name
+
+    def make(self, argv, target):
+        run(argv + [str(target), "README.TXT", self.diz_name], self.source)
+        return target
+
+
+def make_mixed_area(area):
+    """The archives of a mixed area, with the name of each; ZIP among them."""
+    area.mkdir(exist_ok=True)
+    maker = Maker(area.parent)
+    made = {}
+    for method in range(5):
+        made[f"ARJM{method}.ARJ"] = ["arj", "a", f"-m{method}", "-y"]
+    for options in ("z", "o5", "o6", "o7", "0o5", "2o6"):
+        made[f"LH{options.upper()}.LZH"] = ["jlha", f"c{options}q"]
+    for name, options in (("LZMA", ["-m0=LZMA"]), ("LZMA2", ["-m0=LZMA2"]), ("PPMD", ["-m0=PPMd"]),
+                          ("BCJ", ["-m0=BCJ", "-m1=LZMA"]), ("SOLID", ["-ms=on"]), ("COPY", ["-m0=Copy"])):
+        made[f"{name}.7Z"] = ["7z", "a", "-bd", "-y"] + options
+    made["STORED.CAB"] = ["gcab", "-c"]
+    made["MSZIP.CAB"] = ["gcab", "-cz"]
+    made["AUTO.ARC"] = ["arc", "a"]
+    made["STORED.ARC"] = ["arc", "as"]
+    for name, argv in made.items():
+        maker.make(argv, area / name)
+    # RAR and ZOO by the test-only writers, which no maker here replaces.
+    for name, format_, flag in (("STORED4.RAR", "rar4", []), ("STORED5.RAR", "rar5", []),
+                                ("STORED.ZOO", "zoo", []), ("LZD.ZOO", "zoo", ["--lzd"])):
+        subprocess.run(command(program("writer_tool"), format_, area / name, "README.TXT",
+                               maker.source / "README.TXT", *flag, "FILE_ID.DIZ", maker.source / "FILE_ID.DIZ"),
+                       check=True, capture_output=True)
+        made[name] = None
+    make_zip(area / "PLAIN.ZIP", [("README.TXT", FILLER), ("FILE_ID.DIZ", DESCRIPTION)])
+    made["PLAIN.ZIP"] = None
+    for name in made:
+        stamp = _timestamp(*STAMP)
+        os.utime(area / name, (stamp, stamp))
+    return sorted(made)
+
+
+def _timestamp(year, month, day):
+    return calendar.timegm((year, month, day, 12, 0, 0))
+
+
+def reference_description(archive):
+    """FILE_ID.DIZ as a reader we did not write takes it out: nomarch for
+    ARC, unar for ZOO, 7-Zip for the others; nothing when the reader finds none."""
+    with tempfile.TemporaryDirectory() as out:
+        if archive.suffix.upper() == ".ARC":
+            run(["nomarch", str(archive)], out)
+        elif archive.suffix.upper() == ".ZOO":
+            run(["unar", "-q", "-D", "-o", out, str(archive), "FILE_ID.DIZ"], out)
+        else:
+            subprocess.run(["7z", "e", "-bd", "-y", f"-o{out}", str(archive), "FILE_ID.DIZ"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = [p for p in Path(out).iterdir() if p.name.upper() == "FILE_ID.DIZ"]
+        return found[0].read_bytes() if found else None
+
+
+def twin_area(area, twin, names):
+    """The same names, each a ZIP archive of the description the reference
+    reader took out of the original (none where it took none), same date."""
+    twin.mkdir()
+    for name in names:
+        text = reference_description(area / name)
+        make_zip(twin / name, [("FILE_ID.DIZ", text)] if text is not None else [("README.TXT", b"x")])
+        stamp = _timestamp(*STAMP)
+        os.utime(twin / name, (stamp, stamp))
+
+
+def without_sizes(listing):
+    """A ZLIST listing with the size column blanked (columns 14 to 21): the
+    twins' sizes differ, nothing else may."""
+    lines = listing.split(b"\r\n")
+    return b"\r\n".join(line[:13] + b" " * 8 + line[21:] if line[:1] not in (b" ", b"") else line
+                        for line in lines)
+
+
+@tools("arj", "jlha", "7z", "gcab", "arc", "nomarch", "unar")
+class MixedArea(AreaTest):
+    def setUp(self):
+        super().setUp()
+        self.area = self.dir / "area"
+        self.names = make_mixed_area(self.area)
+        self.out = self.dir / "out"
+        self.out.mkdir()
+
+    def listing(self, lister, area, output, **kwargs):
+        result = self.run_program(lister, native(area / "*.*"), native(self.out / output), **kwargs)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result, (self.out / output).read_bytes()
+
+    def test_each_description_is_the_reference_readers_listed_as_from_a_zip(self):
+        twin = self.dir / "twin"
+        twin_area(self.area, twin, self.names)
+        for name in self.names:
+            with self.subTest(name):
+                self.assertEqual(reference_description(self.area / name), DESCRIPTION)
+        for lister in ("zlist", "zindent"):
+            with self.subTest(lister):
+                result, mixed = self.listing(lister, self.area, lister + "-mixed.txt")
+                self.assertEqual(result.stderr, b"")
+                _, zipped = self.listing(lister, twin, lister + "-twin.txt")
+                if lister == "zlist":
+                    mixed, zipped = without_sizes(mixed), without_sizes(zipped)
+                self.assertEqual(mixed, zipped)
+                self.assertEqual(mixed.count(DESCRIPTION.split(b"\r\n")[1]), len(self.names))
+
+    def test_with_pkunzip_on_path_only_zip_archives_go_to_it(self):
+        log = self.dir / "archivers.log"
+        _, alone = self.listing("zlist", self.area, "builtin.txt")
+        result, through = self.listing("zlist", self.area, "pkunzip.txt", wrappers=True,
+                                       env={"ZTOOLS_WRAPPER_LOG": str(log)})
+        self.assertEqual(through, alone)
+        if not WINDOWS:
+            self.assertEqual([line.split()[-2].rsplit("/", 1)[-1] for line in log.read_text().splitlines()],
+                             ["PLAIN.ZIP"])
+
+    def test_the_archives_are_left_as_they_were(self):
+        before = {name: (self.area / name).read_bytes() for name in self.names}
+        self.listing("zlist", self.area, "list.txt")
+        self.assertEqual({name: (self.area / name).read_bytes() for name in self.names}, before)
+        self.assertEqual(sorted(p.name for p in self.area.iterdir()), self.names)
+
+
+@tools("arj", "jlha", "7z")
+class Unreadable(AreaTest):
+    """A description member that is there but cannot be read gives no
+    description and a line naming the file and the reason; the run goes on."""
+
+    def zlist(self, *names):
+        result = self.run_program("zlist", native(self.dir / "*.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stderr, (self.dir / "out" / "LIST.TXT").read_bytes()
+
+    @staticmethod
+    def by_file(said):
+        """The messages by the file's name: {name: what is said of it}."""
+        lines = said.decode("cp437").splitlines()
+        return {line.split(" : ")[0].replace("\\", "/").rsplit("/", 1)[-1]: line.split(" : ", 1)[1] for line in lines}
+
+    def setUp(self):
+        super().setUp()
+        (self.dir / "out").mkdir()
+        self.maker = Maker(self.dir / "out")
+
+    def test_encrypted_damaged_and_cut_members_are_said(self):
+        self.maker.make(["arj", "a", "-gSECRET", "-y"], self.dir / "LOCKED.ARJ")
+        self.maker.make(["7z", "a", "-bd", "-pSECRET"], self.dir / "LOCKED.7Z")
+        arj = self.maker.make(["arj", "a", "-m1", "-y"], self.dir / "CUT.ARJ")
+        # FILE_ID.DIZ is the last member: cut through its data.
+        arj.write_bytes(arj.read_bytes()[:-40])
+        self.maker.make(["arj", "a", "-m1", "-y"], self.dir / "GOOD.ARJ")
+        said, listed = self.zlist()
+        shown = self.by_file(said)
+        self.assertEqual(shown["LOCKED.ARJ"], "FILE_ID.DIZ illisible (encrypted)")
+        self.assertTrue(shown["LOCKED.7Z"].startswith("FILE_ID.DIZ illisible ("), shown["LOCKED.7Z"])
+        self.assertRegex(shown["CUT.ARJ"], r"^(FILE_ID\.DIZ|archive ARJ) illisible \(.+\)$")
+        self.assertNotIn("GOOD.ARJ", shown)
+        self.assertIn(DESCRIPTION.split(b"\r\n")[1], listed)
+        self.assertEqual(listed.count(DESCRIPTION.split(b"\r\n")[1]), 1)
+
+    def test_a_member_in_a_folder_or_of_another_name_is_no_description(self):
+        sub = self.maker.source / "SUB"
+        sub.mkdir()
+        (sub / "FILE_ID.DIZ").write_bytes(b"Not the description\r\n")
+        run(["arj", "a", "-r", "-y", str(self.dir / "NESTED.ARJ"), "SUB"], self.maker.source)
+        run(["7z", "a", "-bd", str(self.dir / "NESTED.7Z"), "SUB"], self.maker.source)
+        (self.dir / "TEXT.ARJ").write_bytes(b"Not an archive at all\r\n")
+        (self.dir / "EMPTY.LZH").write_bytes(b"")
+        said, listed = self.zlist()
+        self.assertEqual(said, b"")
+        self.assertNotIn(b"Not the description", listed)
+        self.assertEqual(listed.count(b"\r\n"), 4)
+
+    def test_the_description_member_is_found_in_any_case(self):
+        lower = Maker(self.dir / "out", diz_name="file_id.diz")
+        lower.make(["arj", "a", "-y"], self.dir / "LOWER.ARJ")
+        lower.make(["7z", "a", "-bd"], self.dir / "LOWER.7Z")
+        said, listed = self.zlist()
+        self.assertEqual(said, b"")
+        self.assertEqual(listed.count(DESCRIPTION.split(b"\r\n")[1]), 2)
+
+
+@tools("arj", "zip")
+class SelfExtractors(AreaTest):
+    """A self-extractor is read as its format's own extractor finds it; a
+    ZIP archive stays a ZIP archive, whatever it holds."""
+
+    def test_an_arj_self_extractor_and_a_zip_one_holding_an_arj_archive(self):
+        maker = Maker(self.dir)
+        maker.make(["arj", "a", "-je", "-y"], self.dir / "ARJSFX.EXE")
+        inner = maker.make(["arj", "a", "-y"], maker.source / "INNER.ARJ")
+        zip_diz = maker.source / "ZIP" / "FILE_ID.DIZ"
+        zip_diz.parent.mkdir()
+        zip_diz.write_bytes(b"The ZIP archive's own description\r\n")
+        zipped = self.dir / "ZIPSFX.EXE"
+        # A stub in front of a ZIP archive whose first member, stored, is an ARJ archive.
+        run(["zip", "-0", "-j", "-q", str(maker.source / "sfx.zip"), str(inner), str(zip_diz)], maker.source)
+        zipped.write_bytes(b"MZ" + bytes(4094) + (maker.source / "sfx.zip").read_bytes())
+        run(["zip", "-A", "-q", str(zipped)], maker.source)
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(self.dir / "*.EXE"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        listed = (self.dir / "out" / "LIST.TXT").read_bytes()
+        entries = [line for line in listed.split(b"\r\n") if line[:1] not in (b" ", b"")]
+        self.assertIn(DESCRIPTION.split(b"\r\n")[0], entries[0])
+        self.assertTrue(entries[1].endswith(b"The ZIP archive's own description"), entries[1])
+
+
+@tools("arj")
+class Ztag(AreaTest):
+    def test_ztag_leaves_an_arj_archive_alone(self):
+        maker = Maker(self.dir)
+        arj = maker.make(["arj", "a", "-y"], self.dir / "GAME.ARJ")
+        before = arj.read_bytes()
+        self.write("FILELIST.TXT", b"GAME.ARJ       225  01-01-95  An entry\r\n")
+        result = self.run_program("ztag", native(arj), native(self.dir / "FILELIST.TXT"))
+        self.assertEqual(arj.read_bytes(), before)
+        self.assertNotIn(b"ARJ :", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
