@@ -18,7 +18,7 @@ from pathlib import Path
 import mixed_tools
 
 # Bumped whenever what is made changes, so that an old cached area is made anew.
-RECIPE = 2
+RECIPE_VERSION = 2
 # The blend of formats, in percent of the area (see bench/README.md for why).
 BLEND = (("zip", 45), ("arc", 20), ("lzh", 12), ("rar", 12), ("7z", 6), ("arj", 5))
 # Extensions within a format, weighted: ARK beside ARC as on the 1994 CD (905 to 434).
@@ -97,7 +97,7 @@ def plan(n, seed, rar_files):
     formats = [f for f, _ in BLEND if f != "rar" or rar_files]
     kinds = [f for f, count in blend_counts(n, formats).items() for _ in range(count)]
     rng.shuffle(kinds)
-    specs, seen = [], {}
+    recipes, seen = [], {}
     for i, fmt in enumerate(kinds):
         # The first archive of each format holds file_id.diz and the second
         # none, so that a small area has both cases of every format too.
@@ -108,20 +108,20 @@ def plan(n, seed, rar_files):
         if rng.random() < LOWER_CASE_NAME_SHARE:
             name = name.lower()
         date = rng.uniform(FIRST_DATE, LAST_DATE)
-        spec = {"name": name, "format": fmt, "date": date, "diz_name": None, "diz": None, "members": []}
+        recipe = {"name": name, "format": fmt, "date": date, "diz_name": None, "diz": None, "members": []}
         if fmt == "rar":
-            spec["source"] = str(rar_files[i % len(rar_files)])
+            recipe["source"] = str(rar_files[i % len(rar_files)])
         else:
             others = rng.sample(TEXT_MEMBERS + BINARY_MEMBERS, rng.randint(*MEMBERS_PER_ARCHIVE))
-            spec["members"] = [(m, m in TEXT_MEMBERS, rng.randrange(POOL_BYTES - MEMBER_BYTES[1]),
+            recipe["members"] = [(m, m in TEXT_MEMBERS, rng.randrange(POOL_BYTES - MEMBER_BYTES[1]),
                                 rng.randint(*MEMBER_BYTES)) for m in others]
             if seen[fmt] != 2 and rng.random() >= NO_DESCRIPTION_SHARE:
                 lower = seen[fmt] == 1 or rng.random() < LOWER_CASE_DESCRIPTION_SHARE
-                spec["diz_name"] = "file_id.diz" if lower else "FILE_ID.DIZ"
-                spec["diz"] = description(rng, title)
-                spec["diz_at"] = rng.randint(0, len(others))
-        specs.append(spec)
-    return specs
+                recipe["diz_name"] = "file_id.diz" if lower else "FILE_ID.DIZ"
+                recipe["diz"] = description(rng, title)
+                recipe["diz_at"] = rng.randint(0, len(others))
+        recipes.append(recipe)
+    return recipes
 
 
 # --- the pools of member data, made once in each maker process
@@ -153,36 +153,36 @@ def _maker_command(fmt, archive, names):
 
 def make_one(job):
     """Writes one archive into the staging area; returns its name."""
-    spec, staging = job
-    target = Path(staging) / "area" / spec["name"]
-    if spec["format"] == "rar":
-        shutil.copyfile(spec["source"], target)
+    recipe, staging = job
+    target = Path(staging) / "area" / recipe["name"]
+    if recipe["format"] == "rar":
+        shutil.copyfile(recipe["source"], target)
     else:
         work = Path(tempfile.mkdtemp(dir=staging, prefix="make-"))
-        member_date = spec["date"] - 3 * 86400
+        member_date = recipe["date"] - 3 * 86400
         names = []
-        for name, is_text, offset, size in spec["members"]:
+        for name, is_text, offset, size in recipe["members"]:
             (work / name).write_bytes(_pools["text" if is_text else "binary"][offset:offset + size])
             names.append(name)
-        if spec["diz"] is not None:
-            (work / spec["diz_name"]).write_bytes(spec["diz"].encode("latin-1"))
-            names.insert(spec["diz_at"], spec["diz_name"])
+        if recipe["diz"] is not None:
+            (work / recipe["diz_name"]).write_bytes(recipe["diz"].encode("latin-1"))
+            names.insert(recipe["diz_at"], recipe["diz_name"])
         for name in names:
             os.utime(work / name, (member_date, member_date))
-        archive = "OUT." + spec["name"].rsplit(".", 1)[1]
-        made = subprocess.run(_maker_command(spec["format"], archive, names), cwd=work,
+        archive = "OUT." + recipe["name"].rsplit(".", 1)[1]
+        made = subprocess.run(_maker_command(recipe["format"], archive, names), cwd=work,
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if made.returncode != 0 or not (work / archive).is_file():
-            raise RuntimeError(f"{spec['format']} maker failed on {spec['name']}: {made.stderr[:300]!r}")
+            raise RuntimeError(f"{recipe['format']} maker failed on {recipe['name']}: {made.stderr[:300]!r}")
         os.replace(work / archive, target)
         shutil.rmtree(work)
     os.chmod(target, 0o644)
-    os.utime(target, (spec["date"], spec["date"]))
-    return spec["name"]
+    os.utime(target, (recipe["date"], recipe["date"]))
+    return recipe["name"]
 
 
 def _stamp(n, seed, rar_files):
-    return {"recipe": RECIPE, "files": n, "seed": seed, "rar": "copied" if rar_files else "skipped",
+    return {"recipe": RECIPE_VERSION, "files": n, "seed": seed, "rar": "copied" if rar_files else "skipped",
             "rar_sources": [Path(p).name for p in rar_files]}
 
 
@@ -214,15 +214,15 @@ def ensure_area(cache, n, seed, rar_files, jobs=MAKER_PROCESSES, log=sys.stderr)
         shutil.rmtree(staging, ignore_errors=True)
         shutil.rmtree(root, ignore_errors=True)
         (staging / "area").mkdir(parents=True)
-        specs = plan(n, seed, rar_files)
+        recipes = plan(n, seed, rar_files)
         start = time.perf_counter()
         jobs = max(1, min(jobs, MAKER_PROCESSES, os.cpu_count() or 1))
         with multiprocessing.Pool(jobs, initializer=_make_pools, initargs=(seed,)) as pool:
-            for done, _ in enumerate(pool.imap_unordered(make_one, [(s, str(staging)) for s in specs], 16), 1):
+            for done, _ in enumerate(pool.imap_unordered(make_one, [(s, str(staging)) for s in recipes], 16), 1):
                 if done % 2000 == 0:
                     print(f"  made {done:,} of {n:,} archives", file=log, flush=True)
         manifest = [{"name": s["name"], "format": s["format"], "diz_name": s["diz_name"], "diz": s["diz"]}
-                    for s in specs]
+                    for s in recipes]
         (staging / "manifest.json").write_text(json.dumps(manifest))
         os.replace(staging, root)
         (root / "stamp.json").write_text(json.dumps(stamp))

@@ -29,6 +29,8 @@ ROOT = Path(__file__).resolve().parents[1]
 REALDATA = ROOT.parent / "shared" / "realdata"
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 SMOKE_FILES = 60
+BASELINE = "baseline zlist"
+BASELINE_ZIP = "baseline, ZIP only"
 SEED = 1994
 MIB = 1024
 
@@ -67,31 +69,45 @@ def median_run(runs):
 
 
 class MixedBench:
-    def __init__(self, build, cache, area):
+    def __init__(self, build, cache, area, baseline=None):
         self.build = Path(build).resolve()
+        self.baseline = Path(baseline).resolve() if baseline else None
         self.cache = Path(cache)
         self.area = area
         self.script = mixed_loop.write_script(self.cache / "sysop_mixed.sh")
 
-    def program(self, name):
-        path = self.build / "listers" / name
+    def program(self, name, build=None):
+        build = build or self.build
+        path = build / "listers" / name
         if not path.is_file():
-            raise FileNotFoundError(f"{path}: build the programs first (cmake --build {self.build})")
+            raise FileNotFoundError(f"{path}: build the programs first (cmake --build {build})")
         return str(path)
 
     def commands(self):
-        """name -> (command given the output file, output file name)."""
-        area = str(self.area.path)
-        return {
+        """name -> (command given the output file, output file name); with a
+        baseline build, its ZLIST over the area and over the ZIP subset too."""
+        area, zips = str(self.area.path), str(self.area.path / "*.ZIP")
+        commands = {
             "zlist": (lambda out: [self.program("zlist"), area, str(out)], "zlist.lst"),
             "zindent": (lambda out: [self.program("zindent"), area, str(out)], "zindent.txt"),
             "sysop loop": (lambda out: ["/bin/sh", str(self.script), area], "loop.out"),
-            "zlist, ZIP only": (lambda out: [self.program("zlist"), str(self.area.path / "*.ZIP"), str(out)],
-                                "zip.lst"),
+            "zlist, ZIP only": (lambda out: [self.program("zlist"), zips, str(out)], "zip.lst"),
         }
+        if self.baseline:
+            commands[BASELINE] = (lambda out: [self.program("zlist", self.baseline), area, str(out)], "zlist.lst")
+            commands[BASELINE_ZIP] = (lambda out: [self.program("zlist", self.baseline), zips, str(out)], "zip.lst")
+        return commands
 
-    def measure(self, name, repeat):
-        return self.measure_command(*self.commands()[name], repeat)
+    def measure_all(self, repeat):
+        """Every run of commands(), the repeats taken in rounds (each run once
+        per round), so that a change of the machine's load falls on all alike."""
+        commands = self.commands()
+        runs = {name: [] for name in commands}
+        for _ in range(repeat):
+            for name, (command, output) in commands.items():
+                runs[name].append(self.measure_command(command, output, 1))
+                print(f"  {name}: {runs[name][-1].wall:.2f} s", file=sys.stderr, flush=True)
+        return {name: median_run(done) for name, done in runs.items()}
 
     def measure_format(self, fmt, repeat):
         """ZLIST and the loop over one format's archives, one run per extension
@@ -148,16 +164,20 @@ def print_runs(area, results, found):
     n = len(area.entries)
     expected = area.descriptions()
     zips = [e for e in area.entries if e["format"] == "zip"]
-    print(f"\n{'run':<18}{'files':>7}{'wall ms/file':>14}{'CPU ms/file':>13}{'peak RSS':>11}{'descriptions':>14}")
+    print(f"\n{'run':<20}{'files':>7}{'wall ms/file':>14}{'CPU ms/file':>13}{'peak RSS':>11}{'descriptions':>14}")
     for name, run in results.items():
         files = len(zips) if name.endswith("ZIP only") else n
         wanted = sum(1 for e in zips if e["diz"] is not None) if name.endswith("ZIP only") else len(expected)
-        print(f"{name:<18}{files:>7,}{run.wall / files * 1000:>14.3f}{run.cpu / files * 1000:>13.3f}"
+        print(f"{name:<20}{files:>7,}{run.wall / files * 1000:>14.3f}{run.cpu / files * 1000:>13.3f}"
               f"{run.kib / MIB:>8.1f}MiB{mixed_outputs.found_count(found[name]):>7,} of {wanted:,}")
     loop, zlist = results["sysop loop"], results["zlist"]
     print(f"loop / zlist per file: {loop.wall / zlist.wall:.1f}x wall, {loop.cpu / zlist.cpu:.1f}x CPU "
           f"(target at least 20x); peak RSS zlist {zlist.kib / MIB:.1f} MiB, zindent "
           f"{results['zindent'].kib / MIB:.1f} MiB (target under 8 MiB)")
+    if BASELINE in results:
+        print(f"this build / baseline: {zlist.wall / results[BASELINE].wall:.2f} over the area, "
+              f"{results['zlist, ZIP only'].wall / results[BASELINE_ZIP].wall:.2f} over the ZIP subset "
+              f"(wall; 1 or less is no slower)")
     wrong = {name: mixed_outputs.wrong_descriptions(f, expected) for name, f in found.items()}
     if any(wrong.values()):
         print("descriptions not as stored: " + "; ".join(f"{k} {len(v)} ({', '.join(v[:3])})"
@@ -223,6 +243,8 @@ def main():
     parser.add_argument("--rar", choices=("copy", "skip"), default="copy",
                         help="copy real RAR files under many names, or leave RAR out")
     parser.add_argument("--seed", type=int, default=SEED)
+    parser.add_argument("--baseline-build", default=None,
+                        help="another build (today's main) whose zlist runs beside ours, in the same rounds")
     parser.add_argument("--smoke", action="store_true")
     args = parser.parse_args()
     if args.smoke:
@@ -236,7 +258,7 @@ def main():
         sys.exit("missing " + ", ".join(missing))
     cache = Path(args.cache or Path(args.build) / "bench-mixed").resolve()
     area = mixed_area.ensure_area(cache, args.files, args.seed, rar_files, args.jobs)
-    bench = MixedBench(args.build, cache, area)
+    bench = MixedBench(args.build, cache, area, args.baseline_build)
     fstype = subprocess.run(["df", "--output=fstype", str(area.path)], capture_output=True,
                             text=True).stdout.split()[-1]
     print(f"ztools mixed-area benchmark, {time.strftime('%Y-%m-%d')}, nproc {os.cpu_count()}, area on {fstype} "
@@ -244,11 +266,8 @@ def main():
     print(f"makers: {mixed_tools.versions(formats)}")
     describe_area(area)
     print(f"loop: {bench.script}; runs repeated {args.repeat} times, medians shown")
-    results, found = {}, {}
-    for name in bench.commands():
-        results[name] = bench.measure(name, args.repeat)
-        found[name] = found_by(name, results[name])
-        print(f"  {name}: {results[name].wall:.2f} s", file=sys.stderr, flush=True)
+    results = bench.measure_all(args.repeat)
+    found = {name: found_by(name, run) for name, run in results.items()}
     by_format = {fmt: bench.measure_format(fmt, args.repeat) for fmt in area.formats()}
     wrong = print_runs(area, results, found)
     print_by_format(area, found, by_format)
