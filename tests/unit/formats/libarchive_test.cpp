@@ -398,6 +398,44 @@ TEST(seven_zip_description, a_gibibyte_of_zeros_stops_at_the_bound) {
     EXPECT_TRUE(lookup.status == lookup_status::found || lookup.status == lookup_status::unreadable) << summary(lookup);
 }
 
+// Passing a member of a solid stream decodes it: a few kilobytes of upload
+// must not make a run decode (and hold a window of) hundreds of megabytes.
+TEST(seven_zip_description, stops_before_decoding_more_than_64_mib_to_reach_the_member) {
+    REQUIRE_PROGRAM("7z");
+    scratch_dir dir;
+    // 1 MiB and 60 MiB are multiples of 64 KiB, which libarchive 3.6.2 cannot skip in a solid stream.
+    for (const char* size : {"1M", "60M", "70M"}) {
+        ASSERT_EQ(run(dir.in_here(std::string("rm -f solid.7z && head -c ") + size + " /dev/zero > A.BIN && "
+                                  "printf 'after\\r\\n' > FILE_ID.DIZ && 7z a -bd -ms=on -md=128m solid.7z A.BIN FILE_ID.DIZ >/dev/null")), 0);
+        const byte_vector archive = read_bytes(dir / "solid.7z");
+        EXPECT_LT(archive.size(), 100000u);
+        EXPECT_EQ(summary(read_description(archive)),
+                  size != std::string("70M") ? "found: after\r\n" : "unreadable (more than 64 MiB to decode before it)")
+            << size;
+    }
+}
+
+TEST(rar_description, a_solid_stream_is_not_decoded_for_more_than_64_mib_before_the_member) {
+    rar_test_archive archive;
+    archive.rar5 = true;
+    archive.solid = true;
+    rar_test_member big;
+    big.name = "A.BIN";
+    big.method = 3;
+    big.data = byte_vector(1000, 0);
+    big.stated_size = 70ull << 20;
+    rar_test_member description;
+    description.name = "FILE_ID.DIZ";
+    description.method = 3;
+    description.solid = true;
+    description.data = bytes_of("text\r\n");
+    archive.members = {big, description};
+    EXPECT_EQ(summary(read_description(write_rar(archive))), "unreadable (more than 64 MiB to decode before it)");
+    // The same member starting a stream of its own decodes nothing before it.
+    archive.members[1].solid = false;
+    EXPECT_NE(summary(read_description(write_rar(archive))), "unreadable (more than 64 MiB to decode before it)");
+}
+
 TEST(seven_zip_description, reads_the_archive_behind_a_self_extractor_stub) {
     REQUIRE_PROGRAM("7z");
     const byte_vector archive = seven_zip_archive(with_others(), "-m0=LZMA2");

@@ -19,6 +19,12 @@
 namespace {
 
 constexpr std::size_t read_chunk = 16 * 1024;
+// The most data decoded before the description in a solid stream, where
+// passing a member means decoding it: an upload of a few kilobytes could
+// make a run decode gigabytes of zeros into a window as large. 7z is
+// taken as solid, as 7-Zip writes it unless told otherwise.
+constexpr std::uint64_t max_solid_prefix = 64 * 1024 * 1024;
+constexpr const char* solid_prefix_too_large = "more than 64 MiB to decode before it";
 // RAR 1.5-4.x: the version needed to unpack that libarchive's decoder reads.
 constexpr unsigned rar29_version = 29;
 
@@ -84,6 +90,17 @@ description_lookup read_bounded(archive* reader, std::size_t bound) {
     }
 }
 
+// Reads the data of the entry just listed to its end. libarchive 3.6.2 fails
+// to skip a 7z member of a solid stream whose size is a multiple of 64 KiB
+// ("Truncated 7-Zip file body" at the next member), which reading passes.
+bool read_to_its_end(archive* reader) {
+    std::uint8_t chunk[read_chunk];
+    for (;;) {
+        const la_ssize_t got = archive_read_data(reader, chunk, sizeof chunk);
+        if (got <= 0) return got == 0;
+    }
+}
+
 // Reads the entry that libarchive has just listed; `rar_member` is our walk's
 // header for it, when the archive is a RAR.
 description_lookup read_entry(archive* reader, archive_entry* entry, const rar_file_header* rar_member, std::size_t bound,
@@ -129,12 +146,17 @@ description_lookup listing_failure(archive* reader, const std::string& error) {
 description_lookup read_listed_description(const byte_source& bytes, libarchive_format format, unix_to_local_dos_time to_local) {
     libarchive_input input(bytes, format);
     if (!input.opened()) return with_status(lookup_status::archive_damaged, shortened_error(input.error()));
+    std::uint64_t passed = 0;
     for (;;) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(input.handle(), &entry);
         if (status == ARCHIVE_EOF) return with_status(lookup_status::absent);
         if (status < ARCHIVE_WARN) return listing_failure(input.handle(), input.error());
         if (is_description_entry(entry)) return read_entry(input.handle(), entry, nullptr, max_description_size, to_local);
+        // The next header comes after this member's data, decoded to pass it.
+        if (has_data(entry)) passed += static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+        if (passed > max_solid_prefix) return with_status(lookup_status::unreadable, solid_prefix_too_large);
+        if (!read_to_its_end(input.handle())) return listing_failure(input.handle(), input.error());
     }
 }
 
@@ -191,6 +213,17 @@ description_lookup read_stored_rar4_member(const byte_source& bytes, const rar_f
     return lookup;
 }
 
+// What a solid stream decodes before its last member, the description:
+// the members since the last one that starts the stream anew.
+std::uint64_t solid_prefix(const std::vector<rar_file_header>& files) {
+    std::uint64_t passed = 0;
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        if (!files[i].solid) passed = 0;
+        if (!files[i].directory) passed += files[i].unpacked_size;
+    }
+    return passed;
+}
+
 bool is_stored_rar4(rar_generation generation, const rar_file_header& member) {
     return generation == rar_generation::rar4 && member.stored && !member.encrypted;
 }
@@ -208,6 +241,9 @@ description_lookup read_rar_description(const byte_source& bytes, archive_start 
         return with_status(lookup_status::unreadable, *reason);
     }
     if (is_stored_rar4(generation, member)) return read_stored_rar4_member(bytes, member, max_description_size);
+    if (member.solid && solid_prefix(walk.files) > max_solid_prefix) {
+        return with_status(lookup_status::unreadable, solid_prefix_too_large);
+    }
     libarchive_input input(bytes, start.format);
     return read_indexed_entry(input, walk.files.size() - 1, &member, to_local);
 }

@@ -256,7 +256,9 @@ std::optional<bool> has_encryption_record(const std::uint8_t* extra, std::size_t
 std::optional<rar_file_header> parse_file(const byte_vector& body, field_reader fields, std::uint64_t extra_size) {
     rar_file_header file;
     const std::optional<std::uint64_t> flags = fields.vint();
-    if (!flags || !fields.vint() || !fields.vint()) return std::nullopt;  // flags, unpacked size, attributes
+    const std::optional<std::uint64_t> unpacked_size = flags ? fields.vint() : std::nullopt;
+    if (!unpacked_size || !fields.vint()) return std::nullopt;  // the attributes follow the size
+    file.unpacked_size = *unpacked_size;
     if ((*flags & file_has_time) != 0 && !fields.u32()) return std::nullopt;
     if ((*flags & file_has_crc) != 0) {
         const std::optional<std::uint32_t> crc = fields.u32();

@@ -27,7 +27,7 @@ struct rar_file_header {
     std::uint16_t dos_time = 0;
     std::uint64_t data_offset = 0;    // where the member's data starts in the file
     std::uint64_t packed_size = 0;    // RAR 4: the data's size
-    std::uint64_t unpacked_size = 0;  // RAR 4: the size it unpacks to
+    std::uint64_t unpacked_size = 0;  // the size it unpacks to
 };
 
 enum class rar_walk_end {
