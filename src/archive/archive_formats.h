@@ -4,6 +4,8 @@
 // go the ZIP way as before.
 #pragma once
 
+#include <optional>
+
 #include "byte_source.h"
 #include "description_lookup.h"
 #include "file_io.h"
@@ -20,3 +22,9 @@ archive_format format_of(const input_file& file, const byte_source& bytes);
 
 // The description member of an archive of one of the other formats.
 description_lookup read_other_format_description(archive_format format, const byte_source& bytes);
+
+struct operation_result;
+// The description of the open archive `file` when it is of one of the other
+// formats, as an extraction's outcome (format_extraction.cpp), its text in
+// `data`; nothing for a ZIP archive or a file of no known format.
+std::optional<operation_result> other_format_description(const input_file& file, byte_vector& data);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "file_replacement.h"
+#include "archive_formats.h"
 #include "cp437.h"
 #include "description_member.h"
 #include "file_facts.h"
@@ -82,9 +83,16 @@ operation_result decode_description(archive_bytes& bytes, const zip_member* memb
 
 // The archive's first root member named FILE_ID.DIZ in any case, decoded; or
 // why there is none (absent) or it cannot be read (unreadable).
-operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified) {
+operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified,
+                                  description_formats formats) {
     input_file file;
     if (file_error error = file.open(archive_path)) return refused(failure("cannot open the archive", error));
+    if (formats == description_formats::any) {
+        if (std::optional<operation_result> other = other_format_description(file, data)) {
+            modified = file.modification_time();
+            return *other;
+        }
+    }
     archive_bytes bytes(file);
     archive_reading reading = read_zip_archive(bytes);
     if (!reading.archive) {
@@ -106,23 +114,28 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
 
 }  // namespace
 
-operation_result builtin_extract_description(const std::string& archive_path, extraction mode) {
-    interrupt_deferral hold;
-    byte_vector data;
-    std::time_t modified = 0;
-    operation_result found = read_description(archive_path, data, modified);
-    if (!found.ok) return found;
-    if (mode == extraction::probe) {
-        found.status = extraction_status::extracted;
-        return found;
-    }
-    if (step_failure failed = place_new_file(description_file_name, data.data(), data.size(), modified,
-                                             mode == extraction::overwrite)) {
-        return refused(*failed, extraction_status::working_file_error);
+operation_result write_working_file(const byte_vector& data, std::time_t modified, extraction mode) {
+    if (mode != extraction::probe) {
+        if (step_failure failed = place_new_file(description_file_name, data.data(), data.size(), modified,
+                                                 mode == extraction::overwrite)) {
+            return refused(*failed, extraction_status::working_file_error);
+        }
     }
     operation_result result = success();
     result.status = extraction_status::extracted;
     return result;
+}
+
+operation_result builtin_extract_description(const std::string& archive_path, extraction mode,
+                                             description_formats formats) {
+    interrupt_deferral hold;
+    byte_vector data;
+    std::time_t modified = 0;
+    operation_result found = read_description(archive_path, data, modified, formats);
+    if (!found.ok) return found;
+    operation_result written = write_working_file(data, modified, mode);
+    written.format = found.format;
+    return written;
 }
 
 namespace {

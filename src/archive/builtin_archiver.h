@@ -5,11 +5,22 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <string>
+
+#include "byte_source.h"
 
 #include "archive_operations.h"
 
-operation_result builtin_extract_description(const std::string& archive_path, extraction mode);
+// Which archives an extraction reads: ZIP ones (ZTAG), or every format the
+// readers of formats/ know besides (the listers).
+enum class description_formats { zip_only, any };
+
+operation_result builtin_extract_description(const std::string& archive_path, extraction mode,
+                                             description_formats formats = description_formats::zip_only);
+// Writes the working file from a description read in-process (or, for a
+// probe, only says it was found).
+operation_result write_working_file(const byte_vector& data, std::time_t modified, extraction mode);
 operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change);
 operation_result builtin_add_description(const std::string& archive_path, const archive_change& change);
 

@@ -5,7 +5,7 @@
 
 #include "archive_formats.h"
 #include "archive_operations.h"
-#include "file_replacement.h"
+#include "builtin_archiver.h"
 #include "file_source.h"
 #include "interrupts.h"
 
@@ -20,8 +20,13 @@ operation_result with_status(extraction_status status, archive_format format, st
     return result;
 }
 
-// The working file lives only while the lister reads it: its date is of no use.
-operation_result take_description(archive_format format, const description_lookup& found, extraction mode) {
+}  // namespace
+
+std::optional<operation_result> other_format_description(const input_file& file, byte_vector& data) {
+    const file_source bytes(file);
+    const archive_format format = format_of(file, bytes);
+    if (format == archive_format::zip_or_unknown) return std::nullopt;
+    description_lookup found = read_other_format_description(format, bytes);
     switch (found.status) {
     case lookup_status::absent:
         return with_status(extraction_status::absent, format, failure("no FILE_ID.DIZ in the archive"));
@@ -32,26 +37,24 @@ operation_result take_description(archive_format format, const description_looku
     case lookup_status::found:
         break;
     }
-    if (mode == extraction::probe) return with_status(extraction_status::extracted, format, std::nullopt);
-    if (step_failure failed = place_new_file(description_file_name, found.text.data(), found.text.size(),
-                                             std::nullopt, mode == extraction::overwrite)) {
-        return with_status(extraction_status::working_file_error, format, *failed);
-    }
+    data = std::move(found.text);
     return with_status(extraction_status::extracted, format, std::nullopt);
 }
 
-}  // namespace
-
 operation_result extract_description_of_any_format(const archivers& tools, const std::string& archive_path,
                                                    extraction mode) {
+    if (!tools.pkunzip) return builtin_extract_description(archive_path, mode, description_formats::any);
+    // PKUNZIP reads ZIP archives only: the others are read here before it is started.
     {
         interrupt_deferral hold;
         input_file archive;
+        byte_vector data;
         if (!archive.open(archive_path)) {
-            const file_source bytes(archive);
-            const archive_format format = format_of(archive, bytes);
-            if (format != archive_format::zip_or_unknown) {
-                return take_description(format, read_other_format_description(format, bytes), mode);
+            if (std::optional<operation_result> other = other_format_description(archive, data)) {
+                if (!other->ok) return *other;
+                operation_result written = write_working_file(data, archive.modification_time(), mode);
+                written.format = other->format;
+                return written;
             }
         }
     }
