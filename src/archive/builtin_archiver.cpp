@@ -87,14 +87,17 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
                                   description_formats formats) {
     input_file file;
     if (file_error error = file.open(archive_path)) return refused(failure("cannot open the archive", error));
-    if (formats == description_formats::any) {
+    archive_bytes bytes(file);
+    archive_reading reading = read_zip_archive(bytes);
+    // A ZIP archive from its first byte on is one; any other file may be of
+    // another format, which its own first bytes tell.
+    const bool plain_zip = reading.archive && reading.archive->first_member == 0;
+    if (formats == description_formats::any && !plain_zip) {
         if (std::optional<operation_result> other = other_format_description(file, data)) {
             modified = file.modification_time();
             return *other;
         }
     }
-    archive_bytes bytes(file);
-    archive_reading reading = read_zip_archive(bytes);
     if (!reading.archive) {
         // A file that is no archive has no description; one that is an archive and cannot be read is said.
         if (reading.reason != not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);

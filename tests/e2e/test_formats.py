@@ -257,6 +257,21 @@ class SelfExtractors(AreaTest):
         self.assertTrue(entries[1].endswith(b"The ZIP archive's own description"), entries[1])
 
 
+    def test_an_archive_holding_a_zip_archive_last_is_of_its_own_format(self):
+        # The ZIP archive's end record is then near the file's end, where a ZIP reader looks for one.
+        maker = Maker(self.dir)
+        inner = maker.source / "INNER.ZIP"
+        make_zip(inner, [("FILE_ID.DIZ", b"The inner ZIP archive's description\r\n")])
+        run(["arj", "a", "-m0", "-y", str(self.dir / "OUTER.ARJ"), "FILE_ID.DIZ", "INNER.ZIP"], maker.source)
+        run(["7z", "a", "-bd", "-m0=Copy", str(self.dir / "OUTER.7Z"), "FILE_ID.DIZ", "INNER.ZIP"], maker.source)
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(self.dir / "OUTER.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        listed = (self.dir / "out" / "LIST.TXT").read_bytes()
+        self.assertNotIn(b"inner ZIP", listed)
+        self.assertEqual(listed.count(DESCRIPTION.split(b"\r\n")[0]), 2)
+
+
 @tools("arj")
 class Ztag(AreaTest):
     def test_ztag_leaves_an_arj_archive_alone(self):
