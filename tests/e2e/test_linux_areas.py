@@ -302,7 +302,7 @@ class PathAsTyped(LinuxAreaTest):
         result = self.run_program("ztag", "Area/*.zip")
         self.assertEqual(result.returncode, 0, result.stdout)
 
-    def test_an_empty_specification_or_a_directory_with_a_separator_matches_nothing(self):
+    def test_an_empty_pattern_or_a_directory_with_a_separator_matches_nothing(self):
         self.area("files")
         self.archive(self.dir / "files" / "GAME.ZIP")
         for filespec, shown in (("", b""), ("files/", b"FILES/")):
