@@ -87,15 +87,17 @@ class MixedBench:
         """name -> (command given the output file, output file name); with a
         baseline build, its ZLIST over the area and over the ZIP subset too."""
         area, zips = str(self.area.path), str(self.area.path / "*.ZIP")
-        commands = {
-            "zlist": (lambda out: [self.program("zlist"), area, str(out)], "zlist.lst"),
-            "zindent": (lambda out: [self.program("zindent"), area, str(out)], "zindent.txt"),
-            "sysop loop": (lambda out: ["/bin/sh", str(self.script), area], "loop.out"),
-            "zlist, ZIP only": (lambda out: [self.program("zlist"), zips, str(out)], "zip.lst"),
-        }
+        # Each of ours beside its baseline, and the loop last: a run right after
+        # the loop's 25,000 processes ends is slowed by what the system still
+        # does for them, which would fall on one side only.
+        commands = {"zlist": (lambda out: [self.program("zlist"), area, str(out)], "zlist.lst")}
         if self.baseline:
             commands[BASELINE] = (lambda out: [self.program("zlist", self.baseline), area, str(out)], "zlist.lst")
+        commands["zlist, ZIP only"] = (lambda out: [self.program("zlist"), zips, str(out)], "zip.lst")
+        if self.baseline:
             commands[BASELINE_ZIP] = (lambda out: [self.program("zlist", self.baseline), zips, str(out)], "zip.lst")
+        commands["zindent"] = (lambda out: [self.program("zindent"), area, str(out)], "zindent.txt")
+        commands["sysop loop"] = (lambda out: ["/bin/sh", str(self.script), area], "loop.out")
         return commands
 
     def measure_all(self, repeat):
