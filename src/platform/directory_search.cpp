@@ -1,14 +1,21 @@
 // The platforms' common part of the directory search: the names taken when
-// it starts, sorted in byte order and yielded one by one.
+// it starts, sorted in byte order and yielded one by one, or given as names.
 #include "directory_search.h"
 #include "directory_search_parts.h"
 
 #include <algorithm>
 
-bool begin_yielding(search_record& record, const std::string& directory) {
+bool find_first(const std::string& pattern_path, search_record& record) {
+    if (!take_matching_names(pattern_path, record)) return false;
     std::sort(record.pending.begin(), record.pending.end());
-    record.directory = directory;
     return find_next(record);
+}
+
+std::vector<std::string> matching_names(const std::string& pattern_path) {
+    search_record record;
+    if (!take_matching_names(pattern_path, record)) return {};
+    std::sort(record.pending.begin(), record.pending.end());
+    return record.pending;
 }
 
 bool refresh_entry(search_record& record) {

@@ -27,6 +27,10 @@ struct search_record {
 // what it does not want); false when there is none or the directory cannot be read.
 bool find_first(const std::string& pattern_path, search_record& record);
 bool find_next(search_record& record);
+// The names of the entries that match, sorted in byte order, without a look
+// at each entry: for a scan that wants a few names out of a large directory.
+// Empty when there is none or the directory cannot be read.
+std::vector<std::string> matching_names(const std::string& pattern_path);
 // Describes the record's entry again, as it stands now (another run may have
 // changed it since the search met it); false when it has gone.
 bool refresh_entry(search_record& record);

@@ -1,14 +1,15 @@
-// The parts of the directory search that find_first and find_next share,
-// for the search's own files alone. The platform's (posix/directory_search.cpp):
-// fills the record's entry fields for the entry `name` of the record's
-// directory; false when it has gone since the search started. The common one
-// (directory_search.cpp): sorts the names that find_first took into
-// `pending` and yields the first.
+// The parts of the directory search that the platforms give, for the
+// search's own files alone (posix/directory_search.cpp). take_matching_names
+// puts the names that match the pattern into `pending` and the directory as
+// the file system spells it into `directory`, unsorted and undescribed;
+// false when the directory cannot be read. describe_entry fills the record's
+// entry fields for the entry `name` of the record's directory; false when it
+// has gone since the search started.
 #pragma once
 
 #include <string>
 
 #include "directory_search.h"
 
+bool take_matching_names(const std::string& pattern_path, search_record& record);
 bool describe_entry(search_record& record, const std::string& name);
-bool begin_yielding(search_record& record, const std::string& directory);

@@ -280,13 +280,12 @@ step_failure file_replacement::copy_over(output_file& original) {
 
 void recover_replacements(const std::string& directory,
                           const std::function<void(const replacement_recovery&)>& report) {
-    search_record match;
+    // Names alone: an area of 20,000 archives would otherwise be looked at
+    // entry by entry at every run for the few files of ours it may hold.
     std::vector<std::string> records, temporaries;
-    if (find_first(in_directory(directory, "*.*"), match)) {
-        do {
-            if (!is_replacement_file(match.name)) continue;
-            (match.name.rfind(std::string(record_prefix), 0) == 0 ? records : temporaries).push_back(match.name);
-        } while (find_next(match));
+    for (const std::string& name : matching_names(in_directory(directory, "*.*"))) {
+        if (!is_replacement_file(name)) continue;
+        (name.rfind(std::string(record_prefix), 0) == 0 ? records : temporaries).push_back(name);
     }
     std::set<std::string> named;  // temporaries that a record names: never orphans
     for (const std::string& name : records) {

@@ -23,7 +23,7 @@ bool describe_entry(search_record& record, const std::string& name) {
     return true;
 }
 
-bool find_first(const std::string& pattern_path, search_record& record) {
+bool take_matching_names(const std::string& pattern_path, search_record& record) {
     record = search_record{};
     std::string::size_type slash = pattern_path.rfind('/');
     std::string directory = slash == std::string::npos ? "" : pattern_path.substr(0, slash + 1);
@@ -40,5 +40,6 @@ bool find_first(const std::string& pattern_path, search_record& record) {
         if (wildcard_match(pattern, entry->d_name)) record.pending.emplace_back(entry->d_name);
     }
     closedir(dir);
-    return begin_yielding(record, directory);
+    record.directory = directory;
+    return true;
 }

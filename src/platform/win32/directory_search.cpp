@@ -34,7 +34,7 @@ bool describe_entry(search_record& record, const std::string& name) {
     return true;
 }
 
-bool find_first(const std::string& pattern_path, search_record& record) {
+bool take_matching_names(const std::string& pattern_path, search_record& record) {
     record = search_record{};
     std::string::size_type separator = pattern_path.find_last_of("\\/");
     // A drive and a pattern alone (C:*.ZIP) search that drive's current directory.
@@ -57,5 +57,6 @@ bool find_first(const std::string& pattern_path, search_record& record) {
         if (wildcard_match(pattern, name)) record.pending.push_back(name);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
-    return begin_yielding(record, directory);
+    record.directory = directory;
+    return true;
 }
