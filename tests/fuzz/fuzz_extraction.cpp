@@ -11,6 +11,11 @@
 #include "builtin_archiver.h"
 #include "fuzz_support.h"
 
+// libarchive (7z, RAR, CAB) asks malloc for as much as a header claims and
+// fails the archive when it gets nothing, as outside the fuzzer; the
+// sanitizer's allocator fails such a request here too instead of stopping.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     enter_work_directory();
     std::FILE* archive = std::fopen("A.ZIP", "wb");

@@ -20,6 +20,13 @@ void check(const description_lookup& lookup, std::size_t bound) {
 
 }  // namespace
 
+// libarchive asks malloc for as much as a header claims to read ahead, and
+// says "Couldn't allocate memory" when it gets nothing, as it does outside
+// the fuzzer (a 204-byte 7z claimed 3 TiB). The sanitizer's allocator would
+// stop at such a request instead of failing it; the RSS limit still stops
+// memory really used.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const memory_source bytes(data, size);
     check(read_libarchive_description(bytes, dos_time_stub), max_description_size);
