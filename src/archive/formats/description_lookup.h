@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "byte_source.h"
 #include "description_member.h"
@@ -27,3 +28,18 @@ struct description_lookup {
     std::uint16_t dos_date = 0;
     std::uint16_t dos_time = 0;
 };
+
+// A lookup that ends with `status` and, for the unreadable and damaged ones, why.
+inline description_lookup lookup_with_status(lookup_status status, std::string reason = {}) {
+    description_lookup lookup;
+    lookup.status = status;
+    lookup.reason = std::move(reason);
+    return lookup;
+}
+
+inline description_lookup unreadable_lookup(std::string reason) {
+    return lookup_with_status(lookup_status::unreadable, std::move(reason));
+}
+
+// A packed description member this much over the largest description is refused unread.
+constexpr std::uint64_t max_packed_description_size = 2 * std::uint64_t{max_description_size};

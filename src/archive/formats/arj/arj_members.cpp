@@ -19,15 +19,6 @@ namespace {
 constexpr lzh_block_format arj_block_format{26624, 17, 5};
 constexpr std::uint8_t method_stored = 0;
 constexpr std::uint8_t method_fastest = 4;
-// A packed member this much over the largest description is refused unread.
-constexpr std::uint64_t max_packed_size = 2 * std::uint64_t{max_description_size};
-
-description_lookup unreadable(std::string reason) {
-    description_lookup lookup;
-    lookup.status = lookup_status::unreadable;
-    lookup.reason = std::move(reason);
-    return lookup;
-}
 
 std::optional<byte_vector> unpack(const header& fields, const byte_vector& packed) {
     if (fields.method == method_stored) {
@@ -83,18 +74,18 @@ walk_result walk_members(const byte_source& archive, const std::function<bool(co
 
 description_lookup read_member(const byte_source& archive, const member& entry) {
     const header& fields = entry.fields;
-    if (!entry.header_intact) return unreadable("damaged (CRC)");
-    if (fields.flags & flag_garbled) return unreadable("encrypted");
-    if (fields.flags & (flag_volume | flag_extfile)) return unreadable("split across volumes");
-    if (fields.method > method_fastest) return unreadable("method " + std::to_string(fields.method) + " not supported");
-    if (fields.original_size > max_description_size || fields.compressed_size > max_packed_size) {
-        return unreadable("too large");
+    if (!entry.header_intact) return unreadable_lookup("damaged (CRC)");
+    if (fields.flags & flag_garbled) return unreadable_lookup("encrypted");
+    if (fields.flags & (flag_volume | flag_extfile)) return unreadable_lookup("split across volumes");
+    if (fields.method > method_fastest) return unreadable_lookup("method " + std::to_string(fields.method) + " not supported");
+    if (fields.original_size > max_description_size || fields.compressed_size > max_packed_description_size) {
+        return unreadable_lookup("too large");
     }
     byte_vector packed(fields.compressed_size);
-    if (!archive.read_at(fields.data_offset, packed.data(), packed.size())) return unreadable("damaged");
+    if (!archive.read_at(fields.data_offset, packed.data(), packed.size())) return unreadable_lookup("damaged");
     std::optional<byte_vector> bytes = unpack(fields, packed);
-    if (!bytes) return unreadable("damaged");
-    if (crc32_of_bytes(bytes->data(), bytes->size()) != fields.file_crc) return unreadable("damaged (CRC)");
+    if (!bytes) return unreadable_lookup("damaged");
+    if (crc32_of_bytes(bytes->data(), bytes->size()) != fields.file_crc) return unreadable_lookup("damaged (CRC)");
     description_lookup lookup;
     lookup.status = lookup_status::found;
     lookup.text = std::move(*bytes);

@@ -18,13 +18,6 @@ constexpr std::size_t read_chunk = 16 * 1024;
 constexpr const char* directory_method = "-lhd-";
 constexpr std::size_t method_size = 5;
 
-description_lookup with_status(lookup_status status, std::string reason = {}) {
-    description_lookup lookup;
-    lookup.status = status;
-    lookup.reason = std::move(reason);
-    return lookup;
-}
-
 bool is_directory(const LHAFileHeader& header) { return std::strcmp(header.compress_method, directory_method) == 0; }
 
 // lhasa splits the stored path at its last separator ('\' and 0xFF become
@@ -78,26 +71,26 @@ void set_time(description_lookup& lookup, const LHAFileHeader& header, unix_to_l
 // Decodes the member at most `bound` bytes and one more, and checks it.
 description_lookup read_member(const byte_source& bytes, const LHAFileHeader& header, member_place place, std::size_t bound,
                                unix_to_local_dos_time to_local) {
-    if (header.length > bound) return with_status(lookup_status::unreadable, "too large");
+    if (header.length > bound) return lookup_with_status(lookup_status::unreadable, "too large");
     char method[method_size + 1] = {};
     std::memcpy(method, header.compress_method, method_size);
     LHADecoderType* type = lha_decoder_for_name(method);
-    if (type == nullptr) return with_status(lookup_status::unreadable, "method " + printable_method(method) + " not supported");
+    if (type == nullptr) return lookup_with_status(lookup_status::unreadable, "method " + printable_method(method) + " not supported");
     compressed_feed feed(bytes, place.data_start, header.compressed_length);
     std::unique_ptr<LHADecoder, decoder_deleter> decoder(lha_decoder_new(type, compressed_feed::read, &feed, header.length));
-    if (!decoder) return with_status(lookup_status::unreadable, "damaged");
-    description_lookup lookup = with_status(lookup_status::found);
+    if (!decoder) return lookup_with_status(lookup_status::unreadable, "damaged");
+    description_lookup lookup = lookup_with_status(lookup_status::found);
     std::uint8_t chunk[read_chunk];
     for (;;) {
         const std::size_t wanted = std::min(sizeof chunk, bound + 1 - lookup.text.size());
         const std::size_t got = lha_decoder_read(decoder.get(), chunk, wanted);
         if (got == 0) break;
         lookup.text.insert(lookup.text.end(), chunk, chunk + got);
-        if (lookup.text.size() > bound) return with_status(lookup_status::unreadable, "too large");
+        if (lookup.text.size() > bound) return lookup_with_status(lookup_status::unreadable, "too large");
     }
-    if (lookup.text.size() != header.length) return with_status(lookup_status::unreadable, "damaged");
+    if (lookup.text.size() != header.length) return lookup_with_status(lookup_status::unreadable, "damaged");
     if (crc16_of_bytes(lookup.text.data(), lookup.text.size()) != header.crc) {
-        return with_status(lookup_status::unreadable, "damaged (CRC)");
+        return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
     }
     set_time(lookup, header, to_local);
     return lookup;
@@ -128,7 +121,7 @@ bool is_lha_archive(const byte_source& bytes) { return find_lha_start(bytes).has
 
 description_lookup read_lha_description(const byte_source& bytes, unix_to_local_dos_time to_local) {
     const std::optional<std::uint64_t> start = find_lha_start(bytes);
-    if (!start) return with_status(lookup_status::absent);
+    if (!start) return lookup_with_status(lookup_status::absent);
     std::optional<description_lookup> found;
     const std::optional<std::string> broken = walk_members(bytes, *start, [&](const LHAFileHeader& header, member_place place) {
         if (!is_description_header(header)) return false;
@@ -136,8 +129,8 @@ description_lookup read_lha_description(const byte_source& bytes, unix_to_local_
         return true;
     });
     if (found) return *found;
-    if (broken) return with_status(lookup_status::archive_damaged, *broken);
-    return with_status(lookup_status::absent);
+    if (broken) return lookup_with_status(lookup_status::archive_damaged, *broken);
+    return lookup_with_status(lookup_status::absent);
 }
 
 lha_decoding decode_every_lha_member(const byte_source& bytes, std::size_t bound) {

@@ -28,13 +28,6 @@ constexpr const char* solid_prefix_too_large = "more than 64 MiB to decode befor
 // RAR 1.5-4.x: the version needed to unpack that libarchive's decoder reads.
 constexpr unsigned rar29_version = 29;
 
-description_lookup with_status(lookup_status status, std::string reason = {}) {
-    description_lookup lookup;
-    lookup.status = status;
-    lookup.reason = std::move(reason);
-    return lookup;
-}
-
 bool is_rar(libarchive_format format) { return format == libarchive_format::rar4 || format == libarchive_format::rar5; }
 
 rar_generation generation_of(libarchive_format format) {
@@ -75,18 +68,18 @@ std::optional<std::string> rar_member_unsupported(rar_generation generation, con
 
 // The entry's data, at most `bound` bytes and one more: a longer one is too large.
 description_lookup read_bounded(archive* reader, std::size_t bound) {
-    description_lookup lookup = with_status(lookup_status::found);
+    description_lookup lookup = lookup_with_status(lookup_status::found);
     std::uint8_t chunk[read_chunk];
     for (;;) {
         const std::size_t wanted = std::min(sizeof chunk, bound + 1 - lookup.text.size());
         const la_ssize_t got = archive_read_data(reader, chunk, wanted);
         if (got < 0) {
             const char* text = archive_error_string(reader);
-            return with_status(lookup_status::unreadable, member_failure_reason(text != nullptr ? text : ""));
+            return lookup_with_status(lookup_status::unreadable, member_failure_reason(text != nullptr ? text : ""));
         }
         if (got == 0) return lookup;
         lookup.text.insert(lookup.text.end(), chunk, chunk + got);
-        if (lookup.text.size() > bound) return with_status(lookup_status::unreadable, "too large");
+        if (lookup.text.size() > bound) return lookup_with_status(lookup_status::unreadable, "too large");
     }
 }
 
@@ -105,16 +98,16 @@ bool read_to_its_end(archive* reader) {
 // header for it, when the archive is a RAR.
 description_lookup read_entry(archive* reader, archive_entry* entry, const rar_file_header* rar_member, std::size_t bound,
                               unix_to_local_dos_time to_local) {
-    if (archive_entry_is_encrypted(entry)) return with_status(lookup_status::unreadable, "encrypted");
+    if (archive_entry_is_encrypted(entry)) return lookup_with_status(lookup_status::unreadable, "encrypted");
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(bound)) {
-        return with_status(lookup_status::unreadable, "too large");
+        return lookup_with_status(lookup_status::unreadable, "too large");
     }
     description_lookup lookup = read_bounded(reader, bound);
     if (lookup.status != lookup_status::found) return lookup;
     // libarchive 3.6 leaves the CRC of a stored RAR 5 member unchecked.
     if (rar_member != nullptr && rar_member->has_crc &&
         crc32_of_bytes(lookup.text.data(), lookup.text.size()) != rar_member->crc) {
-        return with_status(lookup_status::unreadable, "damaged (CRC)");
+        return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
     }
     if (rar_member != nullptr && rar_member->has_dos_time) {
         lookup.dos_date = rar_member->dos_date;
@@ -137,25 +130,25 @@ bool library_failed(const description_lookup& lookup) {
 // A header that libarchive could not read, before the description was found.
 description_lookup listing_failure(archive* reader, const std::string& error) {
     if (archive_read_has_encrypted_entries(reader) > 0 || member_failure_reason(error) == "encrypted") {
-        return with_status(lookup_status::unreadable, "encrypted");
+        return lookup_with_status(lookup_status::unreadable, "encrypted");
     }
-    return with_status(lookup_status::archive_damaged, shortened_error(error));
+    return lookup_with_status(lookup_status::archive_damaged, shortened_error(error));
 }
 
 // 7z: libarchive lists the members and finds the description.
 description_lookup read_listed_description(const byte_source& bytes, libarchive_format format, unix_to_local_dos_time to_local) {
     libarchive_input input(bytes, format);
-    if (!input.opened()) return with_status(lookup_status::archive_damaged, shortened_error(input.error()));
+    if (!input.opened()) return lookup_with_status(lookup_status::archive_damaged, shortened_error(input.error()));
     std::uint64_t passed = 0;
     for (;;) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(input.handle(), &entry);
-        if (status == ARCHIVE_EOF) return with_status(lookup_status::absent);
+        if (status == ARCHIVE_EOF) return lookup_with_status(lookup_status::absent);
         if (status < ARCHIVE_WARN) return listing_failure(input.handle(), input.error());
         if (is_description_entry(entry)) return read_entry(input.handle(), entry, nullptr, max_description_size, to_local);
         // The next header comes after this member's data, decoded to pass it.
         if (has_data(entry)) passed += static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
-        if (passed > max_solid_prefix) return with_status(lookup_status::unreadable, solid_prefix_too_large);
+        if (passed > max_solid_prefix) return lookup_with_status(lookup_status::unreadable, solid_prefix_too_large);
         if (!read_to_its_end(input.handle())) return listing_failure(input.handle(), input.error());
     }
 }
@@ -164,15 +157,15 @@ description_lookup read_listed_description(const byte_source& bytes, libarchive_
 // read by read_entry; `rar_member` as there.
 description_lookup read_indexed_entry(libarchive_input& input, std::size_t index, const rar_file_header* rar_member,
                                       unix_to_local_dos_time to_local) {
-    if (!input.opened()) return with_status(lookup_status::unreadable, member_failure_reason(input.error()));
+    if (!input.opened()) return lookup_with_status(lookup_status::unreadable, member_failure_reason(input.error()));
     for (std::size_t at = 0;; ++at) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(input.handle(), &entry);
-        if (status == ARCHIVE_EOF) return with_status(lookup_status::unreadable, "damaged");
-        if (status < ARCHIVE_WARN) return with_status(lookup_status::unreadable, member_failure_reason(input.error()));
+        if (status == ARCHIVE_EOF) return lookup_with_status(lookup_status::unreadable, "damaged");
+        if (status < ARCHIVE_WARN) return lookup_with_status(lookup_status::unreadable, member_failure_reason(input.error()));
         if (at < index) continue;
         // libarchive must see the member our walk found.
-        if (!is_description_entry(entry)) return with_status(lookup_status::unreadable, "damaged");
+        if (!is_description_entry(entry)) return lookup_with_status(lookup_status::unreadable, "damaged");
         return read_entry(input.handle(), entry, rar_member, max_description_size, to_local);
     }
 }
@@ -181,12 +174,12 @@ description_lookup read_indexed_entry(libarchive_input& input, std::size_t index
 description_lookup read_cab_description(const byte_source& bytes) {
     const cab_walk walk = walk_cab_files(bytes);
     if (!walk.found_description) {
-        return walk.broken.empty() ? with_status(lookup_status::absent) : with_status(lookup_status::archive_damaged, walk.broken);
+        return walk.broken.empty() ? lookup_with_status(lookup_status::absent) : lookup_with_status(lookup_status::archive_damaged, walk.broken);
     }
     const cab_file_entry& member = walk.files.back();
-    if (member.size > max_description_size) return with_status(lookup_status::unreadable, "too large");
+    if (member.size > max_description_size) return lookup_with_status(lookup_status::unreadable, "too large");
     const std::string blocks = check_cab_member_blocks(bytes, member);
-    if (!blocks.empty()) return with_status(lookup_status::unreadable, blocks);
+    if (!blocks.empty()) return lookup_with_status(lookup_status::unreadable, blocks);
     libarchive_input input(bytes, libarchive_format::cab);
     description_lookup lookup = read_indexed_entry(input, walk.files.size() - 1, nullptr, nullptr);
     if (lookup.status == lookup_status::found) {
@@ -200,14 +193,14 @@ description_lookup read_cab_description(const byte_source& bytes) {
 // is not asked: it refuses the main header of the RAR 1.5-2.x archives that
 // keep their comment in it, and a member named as the one before it.
 description_lookup read_stored_rar4_member(const byte_source& bytes, const rar_file_header& member, std::size_t bound) {
-    if (member.packed_size > bound || member.unpacked_size > bound) return with_status(lookup_status::unreadable, "too large");
-    description_lookup lookup = with_status(lookup_status::found);
+    if (member.packed_size > bound || member.unpacked_size > bound) return lookup_with_status(lookup_status::unreadable, "too large");
+    description_lookup lookup = lookup_with_status(lookup_status::found);
     lookup.text.resize(static_cast<std::size_t>(member.packed_size));
     if (!bytes.read_at(member.data_offset, lookup.text.data(), lookup.text.size())) {
-        return with_status(lookup_status::unreadable, "damaged");
+        return lookup_with_status(lookup_status::unreadable, "damaged");
     }
-    if (crc32_of_bytes(lookup.text.data(), lookup.text.size()) != member.crc) return with_status(lookup_status::unreadable, "damaged (CRC)");
-    if (member.packed_size != member.unpacked_size) return with_status(lookup_status::unreadable, "damaged");
+    if (crc32_of_bytes(lookup.text.data(), lookup.text.size()) != member.crc) return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
+    if (member.packed_size != member.unpacked_size) return lookup_with_status(lookup_status::unreadable, "damaged");
     lookup.dos_date = member.dos_date;
     lookup.dos_time = member.dos_time;
     return lookup;
@@ -233,16 +226,16 @@ bool is_stored_rar4(rar_generation generation, const rar_file_header& member) {
 description_lookup read_rar_description(const byte_source& bytes, archive_start start, unix_to_local_dos_time to_local) {
     const rar_generation generation = generation_of(start.format);
     const rar_walk walk = walk_rar_headers(bytes, start.offset, generation, true);
-    if (walk.end == rar_walk_end::encrypted_headers) return with_status(lookup_status::unreadable, "encrypted");
-    if (walk.end == rar_walk_end::damaged) return with_status(lookup_status::archive_damaged, walk.reason);
-    if (walk.end == rar_walk_end::complete) return with_status(lookup_status::absent);
+    if (walk.end == rar_walk_end::encrypted_headers) return lookup_with_status(lookup_status::unreadable, "encrypted");
+    if (walk.end == rar_walk_end::damaged) return lookup_with_status(lookup_status::archive_damaged, walk.reason);
+    if (walk.end == rar_walk_end::complete) return lookup_with_status(lookup_status::absent);
     const rar_file_header& member = walk.files.back();
     if (std::optional<std::string> reason = rar_member_unsupported(generation, member)) {
-        return with_status(lookup_status::unreadable, *reason);
+        return lookup_with_status(lookup_status::unreadable, *reason);
     }
     if (is_stored_rar4(generation, member)) return read_stored_rar4_member(bytes, member, max_description_size);
     if (member.solid && solid_prefix(walk.files) > max_solid_prefix) {
-        return with_status(lookup_status::unreadable, solid_prefix_too_large);
+        return lookup_with_status(lookup_status::unreadable, solid_prefix_too_large);
     }
     libarchive_input input(bytes, start.format);
     return read_indexed_entry(input, walk.files.size() - 1, &member, to_local);
@@ -270,11 +263,11 @@ archive_decoding decode_every_rar_member(const byte_source& bytes, archive_start
         decoded_member member{listing ? entry_name(entry) : file.name, {}};
         if (!listing) std::replace(member.name.begin(), member.name.end(), '\\', '/');
         if (std::optional<std::string> reason = rar_member_unsupported(generation, file)) {
-            member.result = with_status(lookup_status::unreadable, *reason);
+            member.result = lookup_with_status(lookup_status::unreadable, *reason);
         } else if (is_stored_rar4(generation, file)) {
             member.result = read_stored_rar4_member(bytes, file, bound);
         } else if (!listing) {
-            member.result = with_status(lookup_status::unreadable, member_failure_reason(listing_error));
+            member.result = lookup_with_status(lookup_status::unreadable, member_failure_reason(listing_error));
         } else if (!has_data(entry)) {
             continue;
         } else {
@@ -302,7 +295,7 @@ bool is_cab_archive(const byte_source& bytes) { return find_libarchive_format(by
 
 description_lookup read_libarchive_description(const byte_source& bytes, unix_to_local_dos_time to_local) {
     const archive_start start = find_libarchive_format(bytes);
-    if (start.format == libarchive_format::none) return with_status(lookup_status::absent);
+    if (start.format == libarchive_format::none) return lookup_with_status(lookup_status::absent);
     if (is_rar(start.format)) return read_rar_description(bytes, start, to_local);
     if (start.format == libarchive_format::cab) return read_cab_description(bytes);
     return read_listed_description(bytes, start.format, to_local);

@@ -17,15 +17,6 @@ namespace {
 constexpr std::uint8_t method_stored = 0;
 constexpr std::uint8_t method_lzd = 1;
 constexpr std::uint8_t method_lh5 = 2;
-// A packed member this much over the largest description is refused unread.
-constexpr std::uint64_t max_packed_size = 2 * std::uint64_t{max_description_size};
-
-description_lookup unreadable(std::string reason) {
-    description_lookup lookup;
-    lookup.status = lookup_status::unreadable;
-    lookup.reason = std::move(reason);
-    return lookup;
-}
 
 walk_result damaged(std::string how) { return {walk_end::damaged, std::move(how)}; }
 
@@ -55,29 +46,29 @@ walk_result walk_entries(const byte_source& archive, const std::function<bool(co
 }
 
 description_lookup read_member(const byte_source& archive, const entry& member) {
-    if (member.method > method_lh5) return unreadable("method " + std::to_string(member.method) + " not supported");
-    if (member.original_size > max_description_size || member.packed_size > max_packed_size) {
-        return unreadable("too large");
+    if (member.method > method_lh5) return unreadable_lookup("method " + std::to_string(member.method) + " not supported");
+    if (member.original_size > max_description_size || member.packed_size > max_packed_description_size) {
+        return unreadable_lookup("too large");
     }
     byte_vector packed(member.packed_size);
-    if (!archive.read_at(member.data_offset, packed.data(), packed.size())) return unreadable("damaged");
+    if (!archive.read_at(member.data_offset, packed.data(), packed.size())) return unreadable_lookup("damaged");
     byte_vector bytes;
     if (member.method == method_stored) {
-        if (packed.size() != member.original_size) return unreadable("damaged");
+        if (packed.size() != member.original_size) return unreadable_lookup("damaged");
         bytes = std::move(packed);
     } else if (member.method == method_lzd) {
         lzd_result decoded = decode_zoo_lzd(packed.data(), packed.size(), max_description_size);
-        if (decoded.outcome == lzd_result::status::too_large) return unreadable("too large");
+        if (decoded.outcome == lzd_result::status::too_large) return unreadable_lookup("too large");
         if (decoded.outcome != lzd_result::status::complete || decoded.bytes.size() != member.original_size) {
-            return unreadable("damaged");
+            return unreadable_lookup("damaged");
         }
         bytes = std::move(decoded.bytes);
     } else {
         std::optional<byte_vector> decoded = decode_lzh_blocks(packed.data(), packed.size(), member.original_size, lh5_format);
-        if (!decoded) return unreadable("damaged");
+        if (!decoded) return unreadable_lookup("damaged");
         bytes = std::move(*decoded);
     }
-    if (crc16_of_bytes(bytes.data(), bytes.size()) != member.crc) return unreadable("damaged (CRC)");
+    if (crc16_of_bytes(bytes.data(), bytes.size()) != member.crc) return unreadable_lookup("damaged (CRC)");
     description_lookup lookup;
     lookup.status = lookup_status::found;
     lookup.text = std::move(bytes);
