@@ -57,22 +57,6 @@ void reseal(byte_vector& bytes, std::uint64_t header_offset) {
 
 description_lookup read(const byte_vector& archive) { return read_arj_description(memory_source(archive)); }
 
-::testing::AssertionResult finds(const description_lookup& got, const byte_vector& expected) {
-    if (got.status != lookup_status::found) {
-        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason << ")";
-    }
-    if (got.text != expected) return ::testing::AssertionFailure() << got.text.size() << " bytes, not the " << expected.size() << " put in";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult refuses(const description_lookup& got, const std::string& reason) {
-    if (got.status != lookup_status::unreadable || got.reason != reason) {
-        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason
-                                             << "), not unreadable (" << reason << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 TEST(arj_timestamp, turns_unix_times_into_the_ms_dos_form_in_utc) {
     const struct {
         std::uint32_t seconds;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -199,4 +200,54 @@ inline std::filesystem::path realdata(const std::string& relative) {
     return repository.parent_path() / "shared" / "realdata" / relative;
 }
 
+// "found: <text>", as summary() gives a found description.
+inline std::string found(const byte_vector& text) { return "found: " + text_of(text); }
+
+// The offset of `needle` in `haystack`, which must hold it.
+inline std::size_t offset_of(const byte_vector& haystack, const byte_vector& needle) {
+    const auto at = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end());
+    EXPECT_NE(at, haystack.end());
+    return static_cast<std::size_t>(at - haystack.begin());
+}
+
+inline byte_vector prefix(const byte_vector& bytes, std::size_t length) {
+    return byte_vector(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
+}
+
+// The lookup found exactly `expected`.
+inline ::testing::AssertionResult finds(const description_lookup& got, const byte_vector& expected) {
+    if (got.status != lookup_status::found) {
+        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason << ")";
+    }
+    if (got.text != expected) return ::testing::AssertionFailure() << got.text.size() << " bytes, not the " << expected.size() << " put in";
+    return ::testing::AssertionSuccess();
+}
+
+// The lookup says the member unreadable for `reason`.
+inline ::testing::AssertionResult refuses(const description_lookup& got, const std::string& reason) {
+    if (got.status != lookup_status::unreadable || got.reason != reason) {
+        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason
+                                             << "), not unreadable (" << reason << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The lookup says the archive breaks off for `reason`.
+inline ::testing::AssertionResult breaks(const description_lookup& got, const std::string& reason) {
+    if (got.status != lookup_status::archive_damaged || got.reason != reason) {
+        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason
+                                             << "), not archive_damaged (" << reason << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+
 }  // namespace format_test
+
+// Skips the test when the program `name` is not installed.
+#define REQUIRE_PROGRAM(name)                              \
+    do {                                                   \
+        if (!tool_available(name)) {                         \
+            GTEST_SKIP() << name << " is not installed"; \
+        }                                                  \
+    } while (false)

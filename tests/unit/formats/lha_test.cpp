@@ -26,25 +26,6 @@ description_lookup read_description(const byte_vector& bytes) {
     return read_description(source);
 }
 
-std::string found(const byte_vector& text) { return "found: " + text_of(text); }
-
-std::size_t offset_of(const byte_vector& haystack, const byte_vector& needle) {
-    const auto at = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end());
-    EXPECT_NE(at, haystack.end());
-    return static_cast<std::size_t>(at - haystack.begin());
-}
-
-byte_vector prefix(const byte_vector& bytes, std::size_t length) {
-    return byte_vector(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
-}
-
-#define REQUIRE_PROGRAM(name)                              \
-    do {                                                   \
-        if (!tool_available(name)) {                         \
-            GTEST_SKIP() << name << " is not installed"; \
-        }                                                  \
-    } while (false)
-
 // --- Archives made by jlha
 
 using file_list = std::vector<std::pair<std::string, byte_vector>>;

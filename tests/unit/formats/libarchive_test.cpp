@@ -27,19 +27,6 @@ description_lookup read_description(const byte_vector& bytes) {
     return read_description(source);
 }
 
-std::string found(const byte_vector& text) { return "found: " + text_of(text); }
-
-// The offset of `needle` in `haystack`, which must hold it.
-std::size_t offset_of(const byte_vector& haystack, const byte_vector& needle) {
-    const auto at = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end());
-    EXPECT_NE(at, haystack.end());
-    return static_cast<std::size_t>(at - haystack.begin());
-}
-
-byte_vector prefix(const byte_vector& bytes, std::size_t length) {
-    return byte_vector(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
-}
-
 // --- Detection
 
 byte_vector with_signature(std::string signature, std::size_t size = 64) {
@@ -323,13 +310,6 @@ byte_vector seven_zip_archive(const file_list& files, const std::string& argumen
 file_list with_others(const byte_vector& text = diz_text, const std::string& name = "FILE_ID.DIZ") {
     return {{"README.TXT", bytes_of(std::string(3000, 'r'))}, {name, text}, {"GAME.EXE", bytes_of(std::string(5000, 'g'))}};
 }
-
-#define REQUIRE_PROGRAM(name)                              \
-    do {                                                   \
-        if (!tool_available(name)) {                         \
-            GTEST_SKIP() << name << " is not installed"; \
-        }                                                  \
-    } while (false)
 
 TEST(seven_zip_description, reads_every_method_7z_writes) {
     REQUIRE_PROGRAM("7z");

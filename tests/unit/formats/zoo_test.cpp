@@ -20,29 +20,6 @@ using namespace format_test;
 
 description_lookup read(const byte_vector& archive) { return read_zoo_description(memory_source(archive)); }
 
-::testing::AssertionResult finds(const description_lookup& got, const byte_vector& expected) {
-    if (got.status != lookup_status::found) {
-        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason << ")";
-    }
-    if (got.text != expected) return ::testing::AssertionFailure() << got.text.size() << " bytes, not the " << expected.size() << " put in";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult refuses(const description_lookup& got, const std::string& reason) {
-    if (got.status != lookup_status::unreadable || got.reason != reason) {
-        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason
-                                             << "), not unreadable (" << reason << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult breaks(const description_lookup& got, const std::string& reason) {
-    if (got.status != lookup_status::archive_damaged || got.reason != reason) {
-        return ::testing::AssertionFailure() << "status " << static_cast<int>(got.status) << " (" << got.reason
-                                             << "), not archive_damaged (" << reason << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::vector<zoo::entry> entries_of(const byte_vector& archive) {
     std::vector<zoo::entry> entries;
