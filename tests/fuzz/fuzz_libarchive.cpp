@@ -4,21 +4,7 @@
 #include <cstdlib>
 
 #include "libarchive_description.h"
-
-namespace {
-
-bool dos_time_stub(std::int64_t, std::uint16_t& date, std::uint16_t& time) {
-    date = 1;
-    time = 1;
-    return true;
-}
-
-void check(const description_lookup& lookup, std::size_t bound) {
-    if (lookup.status == lookup_status::found && lookup.text.size() > bound) std::abort();
-    if (lookup.status != lookup_status::found && !lookup.text.empty()) std::abort();
-}
-
-}  // namespace
+#include "lookup_checks.h"
 
 // libarchive asks malloc for as much as a header claims to read ahead, and
 // says "Couldn't allocate memory" when it gets nothing, as it does outside
@@ -29,8 +15,8 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const memory_source bytes(data, size);
-    check(read_libarchive_description(bytes, dos_time_stub), max_description_size);
+    check_lookup(read_libarchive_description(bytes, dos_time_stub), max_description_size);
     constexpr std::size_t member_bound = 64 * 1024;
-    for (const decoded_member& member : decode_every_libarchive_member(bytes, member_bound).members) check(member.result, member_bound);
+    for (const decoded_member& member : decode_every_libarchive_member(bytes, member_bound).members) check_lookup(member.result, member_bound);
     return 0;
 }
