@@ -1,6 +1,6 @@
 // An exclusive advisory lock that stands for the current directory, so that
 // programs started in the same directory take turns with the working file
-// FILE_ID.DIZ there. One implementation per platform (posix/ and win32/directory_lock.cpp).
+// they keep there. One implementation per platform (posix/ and win32/directory_lock.cpp).
 #pragma once
 
 #include <cstdint>
