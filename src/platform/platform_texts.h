@@ -22,3 +22,12 @@ extern const char hook_path_not_passed_text[];
 extern const char name_not_opened_text[];
 // The wait for another run in the current directory: the directory.
 extern const char waiting_for_directory_text[];
+
+// Why the user's state directory or run key cannot be had (user_state.h);
+// the directory's or the key's path stands before them.
+extern const char state_directory_unknown_text[];
+extern const char state_directory_cannot_be_made_text[];
+extern const char state_directory_not_users_text[];
+extern const char key_unreadable_text[];
+extern const char key_not_users_text[];
+extern const char key_cannot_be_made_text[];
