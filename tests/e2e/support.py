@@ -231,6 +231,9 @@ class AreaTest(unittest.TestCase):
     def setUp(self):
         self.dir = Path(tempfile.mkdtemp(prefix="ztools-e2e-"))
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        # The user's state (the run key) of the test's own, outside its area.
+        self.state_home = Path(tempfile.mkdtemp(prefix="ztools-state-"))
+        self.addCleanup(shutil.rmtree, self.state_home, ignore_errors=True)
 
     def environment(self, wrappers=False, utf8=False, extra=None):
         env = {k: v for k, v in os.environ.items()
@@ -238,6 +241,7 @@ class AreaTest(unittest.TestCase):
         env["PATH"] = (str(WRAPPERS) + ":" if wrappers and not WINDOWS else "") + SYSTEM_PATH
         env["LC_CTYPE"] = "C.UTF-8" if utf8 else "C"
         env["TZ"] = "UTC"
+        env["XDG_STATE_HOME"] = str(self.state_home)
         extra = dict(extra or {})
         if wrappers and WINDOWS:
             import windows_standins
