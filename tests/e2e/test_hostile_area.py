@@ -380,6 +380,32 @@ class HostileArea(AreaTest):
                 break
         self.assertEqual(steps, ["record flushed", "directory flushed", "archive written"])
 
+    @needs_strace
+    def test_the_temporary_and_the_record_go_while_still_locked(self):
+        """Each of the copy's own files loses its name before its descriptor
+        (which holds its lock) is closed: no other run ever finds it unlocked."""
+        self.linked_area()
+        trace = self.dir / "trace"
+        result = subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=linkat,unlink,unlinkat,close",
+                                 program("ztag"), str(self.area / "*.ZIP"), str(self.area / "FILELIST.TXT"), "/F"],
+                                cwd=self.home, capture_output=True, env=self.environment(), timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        named, order = {}, []
+        for line in trace.read_text(errors="replace").splitlines():
+            linked = re.search(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "[^"]*/(\.ztools-[\w-]+)"', line)
+            removed = re.search(r'unlink(at)?\(.*"(?:[^"]*/)?(\.ztools-[\w-]+)"', line)
+            closed = re.search(r"^\d+ close\((\d+)\)", line)
+            if linked:
+                named[linked.group(1)] = linked.group(2)
+            elif removed:
+                order.append(("removed", removed.group(2)))
+            elif closed and closed.group(1) in named:
+                order.append(("closed", named.pop(closed.group(1))))
+        files = {name for _, name in order}
+        self.assertEqual(len(files), 2, order)
+        for name in files:
+            self.assertEqual([step for step, each in order if each == name], ["removed", "closed"], name)
+
     def test_without_a_run_key_no_copy_in_place_begins(self):
         """No state directory to be had: an archive with other links is not
         updated (status 4, the reason said), one without is replaced as ever."""
