@@ -110,6 +110,12 @@ class HostileArea(AreaTest):
         (area / "FILELIST.TXT").write_bytes(faults.LIST)
         return archive
 
+    @staticmethod
+    def write_at(path, offset, data):
+        with open(path, "r+b") as file:
+            file.seek(offset)
+            file.write(data)
+
     def replacement_files(self, area=None):
         return sorted(p for p in os.listdir(area or self.area) if p.startswith(".ztools-"))
 
@@ -222,7 +228,8 @@ class HostileArea(AreaTest):
     def test_an_archive_changed_after_the_kill_is_never_overwritten(self):
         """After the kill the archive is changed by other means: `zip -z` on it
         (the inode kept), `cp` of another upload over its name, a later
-        successful `ztag /F` from another directory over a hard link. The next
+        successful `ztag /F` from another directory over a hard link, a member
+        written over in place (the size kept), the archive cut short. The next
         run leaves each as it is and says why; the record and its new version go."""
         upload = make_zip(self.dir / "UPLOAD.ZIP", [("FILE_ID.DIZ", b"Another upload\r\n"), ("X.BIN", b"y" * 9000)])
         other = self.dir / "other"
@@ -234,6 +241,8 @@ class HostileArea(AreaTest):
             "cp": lambda archive: subprocess.run(["cp", str(upload), str(archive)], check=True),
             "a later ztag /F": lambda archive: self.assertEqual(self.run_program(
                 "ztag", other / "GAME.ZIP", other / "FILELIST.TXT", "/F", cwd=self.home).returncode, 0),
+            "a member written over in place, the size kept": lambda archive: self.write_at(archive, 8192, b"x" * 4096),
+            "cut short to its first units": lambda archive: os.truncate(archive, 8192),
         }
         for label, change in changes.items():
             with self.subTest(label):
