@@ -1,6 +1,7 @@
 // Every message text of the platform layer, in code page 437: what a user is
 // told depends on the platform's shell and rules. One file of texts per
-// platform (posix/platform_texts.cpp); each "%s" is filled by console_print.
+// platform (posix/platform_texts.cpp), and those alike on every platform in
+// platform_texts.cpp; each "%s" is filled by console_print.
 #pragma once
 
 // The platform's name in ZTAG's banner.
@@ -34,7 +35,8 @@ extern const char key_cannot_be_made_text[];
 
 // Why a file named like the replacements' own is not believed, and why a
 // copy in place was not begun, finished or kept (replacement_record.h,
-// replacement_recovery.h, file_replacement.h): reasons within a message.
+// replacement_recovery.h, file_replacement.h): reasons within a message,
+// the same on every platform (platform_texts.cpp).
 extern const char not_plain_file_text[];
 extern const char several_links_text[];
 extern const char not_users_own_text[];

@@ -110,6 +110,14 @@ class HostileArea(AreaTest):
         (area / "FILELIST.TXT").write_bytes(faults.LIST)
         return archive
 
+    def assert_left_as_it_is(self, archive):
+        """The next run drops the killed copy, says so, and leaves the archive as it stands."""
+        changed = archive.read_bytes()
+        result = self.run_program("zindent", self.area, cwd=self.home)
+        self.assertEqual(archive.read_bytes(), changed)
+        self.assertIn(DROPPED, result.stderr)
+        self.assertEqual(self.replacement_files(), [])
+
     @staticmethod
     def write_at(path, offset, data):
         with open(path, "r+b") as file:
@@ -256,11 +264,7 @@ class HostileArea(AreaTest):
                 self.killed_copy()
                 change(archive)
                 self.assertEqual(os.stat(archive).st_ino, inode)
-                changed = archive.read_bytes()
-                result = self.run_program("zindent", self.area, cwd=self.home)
-                self.assertEqual(archive.read_bytes(), changed)
-                self.assertIn(DROPPED, result.stderr)
-                self.assertEqual(self.replacement_files(), [])
+                self.assert_left_as_it_is(archive)
 
     @needs_strace
     @unittest.skipUnless(is_root() and shutil.which("mkfs.ext4"), "needs root to mount an ext4 file system")
@@ -278,10 +282,11 @@ class HostileArea(AreaTest):
             self.killed_copy()
             os.unlink(archive)
             os.unlink(self.area / "LINK.ZIP")
+            # Here ext4 gives the freed inode to the very next file; files are made until one has it.
             made = []
             for attempt in range(5000):
                 candidate = self.area / f"UP{attempt:04d}.ZIP"
-                candidate.write_bytes(b"an upload")
+                candidate.write_bytes(b"")
                 if os.stat(candidate).st_ino == inode:
                     break
                 made.append(candidate)
@@ -289,18 +294,10 @@ class HostileArea(AreaTest):
                 self.skipTest("ext4 gave the inode to no new file")
             for extra in made:
                 extra.unlink()
-            make_zip(archive.with_suffix(".NEW"), [("FILE_ID.DIZ", b"A new upload\r\n")])
-            # The new upload written into the file that holds the old inode, under the archive's name.
-            shutil.copyfile(archive.with_suffix(".NEW"), candidate)
+            make_zip(candidate, [("FILE_ID.DIZ", b"A new upload\r\n")])
             os.rename(candidate, archive)
-            os.unlink(archive.with_suffix(".NEW"))
             self.assertEqual(os.stat(archive).st_ino, inode)
-            upload = archive.read_bytes()
-            result = self.run_program("zindent", self.area, cwd=self.home)
-            self.assertEqual(archive.read_bytes(), upload)
-            self.assertIn(DROPPED, result.stderr)
-            self.assertEqual(self.replacement_files(), [])
-            print(f"reused inode {inode} after {attempt + 1} files", file=sys.stderr)
+            self.assert_left_as_it_is(archive)
 
     @needs_strace
     def test_a_new_version_that_is_not_whole_is_never_copied(self):
