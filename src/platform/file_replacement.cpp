@@ -113,11 +113,14 @@ step_failure file_replacement::write_record(output_file& original, output_file& 
     }
     record.old_length = old_version.size();
     if (record.old_length > largest_copy_in_place) return failure(copy_in_place_too_large_text);
-    record.old_unit_hashes.reserve(static_cast<std::size_t>(units_in(record.old_length)));
+    record.old_piece_hashes.reserve(static_cast<std::size_t>(old_pieces(record.old_length, record.new_length)));
+    // Parts are read at multiples of a unit: no piece lies across two.
     error = read_in_parts(old_version, [&](std::uint64_t at, const char* data, std::size_t size) {
-        for (std::size_t done = 0; done < size; done += record_unit) {
-            const std::size_t unit = static_cast<std::size_t>(std::min<std::uint64_t>(record_unit, size - done));
-            record.old_unit_hashes.push_back(unit_hash(*run_key, (at + done) / record_unit, data + done, unit));
+        for (std::uint64_t piece = at; piece < at + size;) {
+            const std::uint64_t end = std::min(piece_end(piece, record.old_length, record.new_length), at + size);
+            const std::uint64_t index = record.old_piece_hashes.size();
+            record.old_piece_hashes.push_back(piece_hash(*run_key, index, data + (piece - at), end - piece));
+            piece = end;
         }
     });
     if (error) return failure_text("cannot read the archive", error);

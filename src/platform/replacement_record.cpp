@@ -2,6 +2,8 @@
 // file of the replacements' names is this user's own.
 #include "replacement_record.h"
 
+#include <algorithm>
+
 #include "platform_texts.h"
 #include "replacement_names.h"
 
@@ -25,9 +27,20 @@ bool plain_name(std::string_view name) {
 
 }  // namespace
 
-std::uint64_t units_in(std::uint64_t length) { return (length + record_unit - 1) / record_unit; }
+std::uint64_t piece_end(std::uint64_t at, std::uint64_t old_length, std::uint64_t new_length) {
+    std::uint64_t end = (at / record_unit + 1) * record_unit;
+    if (at < old_length) end = std::min(end, old_length);
+    if (at < new_length) end = std::min(end, new_length);
+    return end;
+}
 
-std::uint64_t unit_hash(const hash_key& run_key, std::uint64_t index, const void* data, std::size_t size) {
+std::uint64_t old_pieces(std::uint64_t old_length, std::uint64_t new_length) {
+    const std::uint64_t units = (old_length + record_unit - 1) / record_unit;
+    const bool new_end_within_a_unit = new_length < old_length && new_length % record_unit != 0;
+    return units + (new_end_within_a_unit ? 1 : 0);
+}
+
+std::uint64_t piece_hash(const hash_key& run_key, std::uint64_t index, const void* data, std::size_t size) {
     keyed_hasher hasher(run_key);
     hasher.add_number(index);
     hasher.add(data, size);
@@ -48,7 +61,7 @@ std::string record_bytes(const copy_record& record, const hash_key& run_key) {
     put_number(out, record.new_version_name.size(), 4);
     out += record.archive_name;
     out += record.new_version_name;
-    for (std::uint64_t hash : record.old_unit_hashes) put_number(out, hash);
+    for (std::uint64_t hash : record.old_piece_hashes) put_number(out, hash);
     put_number(out, keyed_hash(run_key, out.data(), out.size()));
     return out;
 }
@@ -91,12 +104,12 @@ record_reading parse_record(std::string_view bytes, const std::string& name, con
         record.old_length > largest_copy_in_place) {
         return reading;
     }
-    const std::uint64_t units = units_in(record.old_length);
-    if (checked != record_fixed_size + archive_length + new_length + 8 * units) return reading;
+    const std::uint64_t pieces = old_pieces(record.old_length, record.new_length);
+    if (checked != record_fixed_size + archive_length + new_length + 8 * pieces) return reading;
     record.archive_name = std::string(bytes.substr(record_fixed_size, archive_length));
     record.new_version_name = std::string(bytes.substr(record_fixed_size + archive_length, new_length));
-    for (std::uint64_t i = 0; i < units; ++i) {
-        record.old_unit_hashes.push_back(number_at(bytes, record_fixed_size + archive_length + new_length + 8 * i));
+    for (std::uint64_t i = 0; i < pieces; ++i) {
+        record.old_piece_hashes.push_back(number_at(bytes, record_fixed_size + archive_length + new_length + 8 * i));
     }
     // Whole and checked: what follows is no more a matter of a killed run.
     reading.incomplete = false;

@@ -14,10 +14,14 @@
 //      moved to another directory it is not believed there.
 //  R3. Every name it gives is a plain name of that directory: no separator,
 //      not "." or "..", and the new version's has a temporary's tagged form.
-//  R4. It holds the old and the new lengths, the keyed hash of each 4 KiB
-//      unit of the old version, and the keyed hash of the whole new version,
-//      so that every unit of the archive can be told as the old version's
-//      or the new one's, and the new version believed only when it is whole.
+//  R4. It holds the old and the new lengths, the keyed hash of each piece
+//      of the old version, and the keyed hash of the whole new version, so
+//      that every piece of the archive can be told as the old version's or
+//      the new one's, and the new version believed only when it is whole.
+//      The pieces are the 4 KiB units cut again at the old and the new
+//      lengths: the copy writes each whole or not at all (a killed write
+//      leaves whole pages; the part past the old end may be written first;
+//      a shorter new version ends within a page whose rest stays old).
 //  R5. A record whose name is proven ours but whose bytes do not parse is
 //      one its run was writing when it was killed: the copy never began.
 //  R6. A temporary is believed (removed as abandoned) only when it is a
@@ -38,7 +42,7 @@
 
 // The layout, little-endian: the heading, then these numbers of 8 bytes,
 // the two names' lengths (4 bytes each), the names, the old version's unit
-// hashes (8 bytes each), and the check.
+// piece hashes (8 bytes each), and the check.
 constexpr std::string_view record_heading = "ZTREDO1\n";
 constexpr std::size_t record_numbers = 13;  // directory, archive, new version (device, inode each), lengths, hash, time
 constexpr std::size_t record_names_at = record_heading.size() + 8 * record_numbers;
@@ -48,7 +52,7 @@ constexpr std::size_t longest_record_name = 1024;
 constexpr std::uint64_t record_unit = 4096;  // a killed write leaves whole pages
 constexpr std::uint64_t largest_copy_in_place = std::uint64_t{8} << 30;  // an old version of 8 GiB: 16 MiB of hashes
 constexpr std::size_t largest_record =
-    record_fixed_size + 2 * longest_record_name + 8 * (largest_copy_in_place / record_unit) + record_check_size;
+    record_fixed_size + 2 * longest_record_name + 8 * (largest_copy_in_place / record_unit + 1) + record_check_size;
 
 struct copy_record {
     file_key directory;
@@ -60,12 +64,15 @@ struct copy_record {
     std::uint64_t new_length = 0;
     std::uint64_t new_version_hash = 0;
     std::optional<timespec> modified;
-    std::vector<std::uint64_t> old_unit_hashes;  // one per unit of the old version
+    std::vector<std::uint64_t> old_piece_hashes;  // one per piece of the old version (R4)
 };
 
-std::uint64_t units_in(std::uint64_t length);
-// The keyed hash of the unit `index` of a version, `size` bytes.
-std::uint64_t unit_hash(const hash_key& run_key, std::uint64_t index, const void* data, std::size_t size);
+// Where the piece that begins at `at` ends (R4).
+std::uint64_t piece_end(std::uint64_t at, std::uint64_t old_length, std::uint64_t new_length);
+// How many pieces the old version has.
+std::uint64_t old_pieces(std::uint64_t old_length, std::uint64_t new_length);
+// The keyed hash of the piece `index` of the old version, `size` bytes.
+std::uint64_t piece_hash(const hash_key& run_key, std::uint64_t index, const void* data, std::size_t size);
 
 std::string record_bytes(const copy_record& record, const hash_key& run_key);
 

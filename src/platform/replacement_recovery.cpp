@@ -38,30 +38,29 @@ std::optional<std::uint64_t> whole_hash(const area_file& file, std::uint64_t len
     return hasher.finish();
 }
 
-// V2: whether the archive's `size` bytes are, unit by unit, the old
+// V2: whether the archive's `size` bytes are, piece by piece (R4), the old
 // version's or the new one's (`new_version`, when there is one whole).
-bool holds_only_the_copys_units(const area_file& archive, std::uint64_t size, const copy_record& record,
-                                const hash_key& run_key, const area_file* new_version) {
+bool holds_only_the_copys_pieces(const area_file& archive, std::uint64_t size, const copy_record& record,
+                                 const hash_key& run_key, const area_file* new_version) {
     const std::uint64_t old_length = record.old_length, new_length = record.new_length;
     const bool size_possible = size == old_length || (new_version != nullptr && size == new_length) ||
                                (new_version != nullptr && new_length > old_length && size > old_length &&
                                 size < new_length);
     if (!size_possible) return false;
     std::vector<char> found(record_unit), wanted(record_unit);
+    std::uint64_t old_index = 0;
     for (std::uint64_t at = 0; at < size;) {
-        const std::uint64_t index = at / record_unit;
-        const std::uint64_t unit_end = (index + 1) * record_unit;
-        // The pieces are cut at each unit and at the old end, where the part written first begins.
-        std::uint64_t end = std::min(size, unit_end);
-        if (at < old_length && end > old_length) end = old_length;
+        const std::uint64_t whole_end = piece_end(at, old_length, new_length);
+        const std::uint64_t end = std::min(size, whole_end);
         const std::size_t length = static_cast<std::size_t>(end - at);
         if (archive.read_at(at, found.data(), length)) return false;
-        const bool old_unit = at == index * record_unit && end == std::min(old_length, unit_end) &&
-                              unit_hash(run_key, index, found.data(), length) == record.old_unit_hashes[index];
-        const bool new_unit = !old_unit && new_version != nullptr && end <= new_length &&
-                              !new_version->read_at(at, wanted.data(), length) &&
-                              std::memcmp(found.data(), wanted.data(), length) == 0;
-        if (!old_unit && !new_unit) return false;
+        const bool old_piece = at < old_length && end == whole_end &&
+                               piece_hash(run_key, old_index, found.data(), length) == record.old_piece_hashes[old_index];
+        const bool new_piece = !old_piece && new_version != nullptr && end <= new_length &&
+                               !new_version->read_at(at, wanted.data(), length) &&
+                               std::memcmp(found.data(), wanted.data(), length) == 0;
+        if (!old_piece && !new_piece) return false;
+        if (at < old_length) ++old_index;
         at = end;
     }
     return true;
@@ -178,12 +177,12 @@ void directory_recovery::finish(const copy_record& record, const std::string& re
         return drop(record, record_name, record_key, new_version_ours, archive_not_the_same_text);
     }
     if (!new_version_whole) {
-        if (holds_only_the_copys_units(archive, facts.size, record, run_key, nullptr)) {
+        if (holds_only_the_copys_pieces(archive, facts.size, record, run_key, nullptr)) {
             return drop(record, record_name, record_key, new_version_ours, new_version_fault);
         }
         return say(kind::cannot_finish, archive_name, new_version_fault);
     }
-    if (!holds_only_the_copys_units(archive, facts.size, record, run_key, &new_version)) {
+    if (!holds_only_the_copys_pieces(archive, facts.size, record, run_key, &new_version)) {
         return drop(record, record_name, record_key, true, archive_changed_text);
     }
     if (file_error error = copy_whole(new_version, record.new_length, archive, record.modified)) {

@@ -8,14 +8,15 @@
 //  V1. A record or a temporary that this run cannot prove its own (R1, R6,
 //      or no run key) is left untouched, never opened for writing, and said
 //      once (not_ours); one that a live run holds (its lock) is passed over.
-//  V2. A copy is finished only when every unit of the archive as it stands
-//      is the old version's (its keyed hash) or the new one's (the bytes of
-//      the new version, which is read whole and checked first), and its size
-//      is one the copy can leave: the old one, the new one, or between them
-//      when the new version is longer (its part past the old end may be
-//      written first). The units may be of either version in any order: a
-//      power cut before the copy's flush leaves the written pages on the
-//      disk in any order. The archive is the one the record names: a regular
+//  V2. A copy is finished only when every piece of the archive as it stands
+//      (4 KiB units cut at the old and the new lengths, R4) is the old
+//      version's (its keyed hash) or the new one's (the bytes of the new
+//      version, which is read whole and checked first), and its size is one
+//      the copy can leave: the old one, the new one, or between them when the
+//      new version is longer (its part past the old end may be written
+//      first). The pieces may be of either version in any order: a power cut
+//      before the copy's flush leaves the written pages on the disk in any
+//      order. The archive is the one the record names: a regular
 //      file of that name and device and inode, locked exclusively, and found
 //      so again after any wait for its lock, which is said (waiting).
 //  V3. An archive that is anything else (changed since, replaced, a later

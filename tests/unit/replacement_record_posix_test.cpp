@@ -37,7 +37,7 @@ protected:
         record.new_length = 5 * record_unit;
         record.new_version_hash = 0x0123456789abcdefull;
         record.modified = timespec{823320000, 5};
-        record.old_unit_hashes = {1, 2, 3, 4};
+        record.old_piece_hashes = {1, 2, 3, 4};
         return record;
     }
 
@@ -79,7 +79,7 @@ TEST_F(ReplacementRecordTest, AValidRecordReadsBackAsWritten) {
     ASSERT_TRUE(read.modified);
     EXPECT_EQ(read.modified->tv_sec, 823320000);
     EXPECT_EQ(read.modified->tv_nsec, 5);
-    EXPECT_EQ(read.old_unit_hashes, written.old_unit_hashes);
+    EXPECT_EQ(read.old_piece_hashes, written.old_piece_hashes);
 }
 
 TEST_F(ReplacementRecordTest, WhatLiesUnderARecordsNameIsTakenForWhatItIs) {
