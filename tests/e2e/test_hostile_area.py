@@ -343,23 +343,27 @@ class HostileArea(AreaTest):
         during its copy in place: the next run in the link's directory finds
         the record beside the archive and finishes the copy."""
         real = self.dir / "real"
-        real.mkdir()
-        archive = faults.make_archive(real / "GAME.ZIP")
-        os.symlink(archive, self.area / "GAME.ZIP")
-        (self.area / "FILELIST.TXT").write_bytes(faults.LIST)
-        new = self.killed_copy(beside=real)
-        with open(archive, "r+b") as partly:  # partly copied: unzip -t fails
-            partly.write(new[:8192])
-        self.assertFalse(unzip_test(archive))
-        for name in ("zindent", "zlist"):
-            with self.subTest(name):
-                result = self.run_program(name, self.area, cwd=self.home)
-                self.assertEqual(result.stderr.count(FINISHED), 1 if name == "zindent" else 0, result.stderr)
-        self.assertEqual(archive.read_bytes(), new)
-        self.assertTrue(unzip_test(archive))
-        with zipfile.ZipFile(archive) as z:
-            self.assertIn(NEW_DIZ, z.read("FILE_ID.DIZ"))
-        self.assertEqual(self.replacement_files(real), [])
+        (self.dir / "list.txt").write_bytes(b"NONE.ZIP      1234  01-03-93  Not in the area\r\n")
+        for argv in (["zindent", self.area], ["zlist", self.area],
+                     ["ztag", self.area / "*.ZIP", self.dir / "list.txt"]):
+            with self.subTest(argv[0]):
+                shutil.rmtree(real, ignore_errors=True)
+                real.mkdir()
+                (self.area / "GAME.ZIP").unlink(missing_ok=True)
+                archive = faults.make_archive(real / "GAME.ZIP")
+                os.symlink(archive, self.area / "GAME.ZIP")
+                (self.area / "FILELIST.TXT").write_bytes(faults.LIST)
+                new = self.killed_copy(beside=real)
+                self.write_at(archive, 0, new[:8192])  # partly copied: unzip -t fails
+                self.assertFalse(unzip_test(archive))
+                result = self.run_program(*argv, cwd=self.home)
+                self.assertEqual(result.stderr.count(FINISHED), 1, result.stderr)
+                self.assertTrue(unzip_test(archive))
+                with zipfile.ZipFile(archive) as z:
+                    self.assertIn(NEW_DIZ, z.read("FILE_ID.DIZ"))
+                if argv[0] != "ztag":  # which then sets the comment from it: a change of its own
+                    self.assertEqual(archive.read_bytes(), new)
+                self.assertEqual(self.replacement_files(real), [])
 
     @needs_strace
     def test_the_record_is_on_the_disk_before_the_archive_is_written(self):
@@ -389,28 +393,37 @@ class HostileArea(AreaTest):
     @needs_strace
     def test_the_temporary_and_the_record_go_while_still_locked(self):
         """Each of the copy's own files loses its name before its descriptor
-        (which holds its lock) is closed: no other run ever finds it unlocked."""
-        self.linked_area()
-        trace = self.dir / "trace"
-        result = subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=linkat,unlink,unlinkat,close",
-                                 program("ztag"), str(self.area / "*.ZIP"), str(self.area / "FILELIST.TXT"), "/F"],
-                                cwd=self.home, capture_output=True, env=self.environment(), timeout=120)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        named, order = {}, []
-        for line in trace.read_text(errors="replace").splitlines():
-            linked = re.search(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "[^"]*/(\.ztools-[\w-]+)"', line)
-            removed = re.search(r'unlink(at)?\(.*"(?:[^"]*/)?(\.ztools-[\w-]+)"', line)
-            closed = re.search(r"^\d+ close\((\d+)\)", line)
-            if linked:
-                named[linked.group(1)] = linked.group(2)
-            elif removed:
-                order.append(("removed", removed.group(2)))
-            elif closed and closed.group(1) in named:
-                order.append(("closed", named.pop(closed.group(1))))
-        files = {name for _, name in order}
-        self.assertEqual(len(files), 2, order)
-        for name in files:
-            self.assertEqual([step for step, each in order if each == name], ["removed", "closed"], name)
+        (which holds its lock) is closed, so that no other run ever finds it
+        unlocked: after a copy in place (the temporary and the record), and
+        when an update fails after the temporary was made (without a run
+        key: the temporary goes with the replacement's end)."""
+        (self.dir / "not-a-directory").write_bytes(b"")
+        for label, files, state in (("copied in place", 2, None), ("refused", 1, self.dir / "not-a-directory")):
+            with self.subTest(label):
+                shutil.rmtree(self.area)
+                self.area.mkdir()
+                self.linked_area()
+                trace = self.dir / "trace"
+                env = self.environment(extra={"XDG_STATE_HOME": str(state)} if state else None)
+                subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=linkat,unlink,unlinkat,close",
+                                program("ztag"), str(self.area / "GAME.ZIP"), str(self.area / "FILELIST.TXT"), "/F"],
+                               cwd=self.home, capture_output=True, env=env, timeout=120)
+                named, order = {}, []
+                for line in trace.read_text(errors="replace").splitlines():
+                    linked = re.search(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "[^"]*/(\.ztools-[\w-]+)"', line)
+                    removed = re.search(r'unlink(at)?\(.*"(?:[^"]*/)?(\.ztools-[\w-]+)"', line)
+                    closed = re.search(r"^\d+ close\((\d+)\)", line)
+                    if linked:
+                        named[linked.group(1)] = linked.group(2)
+                    elif removed:
+                        order.append(("removed", removed.group(2)))
+                    elif closed and closed.group(1) in named:
+                        order.append(("closed", named.pop(closed.group(1))))
+                names = {name for _, name in order}
+                self.assertEqual(len(names), files, order)
+                for name in names:
+                    self.assertEqual([step for step, each in order if each == name], ["removed", "closed"], name)
+                self.assertEqual(self.replacement_files(), [])
 
     def test_without_a_run_key_no_copy_in_place_begins(self):
         """No state directory to be had: an archive with other links is not
