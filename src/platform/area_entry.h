@@ -2,7 +2,7 @@
 // their plain names: never through a link, never blocking on a FIFO or a
 // device, and checked on the open handle before a byte is read or written.
 // What the recovery of the replacements uses. One implementation per
-// platform (posix/ and win32/area_entry.cpp).
+// platform (posix/ and win32/area_entry.cpp) beside the common part (area_entry.cpp).
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,9 @@ public:
     void close();
 
 private:
+    // The platform's: opens the name as itself and describes the open file (area_entry.cpp the rest).
+    file_error open_handle(const area_directory& directory, const std::string& name, bool write);
+
     std::intptr_t handle_ = -1;
     entry_facts facts_;
 };

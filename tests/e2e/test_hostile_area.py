@@ -412,7 +412,8 @@ class HostileArea(AreaTest):
                 for line in trace.read_text(errors="replace").splitlines():
                     linked = re.search(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "[^"]*/(\.ztools-[\w-]+)"', line)
                     removed = re.search(r'unlink(at)?\(.*"(?:[^"]*/)?(\.ztools-[\w-]+)"', line)
-                    closed = re.search(r"^\d+ close\((\d+)\)", line)
+                    # A call may be split in two lines ("<unfinished ...>"): its start names the descriptor.
+                    closed = re.search(r"^\d+ close\((\d+)", line)
                     if linked:
                         named[linked.group(1)] = linked.group(2)
                     elif removed:

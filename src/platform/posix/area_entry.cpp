@@ -76,18 +76,13 @@ void area_file::close() {
     handle_ = -1;
 }
 
-file_error area_file::open(const area_directory& directory, const std::string& name, bool write) {
-    close();
-    entry_facts facts;
-    if (file_error error = directory.look(name, facts)) return error;
-    // A FIFO or a device is never opened: its opening alone may block or act.
-    if (!facts.regular) return file_error{EINVAL};
+file_error area_file::open_handle(const area_directory& directory, const std::string& name, bool write) {
     const int fd = openat(fd_of(directory.native_handle()), name.c_str(),
                           (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return last_error();
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const file_error error = S_ISREG(info.st_mode) ? last_error() : file_error{EINVAL};
+    if (fstat(fd, &info) != 0) {
+        const file_error error = last_error();
         ::close(fd);
         return error;
     }

@@ -97,17 +97,13 @@ void area_file::close() {
     handle_ = -1;
 }
 
-file_error area_file::open(const area_directory& directory, const std::string& name, bool write) {
-    close();
-    entry_facts facts;
-    if (file_error error = directory.look(name, facts)) return error;
-    if (!facts.regular) return file_error{EINVAL};
+file_error area_file::open_handle(const area_directory& directory, const std::string& name, bool write) {
     const HANDLE handle =
         open_as_itself(in_directory(directory.path(), name),
                        GENERIC_READ | (write ? GENERIC_WRITE | FILE_WRITE_ATTRIBUTES : 0));
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
-    if (!facts_of(handle, facts_) || !facts_.regular) {
-        const file_error error = facts_.regular ? last_file_error() : file_error{EINVAL};
+    if (!facts_of(handle, facts_)) {
+        const file_error error = last_file_error();
         CloseHandle(handle);
         return error;
     }
