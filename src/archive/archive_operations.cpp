@@ -9,7 +9,7 @@
 #include "builtin_archiver.h"
 #include "command_runner.h"
 #include "console.h"
-#include "file_replacement.h"
+#include "replacement_recovery.h"
 #include "path_lookup.h"
 #include "file_facts.h"
 
@@ -27,21 +27,38 @@ std::string kept_name(int number) {
 
 }  // namespace
 
-void recover_interrupted_changes(const std::string& directory) {
-    recover_replacements(directory, [](const replacement_recovery& found) {
-        switch (found.what) {
-        case replacement_recovery::kind::finished:
-            console_print(stderr, "%s : mise \x85 jour interrompue termin\x82" "e\n", {found.path});
-            break;
-        case replacement_recovery::kind::cannot_finish:
-            console_print(stderr, "%s : mise \x85 jour interrompue non termin\x82" "e (%s)\n",
-                          {found.path, found.reason});
-            break;
-        case replacement_recovery::kind::temporary_removed:
-            console_print(stderr, "%s : fichier temporaire abandonn\x82 supprim\x82\n", {found.path});
-            break;
-        }
-    });
+namespace {
+
+void say_recovery(const replacement_recovery& found) {
+    switch (found.what) {
+    case replacement_recovery::kind::finished:
+        console_print(stderr, "%s : mise \x85 jour interrompue termin\x82" "e\n", {found.path});
+        break;
+    case replacement_recovery::kind::cannot_finish:
+        console_print(stderr, "%s : mise \x85 jour interrompue non termin\x82" "e (%s)\n", {found.path, found.reason});
+        break;
+    case replacement_recovery::kind::dropped:
+        console_print(stderr, "%s : mise \x85 jour interrompue abandonn\x82" "e (%s)\n", {found.path, found.reason});
+        break;
+    case replacement_recovery::kind::temporary_removed:
+        console_print(stderr, "%s : fichier temporaire abandonn\x82 supprim\x82\n", {found.path});
+        break;
+    case replacement_recovery::kind::not_ours:
+        console_print(stderr, "%s : pas un fichier temporaire de ce programme: laiss\x82 (%s)\n",
+                      {found.path, found.reason});
+        break;
+    case replacement_recovery::kind::waiting:
+        say_waiting_for_file(found.path);
+        break;
+    }
+}
+
+}  // namespace
+
+void recover_interrupted_changes(const std::string& directory) { recover_replacements(directory, say_recovery); }
+
+void recover_interrupted_changes_beside(const std::string& archive_path) {
+    recover_replacements_beside(archive_path, say_recovery);
 }
 
 void say_waiting_for_file(const std::string& path) {

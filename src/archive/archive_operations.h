@@ -55,6 +55,9 @@ bool keep_users_working_file();
 // stopped, a temporary of a run that was killed) and says so on standard
 // error, before the run does anything else with the archives there.
 void recover_interrupted_changes(const std::string& directory);
+// The same in the directory of the file that `archive_path` (a symbolic
+// link) names, when that is another directory; once per directory and run.
+void recover_interrupted_changes_beside(const std::string& archive_path);
 
 // Says once on standard error that the program waits for another run that
 // reads or changes the file `path`.

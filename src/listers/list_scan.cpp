@@ -86,6 +86,7 @@ void list_one(const archivers& tools, search_record& match, list_writer& writer,
     // Read under a shared lock, so that no run changes it meanwhile; its size
     // and date are taken again then, as the run that changed it left them.
     const std::string path = match.directory + match.name;
+    if (match.symbolic_link) recover_interrupted_changes_beside(path);
     // The run's own working file, met when the current directory is listed, is no archive to wait for.
     const std::optional<file_key> key = key_of(path);
     const bool working_file = key && key == key_of(description_file_name);

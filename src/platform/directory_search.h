@@ -15,6 +15,7 @@ struct search_record {
     std::uint16_t time = 0;     // last write, MS-DOS form
     std::uint16_t date = 0;
     std::uint64_t size = 0;
+    bool symbolic_link = false;  // the entry is a link (its facts above are of the file it names)
 
     // The search's own state.
     std::string directory;      // the searched directory as the file system spells it, with a closing separator

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "keyed_hash.h"
+
 // The platform's error code; 0 for none.
 struct file_error {
     int code = 0;
@@ -127,8 +129,12 @@ public:
     output_file(const output_file&) = delete;
     output_file& operator=(const output_file&) = delete;
 
-    // A new file of a name of its own in `directory`, starting with `prefix`; path() names it.
-    file_error create_unique(const std::string& directory, const std::string& prefix);
+    // A new file of a name of its own in `directory`, starting with `prefix`,
+    // locked (file_lock.h) before its name appears; path() names it. With
+    // `run_key` the name is tagged for the file (replacement_names.h), given
+    // while the file is still empty; without it the name has the old form.
+    file_error create_unique(const std::string& directory, const std::string& prefix,
+                             const hash_key* run_key = nullptr);
     // An existing file, written from its start; what lies past the end of the writing stays until truncate().
     file_error open_existing(const std::string& path);
     const std::string& path() const { return path_; }
@@ -149,6 +155,11 @@ public:
     file_error reserve(std::uint64_t offset, std::uint64_t length);
     // Puts the written data on the storage device.
     file_error flush();
+    // Removes the file's name while it stays open (and locked): no other run
+    // can find it unlocked under that name.
+    file_error remove_name();
+    // Gives the open file the name `path`, over any file of that name, in one step.
+    file_error rename_over(const std::string& path);
     file_error close();
     std::intptr_t native_handle() const { return handle_; }
 

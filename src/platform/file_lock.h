@@ -65,3 +65,6 @@ std::optional<file_key> key_of(const std::string& path);
 
 // Locks a file this run is writing (a temporary), exclusively, without waiting.
 bool lock_written_file(const output_file& file);
+// Locks the file open as `handle` (a handle of this layer's own files), waiting
+// when `wait`; false when another holds it and `wait` is not asked, or it cannot be had.
+bool lock_open_file(std::intptr_t handle, lock_mode mode, bool wait);

@@ -4,11 +4,27 @@
 // the replacement is said to be done. Where a new file cannot carry them all
 // (more than one link, an owner we cannot give, an attribute we cannot set),
 // the complete new version is copied over the old file in place instead,
-// under a record on the disk (a redo log) that lets a later run finish a
-// copy that was stopped. The temporary and the record are locked while their
-// run lives, so that a later run can tell them from those of a run that was
-// killed. One implementation per platform (posix/ and win32/)
-// beside the common part (file_replacement.cpp).
+// under a record on the disk (replacement_record.h) that lets a later run
+// finish a copy that was stopped (replacement_recovery.h). One
+// implementation per platform (posix/ and win32/) beside the common part
+// (file_replacement.cpp).
+//
+// Invariants:
+//  P1. The temporary is locked from the moment its name appears to the
+//      moment it is gone: its name is given (tagged, replacement_names.h)
+//      while it is locked and still empty, and it is removed before it is
+//      closed, on every path (the destructor among them), so that no run
+//      ever finds it unlocked while its run lives.
+//  P2. A rename puts the complete, flushed new version in the old one's
+//      place in one step; the directory is flushed before it is said done.
+//  P3. A copy in place begins only under a record that is whole and on the
+//      disk, its directory's entry too, naming the complete and flushed new
+//      version; and only with the user's run key: without one the archive
+//      is not changed (the rename needs no record and still works).
+//  P4. The copy has the room to finish before it overwrites the first byte
+//      of the old version: the part past the old end is set aside, or
+//      written first. Once the copy is whole and flushed, the record goes,
+//      then the new version.
 #pragma once
 
 #include <ctime>
@@ -19,11 +35,12 @@
 
 #include "file_io.h"
 #include "file_lock.h"
+#include "replacement_names.h"
 
 class file_replacement {
 public:
     file_replacement() = default;
-    ~file_replacement();  // removes the temporary file unless it was kept
+    ~file_replacement();  // removes the temporary file unless it was kept (P1)
     file_replacement(const file_replacement&) = delete;
     file_replacement& operator=(const file_replacement&) = delete;
 
@@ -45,8 +62,9 @@ private:
     step_failure prepare_new_file();                // the platform's: what a file made anew gets
     step_failure carry_metadata();                  // the platform's: a reason when the new file cannot carry it all
     step_failure rename_into_place();               // the platform's: the rename, then the directory's entry flushed
-    step_failure copy_back();                       // file_replacement.cpp: the journaled copy in place
-    step_failure copy_over(output_file& original);  // file_replacement.cpp: the room reserved, then the copy
+    step_failure copy_back();                       // file_replacement.cpp: the copy in place under its record
+    step_failure write_record(output_file& original, output_file& record_file);  // file_replacement.cpp (P3)
+    step_failure copy_over(output_file& original);  // file_replacement.cpp: the room reserved, then the copy (P4)
 
     std::string target_;
     std::string directory_;  // the target's, where the temporary and any record lie
@@ -58,27 +76,8 @@ private:
     const input_file* original_ = nullptr;
 };
 
-// What a later run found and did about replacements that earlier runs left.
-struct replacement_recovery {
-    enum class kind {
-        finished,               // a copy in place that was stopped is complete now
-        cannot_finish,          // one could not be finished: `reason` says why; the archive is as the copy left it
-        temporary_removed,      // a temporary that no run holds and no record names is gone
-    };
-    kind what = kind::finished;
-    std::string path;  // the archive, or the temporary
-    std::string reason;
-};
-
-// Finishes every copy in place that a record in `directory` names and no
-// live run holds, and removes the temporaries that no run holds and no
-// record names, telling `report` of each.
-void recover_replacements(const std::string& directory,
-                          const std::function<void(const replacement_recovery&)>& report);
-
-// Whether `name` is one of the replacements' own files (a temporary or a
-// record), which no list shows.
-bool is_replacement_file(std::string_view name);
+// The file that a replacement of `path` changes: its real path, links followed.
+std::string replaced_file_path(const std::string& path);
 
 // Writes a new file `name` holding the `size` bytes of `data`, dated
 // `modified` when given; an existing file of that name is replaced only when

@@ -1,6 +1,7 @@
 // Every message text of the platform layer, in code page 437: what a user is
 // told depends on the platform's shell and rules. One file of texts per
-// platform (posix/platform_texts.cpp); each "%s" is filled by console_print.
+// platform (posix/platform_texts.cpp), and those alike on every platform in
+// platform_texts.cpp; each "%s" is filled by console_print.
 #pragma once
 
 // The platform's name in ZTAG's banner.
@@ -31,3 +32,25 @@ extern const char state_directory_not_users_text[];
 extern const char key_unreadable_text[];
 extern const char key_not_users_text[];
 extern const char key_cannot_be_made_text[];
+
+// Why a file named like the replacements' own is not believed, and why a
+// copy in place was not begun, finished or kept (replacement_record.h,
+// replacement_recovery.h, file_replacement.h): reasons within a message,
+// the same on every platform (platform_texts.cpp).
+extern const char not_plain_file_text[];
+extern const char several_links_text[];
+extern const char not_users_own_text[];
+extern const char not_private_mode_text[];
+extern const char name_not_bound_text[];
+extern const char no_run_key_text[];
+extern const char record_incomplete_text[];
+extern const char record_check_failed_text[];
+extern const char record_other_directory_text[];
+extern const char record_bad_name_text[];
+extern const char archive_not_the_same_text[];
+extern const char archive_changed_text[];
+extern const char new_version_missing_text[];
+extern const char new_version_not_whole_text[];
+extern const char lock_failed_text[];
+extern const char copy_in_place_needs_key_text[];
+extern const char copy_in_place_too_large_text[];

@@ -147,6 +147,7 @@ int program_main(int argc, char** argv) {
         if (record.name == first_match_name && processed_count != 0) continue;
         if ((record.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
         if (is_replacement_file(record.name)) continue;
+        if (record.symbolic_link) recover_interrupted_changes_beside(record.directory + record.name);
         process_archive(options, state, directory_path, record.name);
         ++processed_count;
     } while (find_next(record));

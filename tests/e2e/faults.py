@@ -9,6 +9,7 @@ rewrite moves every other member), with a second hard link LINK.ZIP (so that
 the new version is copied back in place), and a list that gives it a new
 description for `ztag /F`."""
 
+import atexit
 import os
 import random
 import re
@@ -48,8 +49,14 @@ def make_archive(path, members=12, size=20000, linked=True):
     return archive
 
 
+# The runs' own state directory (their run key), outside every area, for the whole process.
+STATE_HOME = tempfile.mkdtemp(prefix="ztools-faults-state-")
+atexit.register(shutil.rmtree, STATE_HOME, ignore_errors=True)
+
+
 def environment():
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+    env["XDG_STATE_HOME"] = STATE_HOME
     env.update({"LC_CTYPE": "C", "TZ": "UTC", "PATH": support.SYSTEM_PATH + ":/usr/sbin:/sbin"})
     # The leak checker of a sanitized build cannot work under strace (ptrace) and fails the run.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))

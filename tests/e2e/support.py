@@ -235,6 +235,16 @@ class AreaTest(unittest.TestCase):
         self.state_home = Path(tempfile.mkdtemp(prefix="ztools-state-"))
         self.addCleanup(shutil.rmtree, self.state_home, ignore_errors=True)
 
+    def state_home_of(self, uid):
+        """A state directory (XDG_STATE_HOME) of the user `uid`'s own, for runs as that user."""
+        home = getattr(self, "_state_homes", {}).get(uid)
+        if home is None:
+            home = Path(tempfile.mkdtemp(prefix="ztools-state-"))
+            self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+            os.chown(home, uid, uid)
+            self._state_homes = {**getattr(self, "_state_homes", {}), uid: home}
+        return home
+
     def environment(self, wrappers=False, utf8=False, extra=None):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("LC_") and k not in ("LANG", "WINEPATH")}

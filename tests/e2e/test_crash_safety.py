@@ -93,7 +93,8 @@ class CrashSafety(AreaTest):
         self.assertEqual(steps, ["temporary flushed", "renamed", "directory flushed", "said"])
 
     def test_runs_side_by_side_over_hard_linked_archives(self):
-        count, rounds = 12, 3
+        # More rounds for the figures: ZTOOLS_SIDE_BY_SIDE_ROUNDS=20.
+        count, rounds = 12, int(os.environ.get("ZTOOLS_SIDE_BY_SIDE_ROUNDS", "3"))
         first, second = self.dir / "first", self.dir / "second"
         first.mkdir()
         second.mkdir()
@@ -119,6 +120,8 @@ class CrashSafety(AreaTest):
             outputs = [run.communicate(timeout=300) for run in runs]
             for run, (_, errors) in zip(runs, outputs):
                 self.assertEqual(run.returncode, 0, errors)
+                # A live run's temporary is never taken for abandoned.
+                self.assertNotIn(b"fichier temporaire abandonn", errors)
             for listed, _ in outputs[4:]:
                 entries = [line for line in listed.split(b"\r\n") if line]
                 self.assertEqual(len(entries), count, listed)

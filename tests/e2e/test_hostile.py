@@ -254,7 +254,8 @@ class Faults(AreaTest):
 
     def run_as_nobody(self, *args, cwd):
         command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program("ztag"), *map(str, args)]
-        return subprocess.run(command, cwd=cwd, capture_output=True, env=self.environment())
+        return subprocess.run(command, cwd=cwd, capture_output=True,
+                              env=self.environment(extra={"XDG_STATE_HOME": str(self.state_home_of(65534))}))
 
     @posix_only("setpriv acts as another user")
     @unittest.skipUnless(is_root() and shutil.which("setpriv"), "needs root and setpriv to act as another user")

@@ -45,7 +45,8 @@ class Replacement(AreaTest):
             return self.run_program("archive_tool", operation, archive)
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", program("archive_tool"),
                    operation, str(archive)]
-        return subprocess.run(command, cwd=self.dir, capture_output=True, env=self.environment())
+        return subprocess.run(command, cwd=self.dir, capture_output=True,
+                              env=self.environment(extra={"XDG_STATE_HOME": str(self.state_home_of(user))}))
 
     def assert_updated(self, path=None):
         with zipfile.ZipFile(path or self.archive) as z:

@@ -12,8 +12,11 @@
 
 bool describe_entry(search_record& record, const std::string& name) {
     std::string path = record.directory + name;
+    // One call for a plain entry; a link is looked at again for the file it names.
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return false;
+    if (lstat(path.c_str(), &info) != 0) return false;
+    record.symbolic_link = S_ISLNK(info.st_mode);
+    if (record.symbolic_link) stat(path.c_str(), &info);
     record.name = name;
     record.attribute = entry_attributes(info, name);
     dos_date_time stamp = dos_date_time_of(info.st_mtim.tv_sec);

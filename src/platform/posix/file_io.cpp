@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "file_lock.h"
+#include "replacement_names.h"
 #include "whole_io.h"
 
 namespace {
@@ -60,26 +63,37 @@ namespace {
 
 constexpr int unique_name_tries = 100;
 
-// Six letters or digits, as mkstemp would choose them.
-std::string random_suffix() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint8_t bytes[6] = {};
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) < 0) bytes[0] = 0;
+std::uint64_t random_number() {
+    std::uint64_t value = 0;
+    if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) value = 0;
     static std::uint64_t counter = static_cast<std::uint64_t>(getpid()) << 20;
-    std::string suffix;
-    for (std::uint8_t byte : bytes) suffix += letters[(byte + counter++) % (sizeof letters - 1)];
-    return suffix;
+    return value ^ (++counter * 0x9E3779B97F4A7C15ull);
+}
+
+file_key key_of_descriptor(int fd) {
+    struct stat info{};
+    fstat(fd, &info);
+    return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// The name for the file `fd` in `directory`: tagged when there is a key.
+std::string name_for(int fd, const std::string& directory, const std::string& prefix, const hash_key* run_key) {
+    const std::string name =
+        run_key ? tagged_name(prefix, static_cast<std::uint32_t>(random_number()), key_of_descriptor(fd), *run_key)
+                : untagged_name(prefix, random_number());
+    return directory + "/" + name;
 }
 
 // A new file made nameless, locked, then linked under a name of its own, so
 // that no other run ever sees it unlocked; -1 where the system cannot.
-int create_locked_nameless(const std::string& directory, const std::string& prefix, std::string& path) {
+int create_locked_nameless(const std::string& directory, const std::string& prefix, const hash_key* run_key,
+                           std::string& path) {
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         for (int attempt = 0; attempt < unique_name_tries; ++attempt) {
-            path = directory + "/" + prefix + random_suffix();
+            path = name_for(fd, directory, prefix, run_key);
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
             if (errno != EEXIST) break;
         }
@@ -88,20 +102,45 @@ int create_locked_nameless(const std::string& directory, const std::string& pref
     return -1;
 }
 
+// Renames `from` to `to` unless `to` exists.
+bool rename_keeping(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: a link where nothing stands, then the old name goes.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
+}
+
 }  // namespace
 
-file_error output_file::create_unique(const std::string& directory, const std::string& prefix) {
+file_error output_file::create_unique(const std::string& directory, const std::string& prefix,
+                                      const hash_key* run_key) {
     std::string path;
-    const int nameless = create_locked_nameless(directory, prefix, path);
+    const int nameless = create_locked_nameless(directory, prefix, run_key, path);
     if (nameless >= 0) {
         adopt(nameless, path);
         return {};
     }
-    // Where files cannot be made nameless: named at once, locked right after.
+    // Where files cannot be made nameless: named at once under a plain random
+    // name, locked, and renamed to its tagged name before a byte is written.
     path = directory + "/" + prefix + "XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return last_error();
     flock(fd, LOCK_EX | LOCK_NB);
+    for (int attempt = 0; run_key && attempt < unique_name_tries; ++attempt) {
+        const std::string tagged = name_for(fd, directory, prefix, run_key);
+        if (rename_keeping(path, tagged)) {
+            path = tagged;
+            break;
+        }
+        if (errno != EEXIST || attempt + 1 == unique_name_tries) {
+            const file_error error = last_error();
+            unlink(path.c_str());
+            ::close(fd);
+            return error;
+        }
+    }
     adopt(fd, path);
     return {};
 }
@@ -163,6 +202,14 @@ file_error flush_directory(const std::string& directory) {
 }
 
 file_error output_file::flush() { return fsync(descriptor(handle_)) == 0 ? file_error{} : last_error(); }
+
+file_error output_file::remove_name() { return unlink(path_.c_str()) == 0 ? file_error{} : last_error(); }
+
+file_error output_file::rename_over(const std::string& path) {
+    if (rename(path_.c_str(), path.c_str()) != 0) return last_error();
+    path_ = path;
+    return {};
+}
 
 file_error output_file::close() {
     if (!is_open()) return {};

@@ -76,5 +76,10 @@ file_lock try_lock_file(const std::string& path, lock_mode mode) {
 }
 
 bool lock_written_file(const output_file& file) {
-    return flock_retrying(static_cast<int>(file.native_handle()), LOCK_EX | LOCK_NB) == 0;
+    return lock_open_file(file.native_handle(), lock_mode::exclusive, false);
+}
+
+bool lock_open_file(std::intptr_t handle, lock_mode mode, bool wait) {
+    const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
+    return flock_retrying(static_cast<int>(handle), operation) == 0;
 }

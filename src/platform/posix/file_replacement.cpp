@@ -12,11 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#include "user_state.h"
 #include "whole_io.h"
 
 namespace {
-
-constexpr const char* temporary_prefix = ".ztools-";
 
 std::string system_error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -72,10 +71,17 @@ bool copy_attributes(int from, int to) {
 }  // namespace
 
 file_replacement::~file_replacement() {
-    const std::string temporary = output_.path();
-    const bool open = output_.is_open();
+    // Removed while still locked (P1), then closed.
+    if (output_.is_open() && !temporary_kept_) output_.remove_name();
     output_.close();
-    if (open && !temporary_kept_) unlink(temporary.c_str());
+}
+
+std::string replaced_file_path(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    const std::string found = real;
+    std::free(real);
+    return found;
 }
 
 step_failure file_replacement::begin(const std::string& path, bool may_create, const input_file* original) {
@@ -103,12 +109,12 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
     }
     if (existed_) target_key_ = file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     directory_ = directory_of(target_);
-    if (file_error error = output_.create_unique(directory_, temporary_prefix)) {
+    // Locked from the moment its name appears, so that no other run takes it for abandoned (P1).
+    const std::optional<hash_key> run_key = user_run_key();
+    if (file_error error = output_.create_unique(directory_, std::string(temporary_prefix), run_key ? &*run_key : nullptr)) {
         errno = error.code;
         return system_error_text("cannot create a temporary file in " + directory_);
     }
-    // Held from the moment its name appears (create_unique), so that no other run takes it for abandoned.
-    lock_written_file(output_);
     return std::nullopt;
 }
 
@@ -137,12 +143,10 @@ step_failure file_replacement::prepare_new_file() {
 }
 
 step_failure file_replacement::rename_into_place() {
-    const std::string temporary = output_.path();
-    if (rename(temporary.c_str(), target_.c_str()) != 0) {
-        const int error_number = errno;
+    if (file_error error = output_.rename_over(target_)) {
+        output_.remove_name();
         output_.close();
-        unlink(temporary.c_str());
-        errno = error_number;
+        errno = error.code;
         return system_error_text("cannot replace the archive");
     }
     temporary_kept_ = true;  // it is the archive now

@@ -26,6 +26,7 @@ bool describe_entry(search_record& record, const std::string& name) {
         return false;
     }
     record.name = name;
+    record.symbolic_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     record.attribute = static_cast<std::uint8_t>(data.dwFileAttributes & dos_attribute_bits);
     const dos_date_time stamp = pack_dos_date_time(local_time_of_filetime(data.ftLastWriteTime));
     record.date = stamp.date;

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "area_entry.h"
+#include "file_lock.h"
 #include "file_time.h"
+#include "replacement_names.h"
 #include "system_path.h"
 #include "transfer.h"
 #include "win32_error.h"
@@ -18,7 +21,6 @@
 namespace {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD largest_transfer = 1u << 30;
 
 HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 std::intptr_t stored(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
@@ -34,17 +36,6 @@ std::wstring text_file_path(const std::string& path) {
     const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
     if (length > 4 && length < MAX_PATH && std::wstring_view(full, 4) == L"\\\\.\\") return full;
     return system_path(path);
-}
-
-// Moves the whole span at `offset`, reading or writing.
-bool transfer_at(HANDLE handle, char* data, std::size_t size, std::uint64_t offset, bool write) {
-    return transfer_whole(size, largest_transfer, [&](std::size_t done, DWORD part, DWORD& moved) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
-        return (write ? WriteFile(handle, data + done, part, &moved, &at)
-                      : ReadFile(handle, data + done, part, &moved, &at)) != 0;
-    });
 }
 
 file_error close_handle(std::intptr_t& handle) {
@@ -90,26 +81,61 @@ file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t siz
 
 output_file::~output_file() { close(); }
 
-file_error output_file::create_unique(const std::string& directory, const std::string& prefix) {
-    // CREATE_NEW never opens what is there, so a name that is guessed or taken only costs a try.
+namespace {
+
+// Gives the open file `handle` the name `path`, never over a file that stands there unless `replace`.
+bool rename_open_file(HANDLE handle, const std::string& path, bool replace) {
+    const std::wstring to = system_path(path);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replace;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
+    return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+bool name_taken() { return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS; }
+
+}  // namespace
+
+file_error output_file::create_unique(const std::string& directory, const std::string& prefix,
+                                      const hash_key* run_key) {
+    // CREATE_NEW never opens what is there, so a name that is guessed or taken
+    // only costs a try. The file is made under a plain random name, locked,
+    // and renamed to its tagged name (which needs its file index) before a
+    // byte is written; it may be removed through its handle (DELETE).
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     std::uint64_t seed = static_cast<std::uint64_t>(counter.QuadPart) * 6364136223846793005ull + GetCurrentProcessId();
+    const auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
     const bool ends_with_separator = !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
-    const std::string stem = directory + (ends_with_separator ? "" : "\\") + prefix;
+    const std::string stem = directory + (ends_with_separator ? "" : "\\");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        char suffix[9];
-        for (int i = 0; i < 8; ++i) suffix[i] = "0123456789abcdef"[(seed >> (60 - 4 * i)) & 0xF];
-        suffix[8] = '\0';
-        const std::string path = stem + suffix;
-        const HANDLE handle =
-            open_path(system_path(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW);
-        if (handle != INVALID_HANDLE_VALUE) {
-            adopt(stored(handle), path);
-            return {};
+        const std::string path = stem + untagged_name(prefix, next());
+        const HANDLE handle = open_path(system_path(path), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (name_taken()) continue;
+            break;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+        adopt(stored(handle), path);
+        lock_written_file(*this);
+        for (int renaming = 0; run_key && renaming < 100; ++renaming) {
+            const std::string tagged =
+                stem + tagged_name(prefix, static_cast<std::uint32_t>(next() >> 32), key_of_open(handle_), *run_key);
+            if (rename_open_file(handle, tagged, false)) {
+                path_ = tagged;
+                return {};
+            }
+            if (!name_taken() || renaming == 99) {
+                const file_error error = last_file_error();
+                remove_name();
+                close();
+                return error;
+            }
+        }
+        return {};
     }
     return last_file_error();
 }
@@ -158,6 +184,19 @@ bool reservation_unsupported(file_error error) { return error.code == ENOSYS; }
 file_error flush_directory(const std::string&) { return {}; }
 
 file_error output_file::flush() { return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error(); }
+
+file_error output_file::remove_name() {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(native(handle_), FileDispositionInfo, &disposition, sizeof disposition)
+               ? file_error{}
+               : last_file_error();
+}
+
+file_error output_file::rename_over(const std::string& path) {
+    if (!rename_open_file(native(handle_), path, true)) return last_file_error();
+    path_ = path;
+    return {};
+}
 
 file_error output_file::close() {
     if (!is_open()) return {};

@@ -88,5 +88,7 @@ file_lock try_lock_file(const std::string& path, lock_mode mode) {
 }
 
 bool lock_written_file(const output_file& file) {
-    return lock_handle(native(file.native_handle()), lock_mode::exclusive, false);
+    return lock_open_file(file.native_handle(), lock_mode::exclusive, false);
 }
+
+bool lock_open_file(std::intptr_t handle, lock_mode mode, bool wait) { return lock_handle(native(handle), mode, wait); }

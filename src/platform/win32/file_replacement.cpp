@@ -12,11 +12,11 @@
 #include "file_time.h"
 #include "system_path.h"
 #include "transfer.h"
+#include "user_state.h"
 #include "win32_error.h"
 
 namespace {
 
-constexpr const char* temporary_prefix = ".ztools-";
 constexpr DWORD kept_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -59,11 +59,12 @@ DWORD link_count(const std::string& path) {
 }  // namespace
 
 file_replacement::~file_replacement() {
-    const std::string temporary = output_.path();
-    const bool open = output_.is_open();
+    // Removed while still open and locked (P1): no other run can open it from then on.
+    if (output_.is_open() && !temporary_kept_) output_.remove_name();
     output_.close();
-    if (open && !temporary_kept_) DeleteFileW(system_path(temporary).c_str());
 }
+
+std::string replaced_file_path(const std::string& path) { return final_path(path); }
 
 step_failure file_replacement::begin(const std::string& path, bool may_create, const input_file* original) {
     original_ = original;
@@ -85,11 +86,11 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
     }
     if (existed_) target_key_ = key_of(target_);
     directory_ = directory_of(target_);
-    if (file_error error = output_.create_unique(directory_, temporary_prefix)) {
+    // Locked from the moment its name appears, so that no other run takes it for abandoned (P1).
+    const std::optional<hash_key> run_key = user_run_key();
+    if (file_error error = output_.create_unique(directory_, std::string(temporary_prefix), run_key ? &*run_key : nullptr)) {
         return "cannot create a temporary file in " + directory_ + ": " + error_text(error);
     }
-    // Held while this run lives, so that no other run takes it for abandoned.
-    lock_written_file(output_);
     return std::nullopt;
 }
 
@@ -113,20 +114,19 @@ step_failure file_replacement::carry_metadata() {
 step_failure file_replacement::prepare_new_file() { return std::nullopt; }
 
 step_failure file_replacement::rename_into_place() {
-    const std::string temporary = output_.path();
-    if (file_error error = output_.close()) return "cannot write the archive: " + error_text(error);
-    const std::wstring from = system_path(temporary);
-    const std::wstring to = system_path(target_);
     // One rename, as on POSIX: the archive's name never stands empty, even
     // if the run is killed. Not ReplaceFileW, which under wine renames the
-    // archive away first and the new version into its name after. Written
-    // through: the new name is on the disk when the call returns.
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const file_error error = last_file_error();
-        DeleteFileW(from.c_str());
+    // archive away first and the new version into its name after. Renamed
+    // through its own handle, still locked (P1), then flushed, and closed.
+    if (file_error error = output_.rename_over(target_)) {
+        output_.remove_name();
+        output_.close();
         return "cannot replace the archive: " + error_text(error);
     }
     temporary_kept_ = true;  // it is the archive now
+    file_error error = output_.flush();
+    if (file_error closed = output_.close(); !error) error = closed;
+    if (error) return "cannot write the archive: " + error_text(error);
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 // `step(done, part)` moves `part` units from unit `done` on (bytes, or UTF-16
 // characters for a console) and sets how many it moved; false when it fails.
@@ -31,5 +32,18 @@ inline bool write_whole(HANDLE handle, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
     return transfer_whole(size, 1u << 30, [&](std::size_t done, DWORD part, DWORD& moved) {
         return WriteFile(handle, bytes + done, part, &moved, nullptr) != 0;
+    });
+}
+
+constexpr DWORD largest_transfer = 1u << 30;
+
+// Moves the whole span at `offset` of a file, reading or writing.
+inline bool transfer_at(HANDLE handle, char* data, std::size_t size, std::uint64_t offset, bool write) {
+    return transfer_whole(size, largest_transfer, [&](std::size_t done, DWORD part, DWORD& moved) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        return (write ? WriteFile(handle, data + done, part, &moved, &at)
+                      : ReadFile(handle, data + done, part, &moved, &at)) != 0;
     });
 }
