@@ -94,7 +94,7 @@ void write_description_file(const std::string& description) {
 // archive gets nothing from the list.
 void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
     file_error error;
-    std::unique_ptr<dos_text_reader> list = dos_text_reader::open(options.file_list_path, letter_case::any, &error);
+    std::unique_ptr<dos_text_reader> list = dos_text_reader::open_list(options.file_list_path, letter_case::any, &error);
     if (!list) fatal_error(exit_start_up_error, options.file_list_path, error);
     found_entry entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
     if (entry.status == read_status::error) fatal_error(exit_list_read_error, options.file_list_path, list->error());

@@ -240,6 +240,17 @@ class RoundTrip(ListerTest):
                 self.assertEqual(members_of(self.area / name)["FILE_ID.DIZ"], expected)
 
 
+    def test_ztag_finds_what_zlist_appended_after_a_final_ctrl_z(self):
+        self.game("KEYBOARD.ZIP", diz=b"Keyboard macros\r\n")
+        self.write("FILES.LST", b"OLD.ZIP          1234  01-03-93  Old entry\r\n\x1a")
+        self.assertEqual(self.lister("zlist", self.area / "KEYBOARD.ZIP", self.dir / "FILES.LST").returncode, 0)
+        self.assertTrue(self.read("FILES.LST").startswith(b"OLD.ZIP          1234  01-03-93  Old entry\r\n\x1aKEYBOARD.ZIP"))
+        result = self.run_program("ztag", "KEYBOARD.ZIP", self.dir / "FILES.LST", "/F", cwd=self.area)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertIn(b"FILE_ID.DIZ remplac\x82\nZIP Comment ajout\x82\n", result.stdout)
+        self.assertEqual(members_of(self.area / "KEYBOARD.ZIP")["FILE_ID.DIZ"], b"Keyboard macros\r\n")
+
+
 @unittest.skipUnless(REALDATA.is_dir(), "the real BBS data is not at hand")
 class RealData(ListerTest):
     def test_real_archives_list_as_unzip_extracts_them(self):

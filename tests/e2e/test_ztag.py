@@ -319,7 +319,14 @@ class ListReader(ZtagTest):
         ("last line without newline", entry("GAME.ZIP", b"Last")[:-2], b"Last\r\n"),
         ("no dot, last line, exact", b"OTHER.ZIP\r\nGAME", EMPTY),
         ("no dot with newline", b"GAME\r\n", NO_ENTRY),
-        ("ctrl-z ends the list", b"\x1a" + entry("GAME.ZIP", b"Hidden"), NO_ENTRY),
+        # A list is read to the end of the file: a Ctrl-Z is skipped, or ends the line where two lists were joined.
+        ("entries after a ctrl-z", entry("OTHER.ZIP", b"x") + b"\x1a" + entry("GAME.ZIP", b"After"), b"After\r\n"),
+        ("entries after a run of ctrl-z", b"\x1a\x1a" + entry("GAME.ZIP", b"After", b"Two"), b"After\r\nTwo\r\n"),
+        ("a final ctrl-z ends nothing", entry("GAME.ZIP", b"One", b"Two") + b"\x1a\x1a", b"One\r\nTwo\r\n"),
+        ("two lists joined within a line",
+         entry("OTHER.ZIP", b"x", b"no line end")[:-2] + b"\x1a" + entry("GAME.ZIP", b"Joined"), b"Joined\r\n"),
+        ("a ctrl-z before a line end",
+         entry("GAME.ZIP", b"One")[:-2] + b"\x1a\r\n" + b" " * 31 + b"| Two\r\n", b"One\r\nTwo\r\n"),
         ("lone CR is a character", entry("GAME.ZIP", b"A\rB"), b"A\rB\r\n"),
         ("cp437 bytes kept", entry("GAME.ZIP", b"\xc9\xcd\xbb \x82t\x82"), b"\xc9\xcd\xbb \x82t\x82\r\n"),
         # A line over 125 characters: its remainder is read as a line of its own.
