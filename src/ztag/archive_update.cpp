@@ -17,6 +17,7 @@
 #include "file_lock.h"
 #include "path_lookup.h"
 #include "file_facts.h"
+#include "file_list.h"
 
 namespace {
 
@@ -93,11 +94,15 @@ void write_description_file(const std::string& description) {
 // writes FILE_ID.DIZ and updates the archive. Says on standard error why an
 // archive gets nothing from the list.
 void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
-    file_error error;
-    std::unique_ptr<dos_text_reader> list = dos_text_reader::open_list(options.file_list_path, letter_case::any, &error);
-    if (!list) fatal_error(exit_start_up_error, options.file_list_path, error);
-    found_entry entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
-    if (entry.status == read_status::error) fatal_error(exit_list_read_error, options.file_list_path, list->error());
+    std::unique_ptr<dos_text_reader> list = open_file_list(options, state);
+    // A list that cannot be read (said once) gives no entry; the run goes on with the next archive.
+    found_entry entry;
+    if (list) entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
+    if (entry.status == read_status::error) {
+        // One that could not be read at start (a directory) was said then: it gives no entry.
+        if (!state.list_unreadable) fatal_error(exit_list_read_error, options.file_list_path, list->error());
+        entry = found_entry{};
+    }
     // Closed before the hooks run, which may replace the list (Windows replaces no open file).
     list.reset();
     if (entry.status == read_status::end_of_file) {
@@ -166,9 +171,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
 }
 
 void fatal_error(exit_status code, const std::string& path, file_error error) {
-    const char* message = code == exit_start_up_error       ? "Can't open input file"
-                          : code == exit_working_file_error ? "Can't open output file"
-                                                            : "Error processing file";
+    const char* message = code == exit_working_file_error ? "Can't open output file" : "Error processing file";
     console_print(stderr, "%s: %s: %s\n", {message, path, error_text(error)});
     std::exit(code);
 }

@@ -15,6 +15,7 @@
 #include "file_replacement.h"
 #include "path_lookup.h"
 #include "file_facts.h"
+#include "file_list.h"
 #include "process_environment.h"
 #include "interrupts.h"
 #include "platform_texts.h"
@@ -130,6 +131,8 @@ int program_main(int argc, char** argv) {
     }
     // The searched directory as the file system spells it, then the pattern.
     const std::string directory_path = record.directory + name_part(*spec_full_path);
+    run_state state;
+    check_file_list(options, state);
 
     split_path_result program_parts = split_path(own_program_path(argv[0]).value_or(""));
     options.pre_hook = find_hook("PREDIZ.BAT", "PREDIZ", program_parts, record.directory);
@@ -140,7 +143,6 @@ int program_main(int argc, char** argv) {
     recover_interrupted_changes(record.directory.empty() ? "." : record.directory);
     install_interrupt_handlers(description_file_name);
 
-    run_state state;
     int processed_count = 0;
     const std::string first_match_name = record.name;
     do {
@@ -151,5 +153,5 @@ int program_main(int argc, char** argv) {
         ++processed_count;
     } while (find_next(record));
 
-    end_of_run(state.update_failed ? exit_update_failed : exit_success);
+    end_of_run(status_of_run(state));
 }

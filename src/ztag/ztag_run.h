@@ -30,4 +30,8 @@ struct run_state {
     list_index file_list_index;
     // Set when an archive could not be updated: the run then ends with status 4.
     bool update_failed = false;
+    // Set when the file list could not be opened or read, which was said, and
+    // when an archive needed the list: both together end the run with status 1.
+    bool list_unreadable = false;
+    bool list_needed = false;
 };

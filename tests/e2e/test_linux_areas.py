@@ -320,6 +320,7 @@ class Hooks(LinuxAreaTest):
 
     def test_a_hook_without_an_execute_bit_never_runs(self):
         self.archive(self.dir / "GAME.ZIP", diz=b"Own\r\n")
+        self.write("FILELIST.TXT", b"")
         self.hook(self.dir / "prediz.bat", b"uploaded; touch CANARY", executable=False)
         (self.dir / "POSTDIZ.BAT").mkdir()
         result = self.run_program("ztag")

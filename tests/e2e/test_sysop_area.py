@@ -184,9 +184,10 @@ class MissesAreSaid(LinuxAreaTest):
                    entry("LATE.ZIP", b"Behind the Ctrl-Z"))
         result = self.run_program("ztag", area / "*.zip", "LIST.TXT")
         self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout, self.header(area / "OWN.ZIP") + FOUND + COMMENT_SET)
-        self.assertEqual(result.stderr, no_entry(area / "LATE.ZIP", b"LIST.TXT") +
-                         no_entry(area / "int2hlp - interrupt list to help.zip", b"LIST.TXT"))
+        # The list is read past its Ctrl-Z.
+        self.assertEqual(result.stdout, self.header(area / "LATE.ZIP") + ADDED + COMMENT_SET +
+                         self.header(area / "OWN.ZIP") + FOUND + COMMENT_SET)
+        self.assertEqual(result.stderr, no_entry(area / "int2hlp - interrupt list to help.zip", b"LIST.TXT"))
 
     def test_the_listers_say_that_nothing_matches(self):
         for name in ("zlist", "zindent"):
@@ -204,6 +205,7 @@ class UsersWorkingFile(LinuxAreaTest):
         self.archive(area / "GAME.ZIP", diz=b"In the archive\r\n")
         home = self.area("home")
         (home / "FILE_ID.BAK").write_bytes(b"an older backup")
+        (home / "FILELIST.TXT").write_bytes(b"")
         runs = [("zlist", [area]), ("zindent", [area]), ("ztag", [area / "*.ZIP"])]
         for number, (name, args) in enumerate(runs, start=1):
             with self.subTest(name=name):
@@ -292,6 +294,7 @@ class TakingTurns(LinuxAreaTest):
     def test_a_hook_that_cannot_be_started_is_said(self):
         area = self.area()
         self.archive(area / "GAME.ZIP", diz=b"Own\r\n")
+        self.write("FILELIST.TXT", b"")
         write_hook(self.dir / "PREDIZ.BAT", [b"echo never"], [], interpreter=b"#!/no/such/interpreter")
         result = self.run_program("ztag", area / "*.ZIP")
         self.assertEqual(result.returncode, 0)
@@ -303,6 +306,7 @@ class TakingTurns(LinuxAreaTest):
     def test_a_hook_without_an_interpreter_line_runs_through_the_shell(self):
         area = self.area()
         self.archive(area / "GAME.ZIP", diz=b"Own\r\n")
+        self.write("FILELIST.TXT", b"")
         write_hook(self.dir / "PREDIZ.BAT", [b'echo "shell $1"'], [], interpreter=None)
         result = self.run_program("ztag", area / "*.ZIP")
         self.assertEqual((result.returncode, result.stderr), (0, b""))

@@ -211,6 +211,7 @@ class Hooks(ZtagTest):
 
     def test_hooks_run_around_the_archiver_in_order(self):
         self.archive("area/GAME.ZIP", diz=OWN_DIZ)
+        self.write("FILELIST.TXT", b"")
         echo_hook(self.dir / "prediz.bat", b"pre")
         echo_hook(self.dir / "POSTDIZ.BAT", b"post")
         result = self.ztag(self.dir / "area" / "*.ZIP")
@@ -359,20 +360,28 @@ class ListReader(ZtagTest):
 
 
 class Errors(ZtagTest):
-    def test_a_missing_list_ends_the_run_after_earlier_changes(self):
-        self.archive("A.ZIP", diz=OWN_DIZ)
-        self.archive("B.ZIP")
-        self.archive("C.ZIP", diz=OWN_DIZ)
-        result = self.ztag()
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET)
-        self.assertEqual(result.stderr, b"Can't open input file: " + shown(self.dir / "FILELIST.TXT") +
-                         b": No such file or directory\n")
-        self.assertEqual(comment_of(self.dir / "A.ZIP"), OWN_DIZ)
-        self.assertEqual(comment_of(self.dir / "C.ZIP"), b"")
+    def test_a_list_that_cannot_be_read_is_said_at_start_and_every_archive_is_processed(self):
+        cases = [("NOPE.TXT", None, b"No such file or directory"), ("LISTDIR", "directory", DIRECTORY_AS_FILE)]
+        for list_name, kind, reason in cases:
+            with self.subTest(list_name):
+                self.archive("A.ZIP", diz=OWN_DIZ)
+                self.archive("B.ZIP")
+                self.archive("C.ZIP", diz=OWN_DIZ)
+                if kind == "directory":
+                    os.mkdir(self.dir / list_name)
+                result = self.ztag("*.ZIP", list_name)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET +
+                                 self.header("C.ZIP") + FOUND + COMMENT_SET)
+                # Said once, at start, before the archive that needed it is reported as a miss.
+                self.assertEqual(result.stderr, b"Can't open input file: " + shown(self.dir / list_name) + b": " +
+                                 reason + b"\n" + no_entry(self.dir / "B.ZIP", list_name.encode()))
+                self.assertEqual(comment_of(self.dir / "C.ZIP"), OWN_DIZ)
+                self.assertNotIn("FILE_ID.DIZ", members_of(self.dir / "B.ZIP"))
 
     def test_a_working_file_that_cannot_be_removed_stops_the_run(self):
         self.archive("GAME.ZIP", diz=OWN_DIZ)
+        self.write("FILELIST.TXT", b"")
         os.mkdir(self.dir / "FILE_ID.DIZ")
         before = self.read("GAME.ZIP")
         result = self.ztag()

@@ -1,0 +1,22 @@
+// ZTAG's file list: looked at once when the run starts, so that a list that
+// cannot be read is said at once and the run still goes through every
+// archive (those that hold their own FILE_ID.DIZ need no list); then opened
+// afresh for each archive that needs it, since a hook may change it.
+#pragma once
+
+#include <memory>
+
+#include "dos_text_file.h"
+#include "ztag_run.h"
+
+// Opens the list and reads its first line where that reads nothing away (a
+// file, not a pipe); one that cannot be opened or read is said on standard
+// error ("Can't open input file: PATH: REASON") and noted in `state`.
+void check_file_list(const run_options& options, run_state& state);
+// The list, opened for an archive's look-up; nothing when it cannot be
+// opened, which is said on standard error unless it was already said. Either
+// way an archive needed the list: a list that could not be read then ends the run with status 1.
+std::unique_ptr<dos_text_reader> open_file_list(const run_options& options, run_state& state);
+// The run's exit status from what it met: an archive that needed a list that
+// could not be read, else an archive not updated.
+exit_status status_of_run(const run_state& state);
