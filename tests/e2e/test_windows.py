@@ -155,6 +155,14 @@ class Drives(WindowsTest):
                 self.assertEqual(result.stdout, self.expected_ztag())
                 self.check_tagged()
 
+    def test_a_file_named_as_the_switch_is_still_the_list(self):
+        # /F, on the drive K:, is the file F at its root.
+        (self.root / "F").write_bytes(entry(b"TAGME.ZIP", b"From the drive"))
+        result = self.batch([f"cd /d {self.letter}\\Area", f"{self.ztag} *.ZIP /F"])
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
+        self.assertEqual(result.stdout, self.expected_ztag())
+        self.check_tagged()
+
     def test_the_list_builders_on_drive_relative_paths(self):
         L = self.letter
         zlist, zindent = native(program("zlist")), native(program("zindent"))

@@ -115,6 +115,30 @@ class StartUp(ZtagTest):
         self.assertEqual(self.read("FILE_ID.BAK"), b"left from before")
 
 
+class CommandLine(ZtagTest):
+    def test_a_switch_as_the_second_argument_and_switches_that_are_none(self):
+        unknown = b"Option inconnue ignor\x82e : "
+        cases = [
+            # arguments, the comment A.ZIP gets, whether it keeps its date, standard error
+            (["*.ZIP", "/F"], b"Listed\r\n", False, b""),
+            (["*.ZIP", "/d"], OWN_DIZ, True, b""),
+            (["*.ZIP", "/D", "/f"], b"Listed\r\n", True, b""),
+            (["*.ZIP", "FILELIST.TXT", "-f", "/X", "/F", "more"], b"Listed\r\n", False,
+             unknown + b"-f\n" + unknown + b"/X\n"),
+        ]
+        for args, comment, keeps_date, stderr in cases:
+            with self.subTest(args=args):
+                self.archive("A.ZIP", diz=OWN_DIZ)
+                self.write("FILELIST.TXT", entry("A.ZIP", b"Listed"))
+                before = os.stat(self.dir / "A.ZIP").st_mtime
+                result = self.ztag(*args)
+                self.assertEqual((result.returncode, result.stderr), (0, stderr))
+                self.assertEqual(result.stdout, self.header("A.ZIP") +
+                                 (FOUND if comment == OWN_DIZ else added("remplace")) + COMMENT_SET)
+                self.assertEqual(comment_of(self.dir / "A.ZIP"), comment)
+                self.assertEqual(os.stat(self.dir / "A.ZIP").st_mtime == before, keeps_date)
+
+
 class ArchiveUpdates(ZtagTest):
     def test_found_sets_the_comment_without_opening_the_list(self):
         self.archive("GAME.ZIP", diz=OWN_DIZ, comment=b"old")
