@@ -32,11 +32,19 @@ struct archive_in_hand {
 
 // The archive's name for a found name: its extension made ".ZIP". A found
 // name whose extension already reads ZIP in any case is kept as it is, since
-// it names the same archive.
+// it names the same archive. Another found file stands for that ZIP archive
+// only where one stands beside it (see zip_twin).
 std::string archive_name_for(const std::string& found_name) {
     std::string::size_type dot = found_name.rfind('.');
     if (dot != std::string::npos && equal_ignoring_ascii_case(found_name.substr(dot + 1), "ZIP")) return found_name;
     return found_name.substr(0, dot) + ".ZIP";
+}
+
+// The ZIP archive of that path in any letter case, when it is a file.
+std::optional<std::string> zip_twin(const std::string& path) {
+    std::optional<std::string> real = resolve_path(path, letter_case::any);
+    if (!real || (file_attributes(*real).value_or(attribute_directory) & attribute_directory) != 0) return std::nullopt;
+    return real;
 }
 
 void run_archive_hook(const hook_file& hook, const std::string& archive_path) {
@@ -126,7 +134,16 @@ void process_archive(const run_options& options, run_state& state, const std::st
     const std::string archive_name = archive_name_for(found_name);
     archive_in_hand archive;
     archive.path = join_path(parts.drive, parts.directory, archive_name, "", path_separator);
-    if (archive_name != found_name) archive.path = resolve_for_creation(archive.path);
+    if (archive_name != found_name) {
+        // `ztag *.*` makes no new archive of a text, an ARC or an LBR file.
+        std::optional<std::string> twin = zip_twin(archive.path);
+        if (!twin) {
+            const std::string found_path = join_path(parts.drive, parts.directory, found_name, "", path_separator);
+            console_print(stderr, "%s : pas une archive ZIP\n", {found_path});
+            return;
+        }
+        archive.path = *twin;
+    }
     const std::string found_base = found_name.substr(0, found_name.find('.'));
     archive.names = {name_for_list(archive_name), name_for_list(found_base)};
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });

@@ -192,14 +192,20 @@ class ArchiveUpdates(ZtagTest):
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", no_entry(self.dir / "GAME.ZIP")))
         self.assertEqual(self.read("GAME.ZIP"), before)
 
-    def test_a_found_name_of_another_extension_means_its_zip(self):
+    def test_a_found_file_of_another_extension_stands_for_its_zip_twin_only(self):
         self.write("README.TXT", b"just text")
-        self.write("LIST.LST", entry("README.TXT", b"Read me"))
+        self.write("GAME.LBR", b"a CP/M library")
+        self.archive("game.zip")
+        self.write("LIST.LST", entry("README.TXT", b"Read me") + entry("GAME.LBR", b"The game"))
+        result = self.ztag("*.LBR", "LIST.LST")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout, self.header("game.zip") + added("ajoute") + COMMENT_SET)
+        self.assertEqual(members_of(self.dir / "game.zip")["FILE_ID.DIZ"], b"The game\r\n")
+        # No twin: said, and no archive is made.
         result = self.ztag("*.TXT", "LIST.LST")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, self.header("README.ZIP") + added("ajoute") + COMMENT_SET)
-        self.assertEqual(members_of(self.dir / "README.ZIP"), {"FILE_ID.DIZ": b"Read me\r\n"})
-        self.assertEqual(self.read("README.TXT"), b"just text")
+        self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertEqual(result.stderr, shown(self.dir / "README.TXT") + b" : pas une archive ZIP\n")
+        self.assertEqual(self.listing(), ["GAME.LBR", "LIST.LST", "README.TXT", "game.zip"])
 
     def test_long_names_keep_the_archive_found(self):
         self.archive("game-1.2.zip")
