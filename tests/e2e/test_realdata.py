@@ -2,6 +2,8 @@
 entries get the description that a plain model of the reading rules gives:
 the archive's own name first, then the same in another case, then its base
 name; an entry without text is none.
+An entry line that reads as name, size and date other than in the standard
+layout (BEENEW.LST's Remote Access lines) gives the text after its date.
 The real archives' Shrunk and Imploded members decode by our decoders to
 what Info-ZIP's unzip gives."""
 
@@ -47,10 +49,36 @@ def token(line):
     return rest.split(b".")[0] if b"." in rest else rest
 
 
-def description_text(line):
-    if len(line) < 34:
+def description_text(line, start=33):
+    if len(line) <= start:
         return b""
-    return line[33:].lstrip(b" ").split(b"\n")[0][:45].rstrip(b" ")
+    return line[start:].lstrip(b" ").split(b"\n")[0][:45].rstrip(b" ")
+
+
+DATE = rb"(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{2,3}(?![0-9])"
+# After the name: the list builder's separators (two spaces around the date), or one or more as typed by hand.
+BUILDERS = re.compile(rb" +[0-9]+  " + DATE + rb"(  |\n|$)")
+TYPED = re.compile(rb" +[0-9]+ +" + DATE + rb"( |\n|$)")
+
+
+def entry_text(line):
+    """The text of an entry line: after its date when it reads as name, size and date other than in the
+    standard layout (the builder's separators, the date ending at column 31), else from column 34."""
+    if line[:1] not in (b" ", b"\t", b""):
+        for at in range(1, len(line)):
+            if line[at:at + 1] != b" " or line[at - 1:at] == b" ":
+                continue
+            builders = BUILDERS.match(line, at)
+            name = line[:at]
+            typed = None if builders else TYPED.match(line, at) if re.search(rb"\.[^. ]{1,4}$", name) else None
+            found = builders or typed
+            if not found:
+                continue
+            date_end = found.end() - len(found.group(3))
+            if builders and date_end == 31:
+                break
+            return description_text(line, date_end)
+    return description_text(line)
 
 
 def line_name(line):
@@ -74,7 +102,7 @@ def model_description(reads, name):
     ranked = sorted((r, i) for r, i in ranked if r is not None)
     for _, i in ranked[:1]:
         line = reads[i]
-        texts = [description_text(line)]
+        texts = [entry_text(line)]
         for following in reads[i + 1:]:
             if following[:1] not in (b" ", b"\t"):
                 break

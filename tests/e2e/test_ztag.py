@@ -207,6 +207,17 @@ class ArchiveUpdates(ZtagTest):
         self.assertEqual(result.stderr, shown(self.dir / "README.TXT") + b" : pas une archive ZIP\n")
         self.assertEqual(self.listing(), ["GAME.LBR", "LIST.LST", "README.TXT", "game.zip"])
 
+    def test_entries_typed_with_single_spaces_whatever_the_names_length(self):
+        typed = {"GAME.ZIP": b"GAMETOOL two", "Set Bug Tool.zip": b"SETBUG - tiny helper", "SB.zip": b"SBTOOL one"}
+        self.write("FILELIST.TXT", b"".join(name.encode() + b" 1218 02-02-97 " + text + b"\r\n"
+                                            for name, text in typed.items()))
+        for name in typed:
+            self.archive(name)
+        result = self.ztag("*.ZIP")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        for name, text in typed.items():
+            self.assertEqual(members_of(self.dir / name)["FILE_ID.DIZ"], text + b"\r\n", name)
+
     def test_long_names_keep_the_archive_found(self):
         self.archive("game-1.2.zip")
         self.write("FILELIST.TXT", entry("game-1.2.zip", b"Dotted name"))
@@ -359,6 +370,10 @@ class ListReader(ZtagTest):
         ("a ctrl-z before a line end",
          entry("GAME.ZIP", b"One")[:-2] + b"\x1a\r\n" + b" " * 31 + b"| Two\r\n", b"One\r\nTwo\r\n"),
         ("lone CR is a character", entry("GAME.ZIP", b"A\rB"), b"A\rB\r\n"),
+        # Typed by hand with single spaces: the text after the date, whatever the name's length.
+        ("typed, single spaces", b"GAME.ZIP 1218 02-02-97 GAMETOOL two\r\n", b"GAMETOOL two\r\n"),
+        ("typed, a short name", b"Game.zip 1218 02-02-97 SBTOOL one\r\n", b"SBTOOL one\r\n"),
+        ("typed, continued", b"GAME.ZIP 1 02-02-97 One\r\n" + b" " * 31 + b"| Two\r\n", b"One\r\nTwo\r\n"),
         ("cp437 bytes kept", entry("GAME.ZIP", b"\xc9\xcd\xbb \x82t\x82"), b"\xc9\xcd\xbb \x82t\x82\r\n"),
         # A line over 125 characters: its remainder is read as a line of its own.
         ("long line, remainder ends", entry("GAME.ZIP", b"A" * 40 + b" " * 53 + b"tail", b"Lost"),
