@@ -151,7 +151,7 @@ class Switches(LinuxAreaTest):
     def test_help_and_version_on_all_three_programs(self):
         platform = b"Windows" if WINDOWS else b"POSIX"
         for name in ("ztag", "zlist", "zindent"):
-            for argument in ("--help", "-h", "--version"):
+            for argument in ("--help", "-h", "/?", "--version"):
                 with self.subTest(name=name, argument=argument):
                     result = self.run_program(name, argument, list_output=False)
                     self.assertEqual((result.returncode, result.stderr), (0, b""))
@@ -190,11 +190,13 @@ class MissesAreSaid(LinuxAreaTest):
         self.assertEqual(result.stderr, no_entry(area / "int2hlp - interrupt list to help.zip", b"LIST.TXT"))
 
     def test_the_listers_say_that_nothing_matches(self):
+        # A one-character pattern too: "?" matched the directory's own entry ".", passed over as a directory.
         for name in ("zlist", "zindent"):
-            with self.subTest(name=name):
-                result = self.run_program(name, self.dir / "*.ARJ")
-                self.assertEqual((result.returncode, result.stdout), (1, b""))
-                self.assertEqual(result.stderr, b"Fichier non trouv\x82: " + shown(self.dir / "*.ARJ") + b"\n")
+            for pattern, searched in ((self.dir / "*.ARJ", self.dir / "*.ARJ"), ("?", self.dir / "?")):
+                with self.subTest(name=name, pattern=pattern):
+                    result = self.run_program(name, pattern)
+                    self.assertEqual((result.returncode, result.stdout), (1, b""))
+                    self.assertEqual(result.stderr, b"Fichier non trouv\x82: " + shown(searched) + b"\n")
 
 
 class UsersWorkingFile(LinuxAreaTest):
