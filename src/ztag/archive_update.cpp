@@ -24,7 +24,7 @@ namespace {
 // The archive being worked on.
 struct archive_in_hand {
     std::string path;       // its full path
-    entry_names names;      // as the file list spells them
+    std::vector<entry_names> spellings;  // as a file list may spell them (list_spellings)
     bool description_found = false;  // it holds a FILE_ID.DIZ (one that may not be readable)
     // Held from the reading of the old version to the end of its replacement.
     file_lock lock;
@@ -105,7 +105,7 @@ void find_list_entry(const run_options& options, run_state& state, archive_in_ha
     std::unique_ptr<dos_text_reader> list = open_file_list(options, state);
     // A list that cannot be read (said once) gives no entry; the run goes on with the next archive.
     found_entry entry;
-    if (list) entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
+    if (list) entry = find_in_list(*list, state, archive.spellings);
     if (entry.status == read_status::error) {
         // One that could not be read at start (a directory) was said then: it gives no entry.
         if (!state.list_unreadable) fatal_error(exit_list_read_error, options.file_list_path, list->error());
@@ -145,7 +145,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
         archive.path = *twin;
     }
     const std::string found_base = found_name.substr(0, found_name.find('.'));
-    archive.names = {name_for_list(archive_name), name_for_list(found_base)};
+    archive.spellings = list_spellings(archive_name, found_base);
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
 
     // A working file that cannot be removed would be taken for this archive's description.
@@ -175,13 +175,6 @@ void process_archive(const run_options& options, run_state& state, const std::st
     }
     if (archive.description_found && !options.force_update) {
         update_archive(options, state, archive);
-        return;
-    }
-    // Compared with the list's names as a list spells them; a name whose '?'
-    // stands for characters the list cannot hold would match other names.
-    if (!list_spells_name(found_base)) {
-        console_print(stdout, "\n%s:\nNom que la page de code 437 ne peut \x82" "crire: non cherch\x82 dans la filelist\n",
-                      {archive.path});
         return;
     }
     find_list_entry(options, state, archive);

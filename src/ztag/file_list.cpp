@@ -37,6 +37,22 @@ std::unique_ptr<dos_text_reader> open_file_list(const run_options& options, run_
     return list;
 }
 
+std::vector<entry_names> list_spellings(const std::string& archive_name, const std::string& found_base) {
+    std::vector<entry_names> spellings;
+    if (list_spells_name(archive_name)) spellings.push_back({name_for_list(archive_name), name_for_list(found_base)});
+    if (spellings.empty() || spellings.front().file_name != archive_name) spellings.push_back({archive_name, found_base});
+    return spellings;
+}
+
+found_entry find_in_list(dos_text_reader& list, run_state& state, const std::vector<entry_names>& spellings) {
+    found_entry entry;
+    for (const entry_names& names : spellings) {
+        entry = find_entry(list, state.file_list_index, names, built_in_settings);
+        if (entry.status != read_status::end_of_file) break;
+    }
+    return entry;
+}
+
 exit_status status_of_run(const run_state& state) {
     if (state.list_unreadable && state.list_needed) return exit_start_up_error;
     return state.update_failed ? exit_update_failed : exit_success;
