@@ -1,7 +1,8 @@
 // ZTAG's file list: looked at once when the run starts, so that a list that
 // cannot be read is said at once and the run still goes through every
 // archive (those that hold their own FILE_ID.DIZ need no list); then opened
-// afresh for each archive that needs it, since a hook may change it.
+// afresh for each archive that needs it, since a hook may change it, and
+// searched for the spellings a list may give the archive's name.
 #pragma once
 
 #include <memory>
