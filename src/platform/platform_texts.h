@@ -20,6 +20,9 @@ extern const char hook_not_runnable_text[];
 extern const char hook_path_not_passed_text[];
 // Windows: a name that wine shows but Windows cannot open: the path.
 extern const char name_not_opened_text[];
+// Windows: why an archive with the read-only attribute is not changed, in
+// the words of Windows' own file properties and its attrib command.
+extern const char read_only_archive_text[];
 // The wait for another run in the current directory: the directory.
 extern const char waiting_for_directory_text[];
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "archive_opening.h"
 #include "ascii_case.h"
 #include "command_runner.h"
 #include "console.h"
@@ -160,6 +161,11 @@ void process_archive(const run_options& options, run_state& state, const std::st
         fatal_error(exit_working_file_error, working_file_path(), extracted.problem->error);
     }
 
+    if (extracted.status == extraction_status::cannot_open) {
+        say_cannot_open(archive.path, extracted);
+        state.update_failed = true;
+        return;
+    }
     if (extracted.status == extraction_status::damaged_archive) {
         console_print(stdout, "\n%s:\n", {archive.path});
         report_not_updated(state, extracted.reason());

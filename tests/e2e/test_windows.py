@@ -393,7 +393,8 @@ class Attributes(WindowsTest):
         lines = result.stdout.split(b"\n")
         self.assertEqual(lines[:3], [b"", shown(readonly) + b":", FOUND[:-1]])
         # Refused before anything is written, as POSIX refuses an archive the user may not write.
-        self.assertEqual(lines[3], NOT_UPDATED + b"cannot change the archive: Permission denied)")
+        # In the words of Windows' own file properties and its attrib command.
+        self.assertEqual(lines[3], NOT_UPDATED + b"fichier en lecture seule (attrib -r pour le modifier))")
         self.assertEqual(b"\n".join(lines[4:]), header(files / "RW.ZIP") + FOUND + COMMENT_SET)
         self.assertEqual(readonly.read_bytes(), before)
         self.assertEqual(os.stat(readonly).st_mode & 0o777, 0o444)

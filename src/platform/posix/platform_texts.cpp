@@ -10,6 +10,7 @@ const char hook_not_runnable_text[] =
     "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n";
 const char hook_path_not_passed_text[] = "";
 const char name_not_opened_text[] = "";
+const char read_only_archive_text[] = "";
 const char waiting_for_directory_text[] = "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n";
 const char state_directory_unknown_text[] = "pas de r\x82pertoire d'\x82tat (ni XDG_STATE_HOME ni HOME)";
 const char state_directory_cannot_be_made_text[] = "r\x82pertoire d'\x82tat impossible \x85 cr\x82" "er";
