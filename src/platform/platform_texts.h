@@ -16,6 +16,8 @@ extern const char archive_as_output_message[];
 extern const char hook_not_started_text[];
 // A hook that the platform's rule keeps from running: its path (twice on POSIX).
 extern const char hook_not_runnable_text[];
+// POSIX: a hook whose lines end with CR LF, brought from MS-DOS: its path, twice.
+extern const char hook_dos_line_ends_text[];
 // Windows: a hook not run for an archive whose path cmd.exe would read again: the hook, the path.
 extern const char hook_path_not_passed_text[];
 // Windows: a name that wine shows but Windows cannot open: the path.

@@ -8,6 +8,9 @@ const char archive_as_output_message[] =
 const char hook_not_started_text[] = "%s n'a pas pu \x88tre lanc\x82: %s\n";
 const char hook_not_runnable_text[] =
     "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n";
+const char hook_dos_line_ends_text[] =
+    "%s n'est pas lanc\x82: ses lignes finissent par CR LF (fichier MS-DOS), et /bin/sh prendrait chaque CR "
+    "pour une partie de la commande (sed -i 's/\\r$//' %s pour le convertir)\n";
 const char hook_path_not_passed_text[] = "";
 const char name_not_opened_text[] = "";
 const char read_only_archive_text[] = "";

@@ -9,6 +9,7 @@ const char hook_not_started_text[] = "%s n'a pas pu \x88tre lanc\x82: %s\n";
 const char hook_not_runnable_text[] =
     "%s n'est pas lanc\x82: il est dans le r\x82pertoire des archives trait\x82" "es, o\x97 arrivent les "
     "envois (placez-le dans le r\x82pertoire du programme)\n";
+const char hook_dos_line_ends_text[] = "";
 const char hook_path_not_passed_text[] =
     "%s n'est pas lanc\x82 pour %s: le chemin contient %, \", un retour chariot ou un saut de "
     "ligne, que cmd.exe interpr\x82terait\n";
