@@ -294,7 +294,9 @@ class Ztag(AreaTest):
         self.write("FILELIST.TXT", b"GAME.ARJ       225  01-01-95  An entry\r\n")
         result = self.run_program("ztag", native(arj), native(self.dir / "FILELIST.TXT"))
         self.assertEqual(arj.read_bytes(), before)
-        self.assertNotIn(b"ARJ :", result.stderr)
+        # ztag stays with ZIP archives: no ARJ reader's word, and no GAME.ZIP made beside it.
+        self.assertEqual((result.returncode, result.stderr), (0, shown(arj) + b" : pas une archive ZIP\n"))
+        self.assertFalse((self.dir / "GAME.ZIP").exists())
 
 
 if __name__ == "__main__":
