@@ -16,6 +16,7 @@ void say_unreadable(const run_options& options, run_state& state, file_error err
 }  // namespace
 
 void check_file_list(const run_options& options, run_state& state) {
+    if (!options.list_given) return;
     file_error error;
     std::unique_ptr<dos_text_reader> list = dos_text_reader::open_list(options.file_list_path, letter_case::any, &error);
     if (!list) {

@@ -1,8 +1,10 @@
-// ZTAG's file list: looked at once when the run starts, so that a list that
-// cannot be read is said at once and the run still goes through every
-// archive (those that hold their own FILE_ID.DIZ need no list); then opened
-// afresh for each archive that needs it, since a hook may change it, and
-// searched for the spellings a list may give the archive's name.
+// ZTAG's file list: one named on the command line is looked at once when the
+// run starts, so that a list that cannot be read (a name mistyped) is said
+// at once; the default FILELIST.TXT, which an area whose archives all hold
+// their own FILE_ID.DIZ may well lack, only when an archive needs it. Either
+// way the run goes through every archive. The list is opened afresh for each
+// archive that needs it, since a hook may change it, and searched for the
+// spellings a list may give the archive's name.
 #pragma once
 
 #include <memory>
@@ -13,9 +15,9 @@
 #include "list_index.h"
 #include "ztag_run.h"
 
-// Opens the list and reads its first line where that reads nothing away (a
-// file, not a pipe); one that cannot be opened or read is said on standard
-// error ("Can't open input file: PATH: REASON") and noted in `state`.
+// Opens a list named on the command line and reads its first line where that
+// reads nothing away (a file, not a pipe); one that cannot be opened or read
+// is said on standard error ("Can't open input file: PATH: REASON") and noted in `state`.
 void check_file_list(const run_options& options, run_state& state);
 // The list, opened for an archive's look-up; nothing when it cannot be
 // opened, which is said on standard error unless it was already said. Either

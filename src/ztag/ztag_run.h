@@ -16,6 +16,7 @@ struct hook_file {
 struct run_options {
     std::string archive_spec = "*.ZIP";  // upper-cased, as the messages show it
     std::string typed_list_path = "FILELIST.TXT";
+    bool list_given = false;     // named on the command line, not the default one
     std::string file_list_path;  // its full path
     bool force_update = false;   // /F
     bool keep_dates = false;     // /D

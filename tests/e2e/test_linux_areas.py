@@ -320,7 +320,6 @@ class Hooks(LinuxAreaTest):
 
     def test_a_hook_without_an_execute_bit_never_runs(self):
         self.archive(self.dir / "GAME.ZIP", diz=b"Own\r\n")
-        self.write("FILELIST.TXT", b"")
         self.hook(self.dir / "prediz.bat", b"uploaded; touch CANARY", executable=False)
         (self.dir / "POSTDIZ.BAT").mkdir()
         result = self.run_program("ztag")
@@ -333,7 +332,6 @@ class Hooks(LinuxAreaTest):
 
     def test_a_hook_brought_from_dos_with_cr_lf_is_refused_with_its_cure(self):
         self.archive(self.dir / "GAME.ZIP", diz=b"Own\r\n")
-        self.write("FILELIST.TXT", b"")
         refused = b" n'est pas lanc\x82: ses lignes finissent par CR LF (fichier MS-DOS), et /bin/sh prendrait chaque CR " \
                   b"pour une partie de la commande (sed -i 's/\\r$//' "
         # /bin/sh ran the first and wrote to a file named "log\r"; the kernel found no "/bin/sh\r" for the second.
@@ -347,7 +345,7 @@ class Hooks(LinuxAreaTest):
                 self.assertEqual(result.stdout, self.header(self.dir / "GAME.ZIP") + FOUND + COMMENT_SET)
                 shown = os.fsencode(str(hook))
                 self.assertEqual(result.stderr, shown + refused + shown + b" pour le convertir)\n")
-                self.assertEqual(sorted(os.listdir(self.dir)), ["FILELIST.TXT", "GAME.ZIP", "PREDIZ.BAT"])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["GAME.ZIP", "PREDIZ.BAT"])
                 # The cure the message gives makes it run.
                 subprocess.run(["sed", "-i", "s/\\r$//", str(hook)], check=True)
                 result = self.run_program("ztag")

@@ -207,7 +207,6 @@ class UsersWorkingFile(LinuxAreaTest):
         self.archive(area / "GAME.ZIP", diz=b"In the archive\r\n")
         home = self.area("home")
         (home / "FILE_ID.BAK").write_bytes(b"an older backup")
-        (home / "FILELIST.TXT").write_bytes(b"")
         runs = [("zlist", [area]), ("zindent", [area]), ("ztag", [area / "*.ZIP"])]
         for number, (name, args) in enumerate(runs, start=1):
             with self.subTest(name=name):
@@ -296,7 +295,6 @@ class TakingTurns(LinuxAreaTest):
     def test_a_hook_that_cannot_be_started_is_said(self):
         area = self.area()
         self.archive(area / "GAME.ZIP", diz=b"Own\r\n")
-        self.write("FILELIST.TXT", b"")
         write_hook(self.dir / "PREDIZ.BAT", [b"echo never"], [], interpreter=b"#!/no/such/interpreter")
         result = self.run_program("ztag", area / "*.ZIP")
         self.assertEqual(result.returncode, 0)
@@ -308,7 +306,6 @@ class TakingTurns(LinuxAreaTest):
     def test_a_hook_without_an_interpreter_line_runs_through_the_shell(self):
         area = self.area()
         self.archive(area / "GAME.ZIP", diz=b"Own\r\n")
-        self.write("FILELIST.TXT", b"")
         write_hook(self.dir / "PREDIZ.BAT", [b'echo "shell $1"'], [], interpreter=None)
         result = self.run_program("ztag", area / "*.ZIP")
         self.assertEqual((result.returncode, result.stderr), (0, b""))

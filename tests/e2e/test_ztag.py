@@ -252,7 +252,6 @@ class Hooks(ZtagTest):
 
     def test_hooks_run_around_the_archiver_in_order(self):
         self.archive("area/GAME.ZIP", diz=OWN_DIZ)
-        self.write("FILELIST.TXT", b"")
         echo_hook(self.dir / "prediz.bat", b"pre")
         echo_hook(self.dir / "POSTDIZ.BAT", b"post")
         result = self.ztag(self.dir / "area" / "*.ZIP")
@@ -405,28 +404,45 @@ class ListReader(ZtagTest):
 
 
 class Errors(ZtagTest):
-    def test_a_list_that_cannot_be_read_is_said_at_start_and_every_archive_is_processed(self):
-        cases = [("NOPE.TXT", None, b"No such file or directory"), ("LISTDIR", "directory", DIRECTORY_AS_FILE)]
-        for list_name, kind, reason in cases:
-            with self.subTest(list_name):
+    def test_a_list_that_cannot_be_read_is_said_once_and_every_archive_is_processed(self):
+        cases = [
+            # the list argument, what stands there, whether an archive needs the list
+            ("NOPE.TXT", None, True),
+            ("LISTDIR", "directory", True),
+            # Named on the command line: said as the run starts, even when no archive needs it.
+            ("NOPE.TXT", None, False),
+            # The default one only when an archive needs it: an area may well do without.
+            (None, None, True),
+            (None, None, False),
+        ]
+        reasons = {None: b"No such file or directory", "directory": DIRECTORY_AS_FILE}
+        for list_name, kind, needed in cases:
+            with self.subTest(list_name=list_name, needed=needed):
+                for name in ("A.ZIP", "B.ZIP", "C.ZIP"):
+                    if os.path.exists(self.dir / name):
+                        os.remove(self.dir / name)
                 self.archive("A.ZIP", diz=OWN_DIZ)
-                self.archive("B.ZIP")
+                if needed:
+                    self.archive("B.ZIP")
                 self.archive("C.ZIP", diz=OWN_DIZ)
                 if kind == "directory":
                     os.mkdir(self.dir / list_name)
-                result = self.ztag("*.ZIP", list_name)
-                self.assertEqual(result.returncode, 1)
+                result = self.ztag(*(["*.ZIP", list_name] if list_name else []))
+                said = b"Can't open input file: " + shown(self.dir / (list_name or "FILELIST.TXT")) + b": " + \
+                    reasons[kind] + b"\n"
                 self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET +
                                  self.header("C.ZIP") + FOUND + COMMENT_SET)
-                # Said once, at start, before the archive that needed it is reported as a miss.
-                self.assertEqual(result.stderr, b"Can't open input file: " + shown(self.dir / list_name) + b": " +
-                                 reason + b"\n" + no_entry(self.dir / "B.ZIP", list_name.encode()))
                 self.assertEqual(comment_of(self.dir / "C.ZIP"), OWN_DIZ)
-                self.assertNotIn("FILE_ID.DIZ", members_of(self.dir / "B.ZIP"))
+                if needed:
+                    # Said once, before the archive that needed it is reported as a miss; status 1.
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr, said + no_entry(self.dir / "B.ZIP", (list_name or "FILELIST.TXT").encode()))
+                    self.assertNotIn("FILE_ID.DIZ", members_of(self.dir / "B.ZIP"))
+                else:
+                    self.assertEqual((result.returncode, result.stderr), (0, said if list_name else b""))
 
     def test_a_working_file_that_cannot_be_removed_stops_the_run(self):
         self.archive("GAME.ZIP", diz=OWN_DIZ)
-        self.write("FILELIST.TXT", b"")
         os.mkdir(self.dir / "FILE_ID.DIZ")
         before = self.read("GAME.ZIP")
         result = self.ztag()
