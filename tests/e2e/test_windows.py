@@ -401,6 +401,29 @@ class Attributes(WindowsTest):
         self.assertEqual(comment_of(files / "RW.ZIP"), OWN)
         self.assertEqual(sorted(os.listdir(files)), ["RO.ZIP", "RW.ZIP"])
 
+    def test_an_archive_that_cannot_be_opened_is_said(self):
+        """Held open, shared with no one, by another program (a download in progress)."""
+        files = self.area()
+        held = self.archive(files / "HELD.ZIP")
+        self.archive(files / "OPEN.ZIP", diz=OWN)
+        self.write("LIST.TXT", entry(b"HELD.ZIP", b"Listed"))
+        holder = subprocess.Popen(command(windows_standins.built("lock_holder"), held, "file"), stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, env=self.environment())
+        self.assertEqual(holder.stdout.readline(), b"held\r\n")
+        try:
+            said = shown(held) + b" : archive illisible (Permission denied)\n"
+            result = self.run_program("ztag", files / "*.ZIP", self.dir / "LIST.TXT")
+            self.assertEqual((result.returncode, result.stderr), (4, said))
+            self.assertEqual(result.stdout, header(files / "OPEN.ZIP") + FOUND + COMMENT_SET)
+            for lister in ("zlist", "zindent"):
+                result = self.run_program(lister, files)
+                self.assertEqual((result.returncode, messages(result.stderr)), (0, said))
+        finally:
+            holder.stdin.close()
+            self.assertEqual(holder.wait(30), 0)
+            holder.stdout.close()
+        self.assertNotIn("FILE_ID.DIZ", members_of(held))
+
     def test_hidden_and_system_attributes_survive_an_update(self):
         files = self.area()
         self.write("LIST.TXT", entry(b"ADDED.ZIP", b"Listed") + entry(b"COMMENT.ZIP", b"Listed"))
