@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive_opening.h"
 #include "builtin_archiver.h"
 #include "command_runner.h"
 #include "console.h"
@@ -115,6 +116,7 @@ operation_result run_archiver(const std::string& program, std::vector<std::strin
 
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode) {
     if (!tools.pkunzip) return builtin_extract_description(archive_path, mode);
+    if (std::optional<operation_result> refused = refusal_to_open(archive_path)) return *refused;
     std::vector<std::string> arguments = {archive_path, description_file_name};
     if (mode == extraction::overwrite) arguments.insert(arguments.begin(), "-o");
     operation_result result = run_archiver(*tools.pkunzip, arguments, false);

@@ -25,6 +25,7 @@ enum class extraction_status {
     absent,              // no FILE_ID.DIZ member, or no archive that can be read
     unreadable,          // a FILE_ID.DIZ member that cannot be read (a method we lack, encrypted, damaged)
     damaged_archive,     // a file that is a ZIP archive by its signature or its end record, but cannot be read
+    cannot_open,         // the file could not be opened for reading (archive_opening.h)
     working_file_error,  // FILE_ID.DIZ could not be written in the current directory
 };
 

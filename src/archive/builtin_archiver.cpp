@@ -7,6 +7,7 @@
 
 #include "file_replacement.h"
 #include "archive_formats.h"
+#include "archive_opening.h"
 #include "cp437.h"
 #include "description_member.h"
 #include "file_facts.h"
@@ -86,7 +87,7 @@ operation_result decode_description(archive_bytes& bytes, const zip_member* memb
 operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified,
                                   description_formats formats) {
     input_file file;
-    if (file_error error = file.open(archive_path)) return refused(failure("cannot open the archive", error));
+    if (file_error error = file.open(archive_path)) return cannot_open(error);
     archive_bytes bytes(file);
     archive_reading reading = read_zip_archive(bytes);
     // A ZIP archive from its first byte on is one; any other file may be of

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "archive_opening.h"
 #include "archive_operations.h"
 #include "console.h"
 #include "exit_status.h"
@@ -109,6 +110,7 @@ void list_one(const archivers& tools, search_record& match, list_writer& writer,
     if (extracted.status == extraction_status::damaged_archive) {
         console_print(stderr, "%s : archive %s illisible (%s)\n", {path, extracted.format, extracted.reason()});
     }
+    if (extracted.status == extraction_status::cannot_open) say_cannot_open(path, extracted);
     // A working file that could not be removed is stale unless this extraction wrote it.
     std::unique_ptr<dos_text_reader> input;
     if (removed || extracted.status == extraction_status::extracted) {

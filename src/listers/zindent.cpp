@@ -1,7 +1,7 @@
 // ZINDENT: writes a plain list of the files that match a path: each name on
 // a line of its own, then its FILE_ID.DIZ lines, each indented by one tab.
-#include "console.h"
 #include "list_scan.h"
+#include "listed_name.h"
 #include "program_entry.h"
 
 namespace {
@@ -20,7 +20,7 @@ public:
     std::size_t first_read_limit() const override { return description_read_limit; }
 
     void before_extraction(const search_record& match, dos_text_writer& out) override {
-        out.write(name_for_list(match.name));
+        out.write(listed_name(match));
         out.write("\n");
     }
 

@@ -2,9 +2,9 @@
 // with the description lines of the file's FILE_ID.DIZ.
 #include <string>
 
-#include "console.h"
 #include "dos_time.h"
 #include "list_scan.h"
+#include "listed_name.h"
 #include "program_entry.h"
 #include "pcboard_list.h"
 
@@ -25,7 +25,7 @@ public:
     void before_extraction(const search_record& match, dos_text_writer&) override {
         // The year as PCBoard lists count it: the calendar year less 1900.
         const calendar_time date = unpack_dos_date_time({match.date, match.time});
-        prefix_ = entry_prefix(name_for_list(match.name), match.size, date.month, date.day, date.year - 1900);
+        prefix_ = entry_prefix(listed_name(match), match.size, date.month, date.day, date.year - 1900);
     }
 
     void no_description(dos_text_writer& out) override {

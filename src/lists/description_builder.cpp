@@ -5,8 +5,9 @@
 
 copy_outcome copy_description(dos_text_reader& list, std::string& line, std::string& text,
                               const description_settings& settings) {
-    // The matched entry line may have a prefix wider than the usual 33 columns;
-    // the line after it, taken in its place, and continuation lines never do.
+    // The matched entry line may have a prefix other than the usual 33 columns
+    // (wider, or typed with single spaces); the line after it, taken in its
+    // place, and continuation lines never do.
     bool entry_line = true;
     if (settings.description_on_next_line) {
         read_status status = list.read_line(line, list_read_limit);

@@ -36,13 +36,15 @@ const char* find_newline(const char* at, std::size_t size) {
 
 }  // namespace
 
-std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, letter_case rule, file_error* error) {
+std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, letter_case rule, file_error* error,
+                                                       text_end end) {
     std::optional<std::string> real = resolve_path(path, rule);
     if (!real) {
         if (error != nullptr) *error = file_error{ENOENT};
         return nullptr;
     }
     std::unique_ptr<dos_text_reader> reader(new dos_text_reader());
+    reader->end_rule_ = end;
     if (file_error opened = reader->input_.open(*real)) {
         if (error != nullptr) *error = opened;
         return nullptr;
@@ -93,10 +95,26 @@ bool dos_text_reader::seek(std::uint64_t offset) {
 
 std::optional<file_identity> dos_text_reader::identity() const { return input_.identity(); }
 
+std::size_t dos_text_reader::ctrl_z_free_end() {
+    // A list reads on past a Ctrl-Z: the next one is looked for once the last is behind.
+    if (ctrl_z_at_ < start_) {
+        const void* found = std::memchr(buffer_.data() + start_, ctrl_z, end_ - start_);
+        ctrl_z_at_ = found ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) : end_;
+    }
+    return std::min(end_, ctrl_z_at_);
+}
+
+bool dos_text_reader::ctrl_z_ends_line(const std::string& line) {
+    if (line.empty()) return false;
+    if (start_ == end_ && !fill()) return false;
+    const char next = buffer_[start_];
+    return next != '\r' && next != '\n' && next != ctrl_z;
+}
+
 bool dos_text_reader::read_whole_line(line_view& line, std::size_t max_chars) {
     // The common case: the whole line, its LF included, lies in the buffer before any Ctrl-Z.
     const char* from = buffer_.data() + start_;
-    const std::size_t before_ctrl_z = std::min(end_, ctrl_z_at_) - start_;
+    const std::size_t before_ctrl_z = ctrl_z_free_end() - start_;
     const char* newline = find_newline(from, std::min(before_ctrl_z, max_chars + 1));
     if (newline == nullptr) return false;
     const char* content_end = (newline > from && newline[-1] == '\r') ? newline - 1 : newline;
@@ -119,7 +137,7 @@ read_status dos_text_reader::read_line(line_view& line, std::size_t max_chars) {
 void dos_text_reader::pass_over_lines(std::size_t max_chars, std::string_view first_chars) {
     // Each line passed over is one that a single read takes whole.
     line_view passed;
-    const std::size_t stop = std::min(end_, ctrl_z_at_);
+    const std::size_t stop = ctrl_z_free_end();
     while (start_ < stop) {
         const char* at = buffer_.data() + start_;
         const char first = (*at == '\r' && start_ + 1 < stop && at[1] == '\n') ? '\n' : *at;
@@ -165,13 +183,18 @@ read_status dos_text_reader::read_pieces(std::string& line, std::size_t max_char
         if (at == limit) continue;
 
         char c = *at;
+        ++start_;
         if (c == ctrl_z) {
+            if (end_rule_ == text_end::at_end_of_file) {
+                if (!ctrl_z_ends_line(line)) continue;
+                line += '\n';
+                return read_status::line;
+            }
             ended_ = true;
             start_ = end_;
             met_end_ = true;
             break;
         }
-        ++start_;
         // A CR stays a character unless an LF follows it, maybe past the buffer's end.
         if (c == '\r' && (start_ < end_ || fill()) && buffer_[start_] == '\n') {
             ++start_;

@@ -1,6 +1,7 @@
 // MS-DOS text-mode files: reading folds CR LF into a newline and stops at a
-// Ctrl-Z; writing turns every newline into CR LF and never adds a Ctrl-Z.
-// Both are buffered and copy all other bytes unchanged.
+// Ctrl-Z, or reads a file list to its real end (text_end); writing turns
+// every newline into CR LF and never adds a Ctrl-Z. Both are buffered and
+// copy all other bytes unchanged.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,15 @@
 
 enum class read_status { line, end_of_file, error };
 
+// Where a text read ends. A description (FILE_ID.DIZ) is read as MS-DOS text
+// mode reads it: up to its first Ctrl-Z. A file list is read to the end of
+// the file, since lists are joined and appended to after a Ctrl-Z: a Ctrl-Z
+// that stands within a line, text on both sides of it, is where a list that
+// ended without a line end was joined to the next, and ends that line; any
+// other Ctrl-Z (a final one, a run of them, one at the start or the end of a
+// line) is skipped, as if it were not there.
+enum class text_end { at_first_ctrl_z, at_end_of_file };
+
 // One line as read, without copying where it can be helped: `text` without
 // its newline, valid until the next read.
 struct line_view {
@@ -26,7 +36,13 @@ class dos_text_reader {
 public:
     // Nothing when the file cannot be opened, the system's reason in `error` when one is given.
     static std::unique_ptr<dos_text_reader> open(const std::string& path, letter_case rule,
-                                                 file_error* error = nullptr);
+                                                 file_error* error = nullptr,
+                                                 text_end end = text_end::at_first_ctrl_z);
+    // A file list, read to the end of the file.
+    static std::unique_ptr<dos_text_reader> open_list(const std::string& path, letter_case rule,
+                                                      file_error* error = nullptr) {
+        return open(path, rule, error, text_end::at_end_of_file);
+    }
     ~dos_text_reader();
     dos_text_reader(const dos_text_reader&) = delete;
     dos_text_reader& operator=(const dos_text_reader&) = delete;
@@ -58,12 +74,17 @@ private:
     bool read_whole_line(line_view& line, std::size_t max_chars);
     void pass_over_lines(std::size_t max_chars, std::string_view first_chars);
     read_status read_pieces(std::string& line, std::size_t max_chars);
+    // The end of the span from start_ that holds no Ctrl-Z (the next one, or end_).
+    std::size_t ctrl_z_free_end();
+    // Reads on after a Ctrl-Z met in a list: true when it ends the line being read.
+    bool ctrl_z_ends_line(const std::string& line);
     stream_input input_;
+    text_end end_rule_ = text_end::at_first_ctrl_z;
     std::vector<char> buffer_;
     std::uint64_t buffer_offset_ = 0;  // of the buffer's first byte in the file
     std::size_t start_ = 0;
     std::size_t end_ = 0;
-    std::size_t ctrl_z_at_ = 0;  // of the first Ctrl-Z in the buffer, or end_
+    std::size_t ctrl_z_at_ = 0;  // of the next Ctrl-Z in the buffer at or after start_, or end_; may lag behind start_
     bool met_end_ = false;
     bool ended_ = false;   // Ctrl-Z or end of file seen
     bool failed_ = false;

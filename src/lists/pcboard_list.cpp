@@ -122,23 +122,25 @@ std::optional<entry_layout> read_entry_layout(std::string_view line) {
     for (std::size_t at = 1; at < line.size(); ++at) {
         if (line[at] != ' ' || line[at - 1] == ' ') continue;
         std::optional<std::size_t> date_end = size_and_date_end(line, at, separators::list_builder);
+        const bool builders = date_end.has_value();
         if (!date_end && ends_with_extension(line.substr(0, at))) {
             date_end = size_and_date_end(line, at, separators::typed);
         }
         if (!date_end) continue;
-        return entry_layout{at, *date_end, *date_end + run_length(line, *date_end, line.size(), is_space)};
+        return entry_layout{at, *date_end, *date_end + run_length(line, *date_end, line.size(), is_space),
+                            builders && *date_end == standard_date_end};
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> wide_entry_text_start(std::string_view line) {
+std::optional<std::size_t> laid_out_text_start(std::string_view line) {
     std::optional<entry_layout> layout = read_entry_layout(line);
-    if (!layout || layout->date_end <= standard_date_end) return std::nullopt;
+    if (!layout || layout->standard) return std::nullopt;
     return layout->text_start;
 }
 
 std::string_view entry_description_text(std::string_view line, std::size_t column, std::size_t width) {
-    std::optional<std::size_t> start = wide_entry_text_start(line);
+    std::optional<std::size_t> start = laid_out_text_start(line);
     if (!start) return description_text(line, column, width);
     return trimmed_text(line.substr(*start), width);
 }

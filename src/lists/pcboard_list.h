@@ -32,20 +32,25 @@ std::string_view description_text(std::string_view line, std::size_t column, std
 // follow it. The separators are the list builder's (two spaces around the
 // date) or, after a name that ends with an extension, one or more spaces as
 // typed by hand. The name may hold spaces; nothing when the line does not read so.
+// `standard` when the line is in the standard layout: the list builder's
+// separators, the date at columns 24 to 31.
 struct entry_layout {
     std::size_t name_end = 0;
     std::size_t date_end = 0;
     std::size_t text_start = 0;
+    bool standard = false;
 };
 std::optional<entry_layout> read_entry_layout(std::string_view line);
 
-// Where the text of an entry line starts when its prefix is wider than the
-// standard 33 columns (a long name, a large size, a three-digit year): the
-// text start of its layout, when the date ends beyond column 31.
-std::optional<std::size_t> wide_entry_text_start(std::string_view line);
+// Where the text of an entry line starts when it reads as name, size and date
+// but not in the standard layout: a prefix wider than 33 columns (a long
+// name, a large size, a three-digit year), or one typed by hand with single
+// spaces, whatever the name's length. The text start of its layout.
+std::optional<std::size_t> laid_out_text_start(std::string_view line);
 
-// The description text of an entry line: the text after a wide prefix when
-// there is one, else from `column`; cut to `width`, trailing spaces removed.
+// The description text of an entry line: the text after its date where
+// laid_out_text_start gives one, else from `column` (the standard layout,
+// and lines that do not read as an entry); cut to `width`, trailing spaces removed.
 std::string_view entry_description_text(std::string_view line, std::size_t column, std::size_t width);
 
 // The name of the file that an entry line describes: the name of its layout

@@ -89,3 +89,14 @@ std::string cp437_to_utf8(std::string_view cp437) {
 
 char32_t cp437_code_point(unsigned char byte) { return byte < 0x80 ? byte : cp437_high[byte - 0x80]; }
 
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const utf8_character c = decode_utf8(text, at);
+        if (c.length == 0) return false;
+        at += c.length;
+    }
+    return true;
+}
+
+bool cp437_spells(std::string_view utf8) { return cp437_to_utf8(utf8_to_cp437(utf8)) == utf8; }
+

@@ -14,3 +14,8 @@ std::string cp437_to_utf8(std::string_view cp437);
 std::string utf8_to_cp437(std::string_view utf8);
 // The Unicode code point of a code page 437 byte.
 char32_t cp437_code_point(unsigned char byte);
+// Whether the text is well-formed UTF-8 throughout (ASCII is).
+bool is_utf8(std::string_view text);
+// Whether code page 437 spells every character of the UTF-8 text, so that
+// utf8_to_cp437 gives it back whole, with no '?' standing for another.
+bool cp437_spells(std::string_view utf8);

@@ -27,7 +27,8 @@ command_result run_program(const program_call& call);
 
 // Whether `path` names a hook that may run while the archives of
 // `archive_directory` are processed, by the platform's rule. POSIX: a regular
-// file with an execute bit for the user. Windows, which has no execute bit: a
+// file with an execute bit for the user, not a script whose lines end with CR
+// LF (brought from MS-DOS, which /bin/sh would misread). Windows, which has no execute bit: a
 // regular file outside the archives' directory, where uploads land. Anything
 // else, an upload named like a hook among them, never runs.
 bool is_runnable_hook(const std::string& path, const std::string& archive_directory);

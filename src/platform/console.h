@@ -20,11 +20,13 @@ void console_init();
 std::string console_text(std::string_view cp437);
 // A value put into a message (a name, a path, a reason) as the console shows it.
 std::string console_value(std::string_view value);
-// A found name as a list spells it: the file system's own bytes on POSIX,
-// code page 437 on Windows (where names are UTF-8 text; see utf8_to_cp437).
+// A found name as a list spells it: in code page 437, '?' for a character
+// that it lacks (see utf8_to_cp437). Names are UTF-8 text on Windows; on
+// POSIX a name that is no UTF-8 text keeps its own bytes (a name copied from
+// an MS-DOS disk, in its code page already).
 std::string name_for_list(std::string_view name);
-// Whether name_for_list spells `name` whole: false on Windows for a name with
-// a character that code page 437 lacks, whose '?' would match other names.
+// Whether name_for_list spells `name` whole: false for a name with a
+// character that code page 437 lacks, whose '?' would match other names.
 bool list_spells_name(std::string_view name);
 
 // Writes `format` to `stream`, each "%s" replaced by the next value.

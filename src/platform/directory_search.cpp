@@ -5,16 +5,28 @@
 
 #include <algorithm>
 
-bool find_first(const std::string& pattern_path, search_record& record) {
+namespace {
+
+// The names that match, without the directory's own entries, sorted.
+bool take_sorted_names(const std::string& pattern_path, search_record& record) {
     if (!take_matching_names(pattern_path, record)) return false;
-    std::sort(record.pending.begin(), record.pending.end());
-    return find_next(record);
+    std::vector<std::string>& names = record.pending;
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) { return name == "." || name == ".."; }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+}  // namespace
+
+bool find_first(const std::string& pattern_path, search_record& record) {
+    return take_sorted_names(pattern_path, record) && find_next(record);
 }
 
 std::vector<std::string> matching_names(const std::string& pattern_path) {
     search_record record;
-    if (!take_matching_names(pattern_path, record)) return {};
-    std::sort(record.pending.begin(), record.pending.end());
+    if (!take_sorted_names(pattern_path, record)) return {};
     return record.pending;
 }
 

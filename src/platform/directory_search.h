@@ -1,6 +1,7 @@
 // Wildcard directory search. A search takes the matching entries of its
-// directory when it starts ("." and ".." included), sorted by name in byte
-// order, and yields them one by one; entries made later are never met. One
+// directory when it starts ("." and ".." never, which name no file of the
+// directory: `?` matches no name there), sorted by name in byte order, and
+// yields them one by one; entries made later are never met. One
 // implementation per platform (posix/directory_search.cpp) beside the common
 // part (directory_search.cpp).
 #pragma once

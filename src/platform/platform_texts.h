@@ -17,10 +17,15 @@ extern const char archive_as_output_message[];
 extern const char hook_not_started_text[];
 // A hook that the platform's rule keeps from running: its path (twice on POSIX).
 extern const char hook_not_runnable_text[];
+// POSIX: a hook whose lines end with CR LF, brought from MS-DOS: its path, twice.
+extern const char hook_dos_line_ends_text[];
 // Windows: a hook not run for an archive whose path cmd.exe would read again: the hook, the path.
 extern const char hook_path_not_passed_text[];
 // Windows: a name that wine shows but Windows cannot open: the path.
 extern const char name_not_opened_text[];
+// Windows: why an archive with the read-only attribute is not changed, in
+// the words of Windows' own file properties and its attrib command.
+extern const char read_only_archive_text[];
 // The wait for another run in the current directory: the directory.
 extern const char waiting_for_directory_text[];
 

@@ -7,8 +7,8 @@
 
 int program_main(int argc, char** argv);
 
-// What a lone "--help" or "-h", or "--version", asks of any program; a path
-// that merely looks so ("./--help") is no request.
+// What a lone "--help", "-h" or "/?", or "--version", asks of any program; a
+// path that merely looks so ("./--help") is no request.
 enum class standard_request { none, help, version };
 standard_request standard_request_of(int argc, char** argv);
 

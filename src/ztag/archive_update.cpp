@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "archive_opening.h"
 #include "ascii_case.h"
 #include "command_runner.h"
 #include "console.h"
@@ -17,13 +18,14 @@
 #include "file_lock.h"
 #include "path_lookup.h"
 #include "file_facts.h"
+#include "file_list.h"
 
 namespace {
 
 // The archive being worked on.
 struct archive_in_hand {
     std::string path;       // its full path
-    entry_names names;      // as the file list spells them
+    std::vector<entry_names> spellings;  // as a file list may spell them (list_spellings)
     bool description_found = false;  // it holds a FILE_ID.DIZ (one that may not be readable)
     // Held from the reading of the old version to the end of its replacement.
     file_lock lock;
@@ -31,11 +33,19 @@ struct archive_in_hand {
 
 // The archive's name for a found name: its extension made ".ZIP". A found
 // name whose extension already reads ZIP in any case is kept as it is, since
-// it names the same archive.
+// it names the same archive. Another found file stands for that ZIP archive
+// only where one stands beside it (see zip_twin).
 std::string archive_name_for(const std::string& found_name) {
     std::string::size_type dot = found_name.rfind('.');
     if (dot != std::string::npos && equal_ignoring_ascii_case(found_name.substr(dot + 1), "ZIP")) return found_name;
     return found_name.substr(0, dot) + ".ZIP";
+}
+
+// The ZIP archive of that path in any letter case, when it is a file.
+std::optional<std::string> zip_twin(const std::string& path) {
+    std::optional<std::string> real = resolve_path(path, letter_case::any);
+    if (!real || (file_attributes(*real).value_or(attribute_directory) & attribute_directory) != 0) return std::nullopt;
+    return real;
 }
 
 void run_archive_hook(const hook_file& hook, const std::string& archive_path) {
@@ -93,11 +103,15 @@ void write_description_file(const std::string& description) {
 // writes FILE_ID.DIZ and updates the archive. Says on standard error why an
 // archive gets nothing from the list.
 void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
-    file_error error;
-    std::unique_ptr<dos_text_reader> list = dos_text_reader::open(options.file_list_path, letter_case::any, &error);
-    if (!list) fatal_error(exit_start_up_error, options.file_list_path, error);
-    found_entry entry = find_entry(*list, state.file_list_index, archive.names, built_in_settings);
-    if (entry.status == read_status::error) fatal_error(exit_list_read_error, options.file_list_path, list->error());
+    std::unique_ptr<dos_text_reader> list = open_file_list(options, state);
+    // A list that cannot be read (said once) gives no entry; the run goes on with the next archive.
+    found_entry entry;
+    if (list) entry = find_in_list(*list, state, archive.spellings);
+    if (entry.status == read_status::error) {
+        // One that could not be read at start (a directory) was said then: it gives no entry.
+        if (!state.list_unreadable) fatal_error(exit_list_read_error, options.file_list_path, list->error());
+        entry = found_entry{};
+    }
     // Closed before the hooks run, which may replace the list (Windows replaces no open file).
     list.reset();
     if (entry.status == read_status::end_of_file) {
@@ -121,9 +135,18 @@ void process_archive(const run_options& options, run_state& state, const std::st
     const std::string archive_name = archive_name_for(found_name);
     archive_in_hand archive;
     archive.path = join_path(parts.drive, parts.directory, archive_name, "", path_separator);
-    if (archive_name != found_name) archive.path = resolve_for_creation(archive.path);
+    if (archive_name != found_name) {
+        // `ztag *.*` makes no new archive of a text, an ARC or an LBR file.
+        std::optional<std::string> twin = zip_twin(archive.path);
+        if (!twin) {
+            const std::string found_path = join_path(parts.drive, parts.directory, found_name, "", path_separator);
+            console_print(stderr, "%s : pas une archive ZIP\n", {found_path});
+            return;
+        }
+        archive.path = *twin;
+    }
     const std::string found_base = found_name.substr(0, found_name.find('.'));
-    archive.names = {name_for_list(archive_name), name_for_list(found_base)};
+    archive.spellings = list_spellings(archive_name, found_base);
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
 
     // A working file that cannot be removed would be taken for this archive's description.
@@ -138,6 +161,11 @@ void process_archive(const run_options& options, run_state& state, const std::st
         fatal_error(exit_working_file_error, working_file_path(), extracted.problem->error);
     }
 
+    if (extracted.status == extraction_status::cannot_open) {
+        say_cannot_open(archive.path, extracted);
+        state.update_failed = true;
+        return;
+    }
     if (extracted.status == extraction_status::damaged_archive) {
         console_print(stdout, "\n%s:\n", {archive.path});
         report_not_updated(state, extracted.reason());
@@ -155,20 +183,11 @@ void process_archive(const run_options& options, run_state& state, const std::st
         update_archive(options, state, archive);
         return;
     }
-    // Compared with the list's names as a list spells them; a name whose '?'
-    // stands for characters the list cannot hold would match other names.
-    if (!list_spells_name(found_base)) {
-        console_print(stdout, "\n%s:\nNom que la page de code 437 ne peut \x82" "crire: non cherch\x82 dans la filelist\n",
-                      {archive.path});
-        return;
-    }
     find_list_entry(options, state, archive);
 }
 
 void fatal_error(exit_status code, const std::string& path, file_error error) {
-    const char* message = code == exit_start_up_error       ? "Can't open input file"
-                          : code == exit_working_file_error ? "Can't open output file"
-                                                            : "Error processing file";
+    const char* message = code == exit_working_file_error ? "Can't open output file" : "Error processing file";
     console_print(stderr, "%s: %s: %s\n", {message, path, error_text(error)});
     std::exit(code);
 }

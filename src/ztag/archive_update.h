@@ -12,9 +12,8 @@
 void process_archive(const run_options& options, run_state& state, const std::string& directory_path,
                      const std::string& found_name);
 // Ends the run on a file error: a message naming `path` and the system's
-// reason `error`, and status `code`: the list cannot be opened
-// (exit_start_up_error), the working file cannot be written or removed
-// (exit_working_file_error), a read error in the list (exit_list_read_error).
+// reason `error`, and status `code`: the working file cannot be written or
+// removed (exit_working_file_error), a read error in the list (exit_list_read_error).
 [[noreturn]] void fatal_error(exit_status code, const std::string& path, file_error error);
 // Ends the run: removes the working file and exits with `status` (also after Ctrl-C).
 [[noreturn]] void end_of_run(exit_status status);

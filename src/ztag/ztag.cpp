@@ -6,7 +6,7 @@
 
 #include "archive_operations.h"
 #include "archive_update.h"
-#include "ascii_case.h"
+#include "command_line.h"
 #include "command_runner.h"
 #include "console.h"
 #include "directory_lock.h"
@@ -15,6 +15,7 @@
 #include "file_replacement.h"
 #include "path_lookup.h"
 #include "file_facts.h"
+#include "file_list.h"
 #include "process_environment.h"
 #include "interrupts.h"
 #include "platform_texts.h"
@@ -73,16 +74,6 @@ bool names_an_entry(const std::string& filespec) { return !filespec.empty() && !
     std::exit(exit_start_up_error);
 }
 
-// The switches: every argument from the third on, /F and /D in any case and
-// order; any other text there is ignored.
-void read_switches(int argc, char** argv, run_options& options) {
-    for (int i = 3; i < argc; ++i) {
-        const std::string option = ascii_upper(argv[i]);
-        if (option == "/F") options.force_update = true;
-        if (option == "/D") options.keep_dates = true;
-    }
-}
-
 }  // namespace
 
 int program_main(int argc, char** argv) {
@@ -100,17 +91,12 @@ int program_main(int argc, char** argv) {
         break;
     }
     // The file specification as typed is searched; its upper-cased form is what the messages show.
-    std::string typed_spec = options.archive_spec;
-    if (argc >= 2) {
-        typed_spec = argv[1];
-        options.archive_spec = ascii_upper(typed_spec);
-        if (options.archive_spec == "/?") {
-            show_usage();
-            return exit_success;
-        }
+    const command_line arguments = read_command_line(argc, argv, options);
+    if (arguments.usage_asked) {
+        show_usage();
+        return exit_success;
     }
-    if (argc >= 3) options.typed_list_path = argv[2];
-    read_switches(argc, argv, options);
+    const std::string& typed_spec = arguments.typed_spec;
 
     std::optional<std::string> list_full_path = platform_full_path(options.typed_list_path);
     if (!list_full_path) start_up_error("Filelist non trouv\x82: %s\n\n", options.typed_list_path);
@@ -130,6 +116,8 @@ int program_main(int argc, char** argv) {
     }
     // The searched directory as the file system spells it, then the pattern.
     const std::string directory_path = record.directory + name_part(*spec_full_path);
+    run_state state;
+    check_file_list(options, state);
 
     split_path_result program_parts = split_path(own_program_path(argv[0]).value_or(""));
     options.pre_hook = find_hook("PREDIZ.BAT", "PREDIZ", program_parts, record.directory);
@@ -140,7 +128,6 @@ int program_main(int argc, char** argv) {
     recover_interrupted_changes(record.directory.empty() ? "." : record.directory);
     install_interrupt_handlers(description_file_name);
 
-    run_state state;
     int processed_count = 0;
     const std::string first_match_name = record.name;
     do {
@@ -152,5 +139,5 @@ int program_main(int argc, char** argv) {
         ++processed_count;
     } while (find_next(record));
 
-    end_of_run(state.update_failed ? exit_update_failed : exit_success);
+    end_of_run(status_of_run(state));
 }

@@ -16,6 +16,7 @@ struct hook_file {
 struct run_options {
     std::string archive_spec = "*.ZIP";  // upper-cased, as the messages show it
     std::string typed_list_path = "FILELIST.TXT";
+    bool list_given = false;     // named on the command line, not the default one
     std::string file_list_path;  // its full path
     bool force_update = false;   // /F
     bool keep_dates = false;     // /D
@@ -30,4 +31,8 @@ struct run_state {
     list_index file_list_index;
     // Set when an archive could not be updated: the run then ends with status 4.
     bool update_failed = false;
+    // Set when the file list could not be opened or read, which was said, and
+    // when an archive needed the list: both together end the run with status 1.
+    bool list_unreadable = false;
+    bool list_needed = false;
 };

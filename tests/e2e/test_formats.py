@@ -14,7 +14,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from support import WINDOWS, AreaTest, command, make_zip, native, program
+from support import WINDOWS, AreaTest, command, make_zip, native, program, shown
 
 # A description as uploads have them: box drawing in CP437, CR LF lines,
 # long enough for every method to pack it.
@@ -165,6 +165,19 @@ class MixedArea(AreaTest):
             self.assertEqual([line.split()[-2].rsplit("/", 1)[-1] for line in log.read_text().splitlines()],
                              ["PLAIN.ZIP"])
 
+    def test_ztag_over_every_file_makes_no_archive(self):
+        self.write("area/FILES.LST", b"".join(f"{name:<12} {1234:>8}  07-14-95  Listed {name}\r\n".encode()
+                                              for name in self.names))
+        before = {name: (self.area / name).read_bytes() for name in self.names}
+        result = self.run_program("ztag", native(self.area / "*.*"), "FILES.LST", cwd=self.area)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        others = [name for name in self.names + ["FILES.LST"] if not name.endswith(".ZIP")]
+        self.assertEqual(result.stderr, b"".join(shown(self.area / name) + b" : pas une archive ZIP\n"
+                                                 for name in sorted(others)))
+        self.assertEqual(sorted(p.name for p in self.area.iterdir()), sorted(self.names + ["FILES.LST"]))
+        self.assertEqual({name: (self.area / name).read_bytes() for name in self.names if name != "PLAIN.ZIP"},
+                         {name: data for name, data in before.items() if name != "PLAIN.ZIP"})
+
     def test_the_archives_are_left_as_they_were(self):
         before = {name: (self.area / name).read_bytes() for name in self.names}
         self.listing("zlist", self.area, "list.txt")
@@ -281,7 +294,9 @@ class Ztag(AreaTest):
         self.write("FILELIST.TXT", b"GAME.ARJ       225  01-01-95  An entry\r\n")
         result = self.run_program("ztag", native(arj), native(self.dir / "FILELIST.TXT"))
         self.assertEqual(arj.read_bytes(), before)
-        self.assertNotIn(b"ARJ :", result.stderr)
+        # ztag stays with ZIP archives: no ARJ reader's word, and no GAME.ZIP made beside it.
+        self.assertEqual((result.returncode, result.stderr), (0, shown(arj) + b" : pas une archive ZIP\n"))
+        self.assertFalse((self.dir / "GAME.ZIP").exists())
 
 
 if __name__ == "__main__":

@@ -330,6 +330,29 @@ class Hooks(LinuxAreaTest):
                          b" pour l'activer)\n")
         self.assertFalse((self.dir / "CANARY").exists())
 
+    def test_a_hook_brought_from_dos_with_cr_lf_is_refused_with_its_cure(self):
+        self.archive(self.dir / "GAME.ZIP", diz=b"Own\r\n")
+        refused = b" n'est pas lanc\x82: ses lignes finissent par CR LF (fichier MS-DOS), et /bin/sh prendrait chaque CR " \
+                  b"pour une partie de la commande (sed -i 's/\\r$//' "
+        # /bin/sh ran the first and wrote to a file named "log\r"; the kernel found no "/bin/sh\r" for the second.
+        for label, text in (("no #! line", b"echo pre >> log\r\n"), ("#!/bin/sh", b"#!/bin/sh\r\necho pre >> log\r\n")):
+            with self.subTest(label):
+                hook = self.dir / "PREDIZ.BAT"
+                hook.write_bytes(text)
+                os.chmod(hook, 0o755)
+                result = self.run_program("ztag")
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, self.header(self.dir / "GAME.ZIP") + FOUND + COMMENT_SET)
+                shown = os.fsencode(str(hook))
+                self.assertEqual(result.stderr, shown + refused + shown + b" pour le convertir)\n")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["GAME.ZIP", "PREDIZ.BAT"])
+                # The cure the message gives makes it run.
+                subprocess.run(["sed", "-i", "s/\\r$//", str(hook)], check=True)
+                result = self.run_program("ztag")
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(self.read("log"), b"pre\n")
+                os.remove(self.dir / "log")
+
     def test_the_programs_hook_runs_when_the_uploaded_one_may_not(self):
         bin_dir = self.area("bin")
         shutil.copy(program("ztag"), bin_dir / "ztag")

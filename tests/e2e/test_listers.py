@@ -239,6 +239,53 @@ class RoundTrip(ListerTest):
             with self.subTest(name):
                 self.assertEqual(members_of(self.area / name)["FILE_ID.DIZ"], expected)
 
+    def test_ztag_finds_what_zlist_appended_after_a_final_ctrl_z(self):
+        self.game("KEYBOARD.ZIP", diz=b"Keyboard macros\r\n")
+        self.write("FILES.LST", b"OLD.ZIP          1234  01-03-93  Old entry\r\n\x1a")
+        self.assertEqual(self.lister("zlist", self.area / "KEYBOARD.ZIP", self.dir / "FILES.LST").returncode, 0)
+        self.assertTrue(self.read("FILES.LST").startswith(b"OLD.ZIP          1234  01-03-93  Old entry\r\n\x1aKEYBOARD.ZIP"))
+        result = self.run_program("ztag", "KEYBOARD.ZIP", self.dir / "FILES.LST", "/F", cwd=self.area)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertIn(b"FILE_ID.DIZ remplac\x82\nZIP Comment ajout\x82\n", result.stdout)
+        self.assertEqual(members_of(self.area / "KEYBOARD.ZIP")["FILE_ID.DIZ"], b"Keyboard macros\r\n")
+
+
+class NamesInCodePage437(ListerTest):
+    """Names go into the lists in code page 437, '?' for a letter it lacks (said on standard error); the
+    messages and a terminal show them as the file system spells them; an entry in code page 437, or in
+    UTF-8 as an earlier list may hold it, finds its archive."""
+
+    NAMES = {"été.zip": b"\x82t\x82.zip", "日本.zip": b"??.zip", "GAME.ZIP": b"GAME.ZIP"}
+
+    def test_the_lists_spell_names_in_code_page_437(self):
+        for name in self.NAMES:
+            self.game(name, diz=b"Own\r\n")
+        result = self.lister("zindent", self.area, self.dir / "NAMES.TXT")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # In the order of the names as the file system spells them.
+        listed = [self.NAMES[name] for name in sorted(self.NAMES, key=str.encode)]
+        self.assertEqual(self.read("NAMES.TXT"), b"".join(name + b"\r\n\tOwn\r\n" for name in listed))
+        self.assertEqual(result.stderr, shown(self.area / "日本.zip") + b" : nom \x82crit dans la liste avec ? pour "
+                         b"les lettres absentes de la page de code 437\n")
+        result = self.lister("zlist", self.area, self.dir / "FILES.LST")
+        self.assertEqual([line[:12].rstrip() for line in self.read("FILES.LST").split(b"\r\n")[:-1]], listed)
+        if not WINDOWS:
+            status, shown_text = on_terminal(command(program("zindent"), self.area / "été.zip"), self.work,
+                                             self.environment(utf8=True))
+            self.assertEqual(status, 0)
+            self.assertTrue(shown_text.startswith("été.zip\r".encode()), shown_text)
+
+    def test_entries_in_code_page_437_or_utf8_find_their_archives(self):
+        for name in ("ÉTÉ.ZIP", "noël.zip", "日本.zip"):
+            self.game(name)
+        self.write("LIST.TXT", b"\x90T\x90.ZIP        1  07-14-95  Summer \x82t\x82\r\n"
+                   + "noël.zip 1 07-14-95 Christmas\r\n日本.zip 1 07-14-95 Japan\r\n".encode())
+        result = self.run_program("ztag", "*.ZIP", self.dir / "LIST.TXT", cwd=self.area)
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
+        self.assertEqual(members_of(self.area / "ÉTÉ.ZIP")["FILE_ID.DIZ"], b"Summer \x82t\x82\r\n")
+        self.assertEqual(members_of(self.area / "noël.zip")["FILE_ID.DIZ"], b"Christmas\r\n")
+        self.assertEqual(members_of(self.area / "日本.zip")["FILE_ID.DIZ"], b"Japan\r\n")
+
 
 @unittest.skipUnless(REALDATA.is_dir(), "the real BBS data is not at hand")
 class RealData(ListerTest):

@@ -156,6 +156,9 @@ class WindowsZipTree(AreaTest):
             for linux_only in ("/bin/sh", "chmod +x", "There are no drive letters"):
                 self.assertNotIn(linux_only, ztag)
             self.assertEqual(z.read(names["LICENSE.TXT"])[3:].replace(b"\r\n", b"\n"), (SOURCE / "LICENSE").read_bytes())
+        # The README tells a user what these texts are.
+        readme = " ".join((SOURCE / "README.md").read_text(encoding="utf-8").split())
+        self.assertIn("the manual pages as text, in UTF-8 with a byte-order mark and CR LF", readme)
 
 
 if __name__ == "__main__":

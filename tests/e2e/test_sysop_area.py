@@ -151,7 +151,7 @@ class Switches(LinuxAreaTest):
     def test_help_and_version_on_all_three_programs(self):
         platform = b"Windows" if WINDOWS else b"POSIX"
         for name in ("ztag", "zlist", "zindent"):
-            for argument in ("--help", "-h", "--version"):
+            for argument in ("--help", "-h", "/?", "--version"):
                 with self.subTest(name=name, argument=argument):
                     result = self.run_program(name, argument, list_output=False)
                     self.assertEqual((result.returncode, result.stderr), (0, b""))
@@ -184,16 +184,19 @@ class MissesAreSaid(LinuxAreaTest):
                    entry("LATE.ZIP", b"Behind the Ctrl-Z"))
         result = self.run_program("ztag", area / "*.zip", "LIST.TXT")
         self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout, self.header(area / "OWN.ZIP") + FOUND + COMMENT_SET)
-        self.assertEqual(result.stderr, no_entry(area / "LATE.ZIP", b"LIST.TXT") +
-                         no_entry(area / "int2hlp - interrupt list to help.zip", b"LIST.TXT"))
+        # The list is read past its Ctrl-Z.
+        self.assertEqual(result.stdout, self.header(area / "LATE.ZIP") + ADDED + COMMENT_SET +
+                         self.header(area / "OWN.ZIP") + FOUND + COMMENT_SET)
+        self.assertEqual(result.stderr, no_entry(area / "int2hlp - interrupt list to help.zip", b"LIST.TXT"))
 
     def test_the_listers_say_that_nothing_matches(self):
+        # A one-character pattern too: "?" matched the directory's own entry ".", passed over as a directory.
         for name in ("zlist", "zindent"):
-            with self.subTest(name=name):
-                result = self.run_program(name, self.dir / "*.ARJ")
-                self.assertEqual((result.returncode, result.stdout), (1, b""))
-                self.assertEqual(result.stderr, b"Fichier non trouv\x82: " + shown(self.dir / "*.ARJ") + b"\n")
+            for pattern, searched in ((self.dir / "*.ARJ", self.dir / "*.ARJ"), ("?", self.dir / "?")):
+                with self.subTest(name=name, pattern=pattern):
+                    result = self.run_program(name, pattern)
+                    self.assertEqual((result.returncode, result.stdout), (1, b""))
+                    self.assertEqual(result.stderr, b"Fichier non trouv\x82: " + shown(searched) + b"\n")
 
 
 class UsersWorkingFile(LinuxAreaTest):
@@ -326,6 +329,44 @@ class TemporaryFiles(LinuxAreaTest):
         self.assertEqual(result.returncode, 4)
         self.assertIn(b"cannot create a temporary file in " + os.fsencode(str(area)) + b": Permission denied",
                       result.stdout)
+
+
+@posix_only("setpriv acts as another user")
+@unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0, "needs root to act as another user")
+class UnreadableArchives(LinuxAreaTest):
+    """An archive that the user may not even read is said, never listed as one without a description nor
+    tagged from the list."""
+
+    def test_an_archive_that_cannot_be_opened_is_said_by_all_three(self):
+        os.chmod(self.dir, 0o755)
+        area = self.area()
+        self.archive(area / "LOCKED.ZIP")
+        self.archive(area / "OPEN.ZIP")
+        os.chmod(area / "LOCKED.ZIP", 0o000)
+        os.chmod(area / "OPEN.ZIP", 0o666)
+        os.chmod(area, 0o777)
+        work = self.area("work")
+        (work / "FILELIST.TXT").write_bytes(entry("LOCKED.ZIP", b"Locked") + entry("OPEN.ZIP", b"Open"))
+        os.chmod(work, 0o777)
+        said = os.fsencode(str(area / "LOCKED.ZIP")) + b" : archive illisible (Permission denied)\n"
+        runs = [(name, args, status, wrappers) for wrappers in (False, True)
+                for name, args, status in (("zlist", [area], 0), ("zindent", [area], 0), ("ztag", [area / "*.ZIP"], 4))]
+        for name, args, status, wrappers in runs:
+            with self.subTest(name, through_pkzip=wrappers):
+                self.archive(area / "OPEN.ZIP")
+                os.chmod(area / "OPEN.ZIP", 0o666)
+                result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program(name),
+                                         *map(str, args)], cwd=work, capture_output=True,
+                                        env=self.environment(wrappers=wrappers))
+                self.assertEqual(result.returncode, status)
+                # Info-ZIP's unzip behind the stand-in says what it did not find in the other archive.
+                self.assertEqual(result.stderr.split(b"caution")[0] if wrappers else result.stderr, said)
+                if name == "ztag":
+                    # Said once, on standard error: no "FILE_ID.DIZ ajouté", no attempt at the change.
+                    self.assertEqual(result.stdout, self.header(area / "OPEN.ZIP") + ADDED + COMMENT_SET)
+                else:
+                    self.assertIn(b"LOCKED.ZIP", result.stdout)
+        self.assertEqual(os.stat(area / "LOCKED.ZIP").st_mode & 0o777, 0)
 
 
 if __name__ == "__main__":

@@ -155,6 +155,14 @@ class Drives(WindowsTest):
                 self.assertEqual(result.stdout, self.expected_ztag())
                 self.check_tagged()
 
+    def test_a_file_named_as_the_switch_is_still_the_list(self):
+        # /F, on the drive K:, is the file F at its root.
+        (self.root / "F").write_bytes(entry(b"TAGME.ZIP", b"From the drive"))
+        result = self.batch([f"cd /d {self.letter}\\Area", f"{self.ztag} *.ZIP /F"])
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
+        self.assertEqual(result.stdout, self.expected_ztag())
+        self.check_tagged()
+
     def test_the_list_builders_on_drive_relative_paths(self):
         L = self.letter
         zlist, zindent = native(program("zlist")), native(program("zindent"))
@@ -385,12 +393,36 @@ class Attributes(WindowsTest):
         lines = result.stdout.split(b"\n")
         self.assertEqual(lines[:3], [b"", shown(readonly) + b":", FOUND[:-1]])
         # Refused before anything is written, as POSIX refuses an archive the user may not write.
-        self.assertEqual(lines[3], NOT_UPDATED + b"cannot change the archive: Permission denied)")
+        # In the words of Windows' own file properties and its attrib command.
+        self.assertEqual(lines[3], NOT_UPDATED + b"fichier en lecture seule (attrib -r pour le modifier))")
         self.assertEqual(b"\n".join(lines[4:]), header(files / "RW.ZIP") + FOUND + COMMENT_SET)
         self.assertEqual(readonly.read_bytes(), before)
         self.assertEqual(os.stat(readonly).st_mode & 0o777, 0o444)
         self.assertEqual(comment_of(files / "RW.ZIP"), OWN)
         self.assertEqual(sorted(os.listdir(files)), ["RO.ZIP", "RW.ZIP"])
+
+    def test_an_archive_that_cannot_be_opened_is_said(self):
+        """Held open, shared with no one, by another program (a download in progress)."""
+        files = self.area()
+        held = self.archive(files / "HELD.ZIP")
+        self.archive(files / "OPEN.ZIP", diz=OWN)
+        self.write("LIST.TXT", entry(b"HELD.ZIP", b"Listed"))
+        holder = subprocess.Popen(command(windows_standins.built("lock_holder"), held, "file"), stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, env=self.environment())
+        self.assertEqual(holder.stdout.readline(), b"held\r\n")
+        try:
+            said = shown(held) + b" : archive illisible (Permission denied)\n"
+            result = self.run_program("ztag", files / "*.ZIP", self.dir / "LIST.TXT")
+            self.assertEqual((result.returncode, result.stderr), (4, said))
+            self.assertEqual(result.stdout, header(files / "OPEN.ZIP") + FOUND + COMMENT_SET)
+            for lister in ("zlist", "zindent"):
+                result = self.run_program(lister, files)
+                self.assertEqual((result.returncode, messages(result.stderr)), (0, said))
+        finally:
+            holder.stdin.close()
+            self.assertEqual(holder.wait(30), 0)
+            holder.stdout.close()
+        self.assertNotIn("FILE_ID.DIZ", members_of(held))
 
     def test_hidden_and_system_attributes_survive_an_update(self):
         files = self.area()

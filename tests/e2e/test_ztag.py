@@ -115,6 +115,30 @@ class StartUp(ZtagTest):
         self.assertEqual(self.read("FILE_ID.BAK"), b"left from before")
 
 
+class CommandLine(ZtagTest):
+    def test_a_switch_as_the_second_argument_and_switches_that_are_none(self):
+        unknown = b"Option inconnue ignor\x82e : "
+        cases = [
+            # arguments, the comment A.ZIP gets, whether it keeps its date, standard error
+            (["*.ZIP", "/F"], b"Listed\r\n", False, b""),
+            (["*.ZIP", "/d"], OWN_DIZ, True, b""),
+            (["*.ZIP", "/D", "/f"], b"Listed\r\n", True, b""),
+            (["*.ZIP", "FILELIST.TXT", "-f", "/X", "/F", "more"], b"Listed\r\n", False,
+             unknown + b"-f\n" + unknown + b"/X\n"),
+        ]
+        for args, comment, keeps_date, stderr in cases:
+            with self.subTest(args=args):
+                self.archive("A.ZIP", diz=OWN_DIZ)
+                self.write("FILELIST.TXT", entry("A.ZIP", b"Listed"))
+                before = os.stat(self.dir / "A.ZIP").st_mtime
+                result = self.ztag(*args)
+                self.assertEqual((result.returncode, result.stderr), (0, stderr))
+                self.assertEqual(result.stdout, self.header("A.ZIP") +
+                                 (FOUND if comment == OWN_DIZ else added("remplace")) + COMMENT_SET)
+                self.assertEqual(comment_of(self.dir / "A.ZIP"), comment)
+                self.assertEqual(os.stat(self.dir / "A.ZIP").st_mtime == before, keeps_date)
+
+
 class ArchiveUpdates(ZtagTest):
     def test_found_sets_the_comment_without_opening_the_list(self):
         self.archive("GAME.ZIP", diz=OWN_DIZ, comment=b"old")
@@ -168,14 +192,31 @@ class ArchiveUpdates(ZtagTest):
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", no_entry(self.dir / "GAME.ZIP")))
         self.assertEqual(self.read("GAME.ZIP"), before)
 
-    def test_a_found_name_of_another_extension_means_its_zip(self):
+    def test_a_found_file_of_another_extension_stands_for_its_zip_twin_only(self):
         self.write("README.TXT", b"just text")
-        self.write("LIST.LST", entry("README.TXT", b"Read me"))
+        self.write("GAME.LBR", b"a CP/M library")
+        self.archive("game.zip")
+        self.write("LIST.LST", entry("README.TXT", b"Read me") + entry("GAME.LBR", b"The game"))
+        result = self.ztag("*.LBR", "LIST.LST")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout, self.header("game.zip") + added("ajoute") + COMMENT_SET)
+        self.assertEqual(members_of(self.dir / "game.zip")["FILE_ID.DIZ"], b"The game\r\n")
+        # No twin: said, and no archive is made.
         result = self.ztag("*.TXT", "LIST.LST")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, self.header("README.ZIP") + added("ajoute") + COMMENT_SET)
-        self.assertEqual(members_of(self.dir / "README.ZIP"), {"FILE_ID.DIZ": b"Read me\r\n"})
-        self.assertEqual(self.read("README.TXT"), b"just text")
+        self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertEqual(result.stderr, shown(self.dir / "README.TXT") + b" : pas une archive ZIP\n")
+        self.assertEqual(self.listing(), ["GAME.LBR", "LIST.LST", "README.TXT", "game.zip"])
+
+    def test_entries_typed_with_single_spaces_whatever_the_names_length(self):
+        typed = {"GAME.ZIP": b"GAMETOOL two", "Set Bug Tool.zip": b"SETBUG - tiny helper", "SB.zip": b"SBTOOL one"}
+        self.write("FILELIST.TXT", b"".join(name.encode() + b" 1218 02-02-97 " + text + b"\r\n"
+                                            for name, text in typed.items()))
+        for name in typed:
+            self.archive(name)
+        result = self.ztag("*.ZIP")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        for name, text in typed.items():
+            self.assertEqual(members_of(self.dir / name)["FILE_ID.DIZ"], text + b"\r\n", name)
 
     def test_long_names_keep_the_archive_found(self):
         self.archive("game-1.2.zip")
@@ -319,8 +360,19 @@ class ListReader(ZtagTest):
         ("last line without newline", entry("GAME.ZIP", b"Last")[:-2], b"Last\r\n"),
         ("no dot, last line, exact", b"OTHER.ZIP\r\nGAME", EMPTY),
         ("no dot with newline", b"GAME\r\n", NO_ENTRY),
-        ("ctrl-z ends the list", b"\x1a" + entry("GAME.ZIP", b"Hidden"), NO_ENTRY),
+        # A list is read to the end of the file: a Ctrl-Z is skipped, or ends the line where two lists were joined.
+        ("entries after a ctrl-z", entry("OTHER.ZIP", b"x") + b"\x1a" + entry("GAME.ZIP", b"After"), b"After\r\n"),
+        ("entries after a run of ctrl-z", b"\x1a\x1a" + entry("GAME.ZIP", b"After", b"Two"), b"After\r\nTwo\r\n"),
+        ("a final ctrl-z ends nothing", entry("GAME.ZIP", b"One", b"Two") + b"\x1a\x1a", b"One\r\nTwo\r\n"),
+        ("two lists joined within a line",
+         entry("OTHER.ZIP", b"x", b"no line end")[:-2] + b"\x1a" + entry("GAME.ZIP", b"Joined"), b"Joined\r\n"),
+        ("a ctrl-z before a line end",
+         entry("GAME.ZIP", b"One")[:-2] + b"\x1a\r\n" + b" " * 31 + b"| Two\r\n", b"One\r\nTwo\r\n"),
         ("lone CR is a character", entry("GAME.ZIP", b"A\rB"), b"A\rB\r\n"),
+        # Typed by hand with single spaces: the text after the date, whatever the name's length.
+        ("typed, single spaces", b"GAME.ZIP 1218 02-02-97 GAMETOOL two\r\n", b"GAMETOOL two\r\n"),
+        ("typed, a short name", b"Game.zip 1218 02-02-97 SBTOOL one\r\n", b"SBTOOL one\r\n"),
+        ("typed, continued", b"GAME.ZIP 1 02-02-97 One\r\n" + b" " * 31 + b"| Two\r\n", b"One\r\nTwo\r\n"),
         ("cp437 bytes kept", entry("GAME.ZIP", b"\xc9\xcd\xbb \x82t\x82"), b"\xc9\xcd\xbb \x82t\x82\r\n"),
         # A line over 125 characters: its remainder is read as a line of its own.
         ("long line, remainder ends", entry("GAME.ZIP", b"A" * 40 + b" " * 53 + b"tail", b"Lost"),
@@ -352,17 +404,42 @@ class ListReader(ZtagTest):
 
 
 class Errors(ZtagTest):
-    def test_a_missing_list_ends_the_run_after_earlier_changes(self):
-        self.archive("A.ZIP", diz=OWN_DIZ)
-        self.archive("B.ZIP")
-        self.archive("C.ZIP", diz=OWN_DIZ)
-        result = self.ztag()
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET)
-        self.assertEqual(result.stderr, b"Can't open input file: " + shown(self.dir / "FILELIST.TXT") +
-                         b": No such file or directory\n")
-        self.assertEqual(comment_of(self.dir / "A.ZIP"), OWN_DIZ)
-        self.assertEqual(comment_of(self.dir / "C.ZIP"), b"")
+    def test_a_list_that_cannot_be_read_is_said_once_and_every_archive_is_processed(self):
+        cases = [
+            # the list argument, what stands there, whether an archive needs the list
+            ("NOPE.TXT", None, True),
+            ("LISTDIR", "directory", True),
+            # Named on the command line: said as the run starts, even when no archive needs it.
+            ("NOPE.TXT", None, False),
+            # The default one only when an archive needs it: an area may well do without.
+            (None, None, True),
+            (None, None, False),
+        ]
+        reasons = {None: b"No such file or directory", "directory": DIRECTORY_AS_FILE}
+        for list_name, kind, needed in cases:
+            with self.subTest(list_name=list_name, needed=needed):
+                for name in ("A.ZIP", "B.ZIP", "C.ZIP"):
+                    if os.path.exists(self.dir / name):
+                        os.remove(self.dir / name)
+                self.archive("A.ZIP", diz=OWN_DIZ)
+                if needed:
+                    self.archive("B.ZIP")
+                self.archive("C.ZIP", diz=OWN_DIZ)
+                if kind == "directory":
+                    os.mkdir(self.dir / list_name)
+                result = self.ztag(*(["*.ZIP", list_name] if list_name else []))
+                said = b"Can't open input file: " + shown(self.dir / (list_name or "FILELIST.TXT")) + b": " + \
+                    reasons[kind] + b"\n"
+                self.assertEqual(result.stdout, self.header("A.ZIP") + FOUND + COMMENT_SET +
+                                 self.header("C.ZIP") + FOUND + COMMENT_SET)
+                self.assertEqual(comment_of(self.dir / "C.ZIP"), OWN_DIZ)
+                if needed:
+                    # Said once, before the archive that needed it is reported as a miss; status 1.
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr, said + no_entry(self.dir / "B.ZIP", (list_name or "FILELIST.TXT").encode()))
+                    self.assertNotIn("FILE_ID.DIZ", members_of(self.dir / "B.ZIP"))
+                else:
+                    self.assertEqual((result.returncode, result.stderr), (0, said if list_name else b""))
 
     def test_a_working_file_that_cannot_be_removed_stops_the_run(self):
         self.archive("GAME.ZIP", diz=OWN_DIZ)

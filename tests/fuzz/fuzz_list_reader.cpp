@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     memory_file list(data, size);
     if (!list.ok()) return 0;
-    auto reader = dos_text_reader::open(list.path(), letter_case::exact);
+    auto reader = dos_text_reader::open_list(list.path(), letter_case::exact);
     if (!reader) return 0;
     const description_settings settings[] = {built_in_settings, {34, 45, 1}};
     line_view line;
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // Passing over lines gives the same lines as reading them all and keeping those that begin right.
-    auto all = dos_text_reader::open(list.path(), letter_case::exact);
-    auto some = dos_text_reader::open(list.path(), letter_case::exact);
+    auto all = dos_text_reader::open_list(list.path(), letter_case::exact);
+    auto some = dos_text_reader::open_list(list.path(), letter_case::exact);
     line_view kept;
     std::string expected;
     for (;;) {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kept.text != expected || kept.has_newline != line.has_newline) std::abort();
     }
     // A lookup through the index finds what ranking every line finds.
-    auto indexed = dos_text_reader::open(list.path(), letter_case::exact);
+    auto indexed = dos_text_reader::open_list(list.path(), letter_case::exact);
     list_index index;
     std::string first_name(entry_line_name(std::string_view(reinterpret_cast<const char*>(data),
                                                             std::min<std::size_t>(size, 40))));

@@ -9,7 +9,7 @@
 #include "list_index.h"
 
 inline std::string description_by_the_rule(const std::string& path, const entry_names& names) {
-    auto list = dos_text_reader::open(path, letter_case::exact);
+    auto list = dos_text_reader::open_list(path, letter_case::exact);
     if (!list) return "<none>";
     line_view line;
     std::uint64_t best_offset = 0;

@@ -54,6 +54,36 @@ TEST_F(CommandRunnerPosixTest, StartsAProgramWithItsArgumentsAsTheyAre) {
     EXPECT_EQ(run_program(failing).exit_status, 5);
 }
 
+TEST_F(CommandRunnerPosixTest, AHookWithCrLfLineEndsMayNotRun) {
+    struct hook_case {
+        const char* label;
+        std::string text;
+        bool runnable;
+    };
+    const hook_case cases[] = {
+        {"a script of LF lines", "#!/bin/sh\necho ok\n", true},
+        {"without a #! line", "echo ok\n", true},
+        {"CR LF after #!", "#!/bin/sh\r\necho ok\r\n", false},
+        {"CR LF without a #! line", "echo ok >> log\r\n", false},
+        {"a CR inside the first line only", "echo a\rb\n", true},
+        {"no line end at all", "echo ok", true},
+        {"an empty first line", "\necho ok\r\n", true},
+        {"a binary whose first line ends with CR", std::string("\x7f" "ELF\x02\x01\x01\0\0\r\n", 12), true},
+        {"empty", "", true},
+    };
+    for (const hook_case& c : cases) {
+        write_file("HOOK.BAT", c.text);
+        chmod("HOOK.BAT", 0755);
+        EXPECT_EQ(is_runnable_hook("HOOK.BAT", "area/"), c.runnable) << c.label;
+    }
+    // Past the first 4 KiB it is taken for no text.
+    write_file("HOOK.BAT", std::string(5000, 'x') + "\r\n");
+    EXPECT_TRUE(is_runnable_hook("HOOK.BAT", "area/"));
+    write_file("HOOK.BAT", "echo ok\r\n");
+    chmod("HOOK.BAT", 0644);
+    EXPECT_FALSE(is_runnable_hook("HOOK.BAT", "area/"));
+}
+
 TEST_F(CommandRunnerPosixTest, FindsProgramsAlongPathInAnyCase) {
     std::filesystem::create_directories("bin");
     std::filesystem::create_directories("other");

@@ -32,9 +32,20 @@ TEST(ConsolePosix, ConvertsTheMessageButNotItsValues) {
     unsetenv("LC_CTYPE");
 }
 
-TEST(ConsolePosix, ListsNamesAsTheirBytes) {
+TEST(ConsolePosix, ListsUtf8NamesInCodePage437AndOthersAsTheirBytes) {
+    EXPECT_EQ(name_for_list("\xC3\xA9t\xC3\xA9.zip"), "\x82t\x82.zip");
+    EXPECT_EQ(name_for_list("GAME.ZIP"), "GAME.ZIP");
+    EXPECT_EQ(name_for_list("\xE6\x97\xA5\xE6\x9C\xAC.zip"), "??.zip");
+    // No UTF-8 text: a name from an MS-DOS disk, in its code page already.
     EXPECT_EQ(name_for_list("\x82t\x82.zip"), "\x82t\x82.zip");
-    EXPECT_EQ(name_for_list("\xC3\xA9t\xC3\xA9.zip"), "\xC3\xA9t\xC3\xA9.zip");
+    EXPECT_EQ(name_for_list("MTEST.LB\xD2"), "MTEST.LB\xD2");
+    EXPECT_TRUE(list_spells_name("\xC3\xA9t\xC3\xA9.zip"));
+    EXPECT_TRUE(list_spells_name("\x82t\x82.zip"));
+    EXPECT_TRUE(list_spells_name("a?b"));
+    EXPECT_FALSE(list_spells_name("\xE6\x97\xA5\xE6\x9C\xAC.zip"));
+    EXPECT_FALSE(list_spells_name("\xCE\xB2"));
+    // The messages show names as the file system spells them.
+    EXPECT_EQ(console_value("/area/\xC3\xA9t\xC3\xA9.zip"), "/area/\xC3\xA9t\xC3\xA9.zip");
 }
 
 }  // namespace

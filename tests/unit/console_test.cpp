@@ -39,7 +39,19 @@ TEST(Console, SpellsUtf8InCodePage437WithAQuestionMarkForTheRest) {
         {"a\xC3(b", "a?(b"},
         {"", ""},
     };
-    for (const utf8_case& c : cases) EXPECT_EQ(utf8_to_cp437(c.utf8), c.cp437) << c.utf8;
+    for (const utf8_case& c : cases) {
+        EXPECT_EQ(utf8_to_cp437(c.utf8), c.cp437) << c.utf8;
+        EXPECT_EQ(cp437_spells(c.utf8), std::string(c.cp437).find('?') == std::string::npos) << c.utf8;
+    }
+}
+
+TEST(Console, TellsUtf8Text) {
+    for (const char* text : {"", "GAME.ZIP", "\xC3\xA9t\xC3\xA9.zip", "\xE6\x97\xA5", "\xF0\x9F\x98\x80"}) {
+        EXPECT_TRUE(is_utf8(text)) << text;
+    }
+    for (const char* text : {"\x82t\x82.zip", "MTEST.LB\xD2", "\xC3", "\xC0\xAE", "\xED\xA0\x80", "a\xC3(b"}) {
+        EXPECT_FALSE(is_utf8(text)) << text;
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ protected:
     // the line that ended it (or "<end>").
     std::pair<std::string, std::string> copied(const std::string& list, const description_settings& settings) {
         write_file("list.txt", list);
-        auto reader = dos_text_reader::open("list.txt", letter_case::exact);
+        auto reader = dos_text_reader::open_list("list.txt", letter_case::exact);
         std::string line;
         EXPECT_EQ(reader->read_line(line, list_read_limit), read_status::line);
         std::string text;

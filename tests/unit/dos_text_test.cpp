@@ -9,9 +9,10 @@ namespace {
 class DosTextTest : public temp_dir_test {
 protected:
     // Every line that `max_chars`-reads of `bytes` give, until the end.
-    std::vector<std::string> lines_of(const std::string& bytes, std::size_t max_chars) {
+    std::vector<std::string> lines_of(const std::string& bytes, std::size_t max_chars,
+                                      text_end end = text_end::at_first_ctrl_z) {
         write_file("in.txt", bytes);
-        auto reader = dos_text_reader::open("in.txt", letter_case::exact);
+        auto reader = dos_text_reader::open("in.txt", letter_case::exact, nullptr, end);
         std::vector<std::string> lines;
         std::string line;
         while (reader->read_line(line, max_chars) == read_status::line) lines.push_back(line);
@@ -32,6 +33,41 @@ TEST_F(DosTextTest, ReadsLinesInTextMode) {
     EXPECT_EQ(lines_of("", 127), (lines{}));
     EXPECT_EQ(lines_of("\r\n\r\n", 127), (lines{"\n", "\n"}));
     EXPECT_EQ(lines_of("\x82\xC4\xFE\r\n", 127), (lines{"\x82\xC4\xFE\n"}));
+}
+
+TEST_F(DosTextTest, AListIsReadPastItsCtrlZs) {
+    struct ctrl_z_case {
+        const char* label;
+        std::string bytes;
+        std::size_t max_chars;
+        lines expected;
+    };
+    const ctrl_z_case cases[] = {
+        {"a final one", "ONE\r\n\x1A", 127, {"ONE\n"}},
+        {"a run at the end", "ONE\r\n\x1A\x1A\x1A", 127, {"ONE\n"}},
+        {"entries appended after it", "ONE\r\n\x1ATWO\r\n", 127, {"ONE\n", "TWO\n"}},
+        {"a run before appended entries", "ONE\r\n\x1A\x1ATWO\r\n", 127, {"ONE\n", "TWO\n"}},
+        {"alone", "\x1A", 127, {}},
+        {"at a line's end", "ONE\x1A\r\nTWO\r\n", 127, {"ONE\n", "TWO\n"}},
+        {"before a lone LF", "ONE\x1A\nTWO", 127, {"ONE\n", "TWO"}},
+        {"two lists joined within a line", "ONE\x1ATWO\r\n", 127, {"ONE\n", "TWO\n"}},
+        {"a run where two lists were joined", "ONE\x1A\x1ATWO", 127, {"ONE\n", "TWO"}},
+        {"at the last line's end", "ONE\x1A", 127, {"ONE"}},
+        {"a CR stays before it", "A\r\x1A" "B\r\n", 127, {"A\r\n", "B\n"}},
+        {"at a piece's start it joins nothing", "ABC\x1A" "DEF\r\n", 3, {"ABC", "DEF", "\n"}},
+        {"not counted in the limit", "\x1A\x1A" "ABC\r\n", 3, {"ABC", "\n"}},
+    };
+    for (const ctrl_z_case& c : cases) {
+        EXPECT_EQ(lines_of(c.bytes, c.max_chars, text_end::at_end_of_file), c.expected) << c.label;
+    }
+    // Far into a large list, past the first buffer, and across a buffer's end.
+    std::string large;
+    for (int i = 0; i < 20000; ++i) large += "LINE" + std::to_string(i) + (i % 1000 == 999 ? "\x1A" : "\r\n");
+    lines got = lines_of(large, 127, text_end::at_end_of_file);
+    ASSERT_EQ(got.size(), 20000u);
+    EXPECT_EQ(got[999], "LINE999\n");
+    EXPECT_EQ(got[19999], "LINE19999");
+    EXPECT_EQ(lines_of(large, 127).size(), 1000u);
 }
 
 TEST_F(DosTextTest, SplitsLongLinesAtTheLimit) {

@@ -70,12 +70,18 @@ protected:
 
 using names = std::vector<std::string>;
 
-TEST_F(DirectorySearchTest, YieldsMatchesInByteOrderDotsIncluded) {
+TEST_F(DirectorySearchTest, YieldsMatchesInByteOrderButNotTheDirectorysOwnEntries) {
     std::filesystem::create_directory("area");
     for (const char* name : {"b.zip", "A.ZIP", "c.Zip", "readme.txt", ".x.zip"}) write_file(std::string("area/") + name, "z");
     std::filesystem::create_directory("area/OLD.ZIP");
     EXPECT_EQ(names_matching("AREA/*.ZIP"), (names{".x.zip", "A.ZIP", "OLD.ZIP", "b.zip", "c.Zip"}));
-    EXPECT_EQ(names_matching("area/*.*"), (names{".", "..", ".x.zip", "A.ZIP", "OLD.ZIP", "b.zip", "c.Zip", "readme.txt"}));
+    EXPECT_EQ(names_matching("area/*.*"), (names{".x.zip", "A.ZIP", "OLD.ZIP", "b.zip", "c.Zip", "readme.txt"}));
+    EXPECT_EQ(matching_names(in_root("area/*.*")), names_matching("area/*.*"));
+    // "?" matched "." and "..", which the listers skip as directories: a pattern that matched nothing said nothing.
+    EXPECT_EQ(names_matching("area/?"), (names{}));
+    EXPECT_EQ(names_matching("area/.."), (names{}));
+    write_file("area/x", "z");
+    EXPECT_EQ(names_matching("area/?"), (names{"x"}));
     EXPECT_EQ(names_matching(in_root("area/README.TXT")), (names{"readme.txt"}));
     EXPECT_EQ(names_matching("area/*.arj"), (names{}));
     EXPECT_EQ(names_matching("missing/*.*"), (names{}));

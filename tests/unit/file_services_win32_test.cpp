@@ -201,7 +201,8 @@ TEST_F(FileServicesWin32Test, RefusesAReadOnlyArchiveBeforeWritingAnything) {
     file_replacement replacement;
     step_failure failed = replacement.begin("LOCKED.ZIP", false);
     ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(failed->text(), "cannot change the archive: Permission denied");
+    // In the words of Windows' own file properties.
+    EXPECT_EQ(failed->text(), "fichier en lecture seule (attrib -r pour le modifier)");
     EXPECT_FALSE(replacement.output().is_open());
     EXPECT_EQ(read_file("LOCKED.ZIP"), "old");
 }
@@ -245,9 +246,10 @@ TEST_F(FileServicesWin32Test, TheDirectoryLockExcludesASecondRunOnly) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     // Meanwhile the directory is searched and written as ever.
     write_file("new.zip", "z");
-    EXPECT_FALSE(delete_file("new.zip"));
     search_record record;
     EXPECT_TRUE(find_first(in_root("*.*"), record));
+    EXPECT_EQ(record.name, "new.zip");
+    EXPECT_FALSE(delete_file("new.zip"));
 }
 
 }  // namespace

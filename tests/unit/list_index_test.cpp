@@ -43,6 +43,8 @@ protected:
         "GAMES.ZIP\r\nGAM.ZIP\r\n" + entry("Game.Zip", "mixed"),
         "Sound Blaster Drivers.zip  502  12-23-95  wide\r\n" + entry("Sound.ZIP", "token only"),
         "Sound Blaster Drivers.zip 502 12-23-95 typed by hand\r\n",
+        entry("OTHER.ZIP", "x") + "\x1a" + entry("GAME.ZIP", "after a final Ctrl-Z") + bar + "and on\r\n",
+        "OTHER.ZIP  ends without a line end\x1a" + entry("GAME.ZIP", "joined within a line"),
         "",
     };
     const std::vector<entry_names> names = {
@@ -57,7 +59,7 @@ protected:
 TEST_F(ListIndexTest, FindsWhatTheRuleFinds) {
     for (const std::string& list_text : lists) {
         write_file("list.txt", list_text);
-        auto list = dos_text_reader::open("list.txt", letter_case::exact);
+        auto list = dos_text_reader::open_list("list.txt", letter_case::exact);
         list_index index;
         for (const entry_names& archive : names) {
             EXPECT_EQ(found(*list, index, archive), by_the_rule("list.txt", archive))
@@ -82,10 +84,12 @@ TEST_F(ListIndexTest, TheArchivesOwnNameWinsOverAnotherFilesAndTheFirstOfAKindWi
         {lists[11], {"Sound Blaster Drivers.zip", "Sound Blaster Drivers"}, "wide\n"},
         {lists[11], {"SOUND.LZH", "SOUND"}, "token only\n"},
         {lists[12], {"Sound Blaster Drivers.zip", "Sound Blaster Drivers"}, "typed by hand\n"},
+        {lists[13], {"GAME.ZIP", "GAME"}, "after a final Ctrl-Z\nand on\n"},
+        {lists[14], {"GAME.ZIP", "GAME"}, "joined within a line\n"},
     };
     for (const rank_case& c : cases) {
         write_file("list.txt", c.list);
-        auto list = dos_text_reader::open("list.txt", letter_case::exact);
+        auto list = dos_text_reader::open_list("list.txt", letter_case::exact);
         list_index index;
         EXPECT_EQ(found(*list, index, c.archive), c.description) << c.list << " / " << c.archive.file_name;
     }
@@ -100,7 +104,7 @@ TEST_F(ListIndexTest, AListThatCannotSeekIsReadOnceWithTheSameResult) {
             ASSERT_EQ(pipe(ends), 0);
             ASSERT_EQ(write(ends[1], list_text.data(), list_text.size()), static_cast<ssize_t>(list_text.size()));
             close(ends[1]);
-            auto list = dos_text_reader::open("/dev/fd/" + std::to_string(ends[0]), letter_case::exact);
+            auto list = dos_text_reader::open_list("/dev/fd/" + std::to_string(ends[0]), letter_case::exact);
             ASSERT_TRUE(list);
             close(ends[0]);
             list_index index;
@@ -114,13 +118,13 @@ TEST_F(ListIndexTest, AListThatCannotSeekIsReadOnceWithTheSameResult) {
 TEST_F(ListIndexTest, ReadsTheListAgainWhenItChanged) {
     write_file("list.txt", entry("GAME.ZIP", "Before"));
     list_index index;
-    auto list = dos_text_reader::open("list.txt", letter_case::exact);
+    auto list = dos_text_reader::open_list("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, {"GAME.ZIP", "GAME"}), "Before\n");
     EXPECT_EQ(found(*list, index, {"NEW.ZIP", "NEW"}), "<none>");
 
     // Longer, as a hook that appends an entry makes it.
     write_file("list.txt", entry("GAME.ZIP", "Before") + entry("NEW.ZIP", "Appended"));
-    list = dos_text_reader::open("list.txt", letter_case::exact);
+    list = dos_text_reader::open_list("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, {"NEW.ZIP", "NEW"}), "Appended\n");
 
     // The same size, written a moment later (Windows counts time in 100 ns).
@@ -129,7 +133,7 @@ TEST_F(ListIndexTest, ReadsTheListAgainWhenItChanged) {
     timespec later = before;
     later.tv_nsec = (later.tv_nsec / 100 * 100 + 100) % 1000000000;
     ASSERT_TRUE(set_file_time("list.txt", later));
-    list = dos_text_reader::open("list.txt", letter_case::exact);
+    list = dos_text_reader::open_list("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, {"GAME.ZIP", "GAME"}), "Appended\n");
 }
 
@@ -139,11 +143,11 @@ TEST_F(ListIndexTest, AnIndexThatNoLongerFitsFallsBackToReading) {
     write_file("list.txt", "AAAA.LBR\r\nGAME.ARJ first\r\n");
     const timespec before = read_file_time("list.txt").value();
     list_index index;
-    auto list = dos_text_reader::open("list.txt", letter_case::exact);
+    auto list = dos_text_reader::open_list("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, {"GAME.ZIP", "GAME"}), "");
     write_file("list.txt", "GAME.LBR\r\nBBBB.ARJ first\r\n");
     ASSERT_TRUE(set_file_time("list.txt", before));
-    list = dos_text_reader::open("list.txt", letter_case::exact);
+    list = dos_text_reader::open_list("list.txt", letter_case::exact);
     EXPECT_EQ(found(*list, index, {"GAME.ZIP", "GAME"}), "");
 }
 

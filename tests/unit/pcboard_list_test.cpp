@@ -62,7 +62,7 @@ TEST(DescriptionText, FollowsTheReadingRule) {
     EXPECT_EQ(description_text(std::string(33, ' '), 34, 45), "");
 }
 
-TEST(EntryDescriptionText, StartsAfterTheDateOfAWidePrefix) {
+TEST(EntryDescriptionText, StartsAfterTheDateOfAPrefixOtherThanTheStandardOne) {
     struct entry_case {
         std::string line;
         std::string text;
@@ -82,24 +82,33 @@ TEST(EntryDescriptionText, StartsAfterTheDateOfAWidePrefix) {
          "GOOD 1.0 - the real description"},
         {"Sound Blaster Drivers.zip   502   12-23-95   three spaces\n", "three spaces"},
         {"a-long-linux-name.zip 1234567890 03-05-93\n", ""},
+        // Typed with single spaces, whatever the name's length: the text after the date.
+        {"GAME.ZIP 1218 02-02-97 GAMETOOL two\n", "GAMETOOL two"},
+        {"Set Bug Tool.zip 1218 02-02-97 SETBUG - tiny helper\n", "SETBUG - tiny helper"},
+        {"SB.zip 1218 02-02-97 SBTOOL one\n", "SBTOOL one"},
+        {"GAME12345.ZIP 12345678 01-03-93 Date at the standard columns\n", "Date at the standard columns"},
+        {"LONGERNAME.ZIP 12 01-03-93 one space each, typed by hand\n", "one space each, typed by hand"},
+        {"LONGERNAME.ZIP 12  01-03-93 x one space after\n", "x one space after"},
+        {"LONGERNAME.ZIP 12   01-03-93  three spaces before\n", "three spaces before"},
+        {"FOO.ZIP         12345  01-03-93 x Text\n", "x Text"},
+        // The list builder's separators around a narrower prefix than its own.
+        {"A.ZIP 12  01-03-93  narrow\n", "narrow"},
     };
     for (const entry_case& c : wide) {
-        EXPECT_TRUE(wide_entry_text_start(c.line).has_value()) << c.line;
+        EXPECT_TRUE(laid_out_text_start(c.line).has_value()) << c.line;
         EXPECT_EQ(entry_description_text(c.line, 34, 45), c.text) << c.line;
     }
-    EXPECT_EQ(wide_entry_text_start("ABCDEFGH.ZIP 12345678  01-03-100  Year"), 34u);  // 0-based: column 35
+    EXPECT_EQ(laid_out_text_start("ABCDEFGH.ZIP 12345678  01-03-100  Year"), 34u);  // 0-based: column 35
 
-    // Lines of the standard width, and lines not laid out by the list builder, keep the column-34 rule.
+    // Lines in the standard layout, and lines that do not read as an entry, keep the column-34 rule.
     const std::string unchanged[] = {
         "FOO.ZIP         12345  01-03-93  Text\n",
-        "FOO.ZIP         12345  01-03-93 x Text\n",
-        "LONGERNAME.ZIP 12 01-03-93 one space each, typed by hand\n",
+        "FOO.ZIP         12345  01-03-93    Spaced\n",
+        "ABCDEFGH.ZIP 12345678  01-03-93  Full width\n",
         "LONGERNAME.ZIP 12  13-03-93  month 13\n",
         "LONGERNAME.ZIP 12  01-00-93  day 0\n",
         "LONGERNAME.ZIP 12  01-03-1993  four-digit year\n",
         "LONGERNAME.ZIP 12  01-03-93x  not a date\n",
-        "LONGERNAME.ZIP 12  01-03-93 x one space after\n",
-        "LONGERNAME.ZIP 12   01-03-93  three spaces before\n",
         " LEADING.ZIP   12  01-03-100  leading space\n",
         "NOSIZE.ZIP  01-03-100  no size\n",
         // Single spaces after a name without an extension are no layout: a size and a date further on are text.
@@ -109,7 +118,7 @@ TEST(EntryDescriptionText, StartsAfterTheDateOfAWidePrefix) {
         "",
     };
     for (const std::string& line : unchanged) {
-        EXPECT_FALSE(wide_entry_text_start(line).has_value()) << line;
+        EXPECT_FALSE(laid_out_text_start(line).has_value()) << line;
         EXPECT_EQ(entry_description_text(line, 34, 45), description_text(line, 34, 45)) << line;
     }
 }

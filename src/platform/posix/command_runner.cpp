@@ -17,6 +17,7 @@
 #include "console.h"
 #include "platform_texts.h"
 #include "process_environment.h"
+#include "script_text.h"
 #include "wildcard.h"
 
 extern char** environ;
@@ -103,11 +104,12 @@ command_result run_program(const program_call& call) {
 }
 
 bool is_runnable_hook(const std::string& path, const std::string& /*archive_directory*/) {
-    return is_executable_file(path);
+    return is_executable_file(path) && !has_dos_line_ends(path);
 }
 
 void say_hook_not_runnable(const std::string& shown) {
-    console_print(stderr, hook_not_runnable_text, {shown, shown});
+    const bool brought_from_dos = is_executable_file(shown) && has_dos_line_ends(shown);
+    console_print(stderr, brought_from_dos ? hook_dos_line_ends_text : hook_not_runnable_text, {shown, shown});
 }
 
 command_result run_hook(const std::string& hook_path, const std::string& argument) {

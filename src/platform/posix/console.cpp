@@ -33,9 +33,11 @@ std::string console_text(std::string_view cp437) {
 // Names and paths are the file system's own bytes: shown as they are.
 std::string console_value(std::string_view value) { return std::string(value); }
 
-std::string name_for_list(std::string_view name) { return std::string(name); }
+std::string name_for_list(std::string_view name) {
+    return is_utf8(name) ? utf8_to_cp437(name) : std::string(name);
+}
 
-bool list_spells_name(std::string_view) { return true; }
+bool list_spells_name(std::string_view name) { return !is_utf8(name) || cp437_spells(name); }
 
 void console_emit(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 

@@ -48,7 +48,7 @@ std::string console_value(std::string_view value) { return utf8_to_cp437(value);
 
 std::string name_for_list(std::string_view name) { return utf8_to_cp437(name); }
 
-bool list_spells_name(std::string_view name) { return cp437_to_utf8(utf8_to_cp437(name)) == name; }
+bool list_spells_name(std::string_view name) { return cp437_spells(name); }
 
 void console_emit(std::FILE* stream, const std::string& text) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

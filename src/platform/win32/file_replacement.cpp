@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_time.h"
+#include "platform_texts.h"
 #include "system_path.h"
 #include "transfer.h"
 #include "user_state.h"
@@ -77,10 +78,7 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
         }
         existed_ = true;
         // Asked before anything is written: wine lets MoveFileExW replace a read-only file.
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return system_error_text("cannot change the archive");
-        }
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return std::string(read_only_archive_text);
     } else if (!may_create || (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)) {
         return system_error_text("cannot open the archive");
     }
