@@ -357,7 +357,8 @@ class UnreadableArchives(LinuxAreaTest):
                 os.chmod(area / "OPEN.ZIP", 0o666)
                 result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program(name),
                                          *map(str, args)], cwd=work, capture_output=True,
-                                        env=self.environment(wrappers=wrappers))
+                                        env=self.environment(wrappers=wrappers, extra={
+                                            "XDG_STATE_HOME": str(self.state_home_of(65534))}))
                 self.assertEqual(result.returncode, status)
                 # Info-ZIP's unzip behind the stand-in says what it did not find in the other archive.
                 self.assertEqual(result.stderr.split(b"caution")[0] if wrappers else result.stderr, said)
