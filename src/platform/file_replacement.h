@@ -79,9 +79,3 @@ void recover_replacements(const std::string& directory,
 // Whether `name` is one of the replacements' own files (a temporary or a
 // record), which no list shows.
 bool is_replacement_file(std::string_view name);
-
-// Writes a new file `name` holding the `size` bytes of `data`, dated
-// `modified` when given; an existing file of that name is replaced only when
-// `replace`. The file is whole or not there, never partly written.
-step_failure place_new_file(const std::string& name, const void* data, std::size_t size,
-                            std::optional<std::time_t> modified, bool replace);

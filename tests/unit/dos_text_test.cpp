@@ -8,13 +8,20 @@ namespace {
 
 class DosTextTest : public temp_dir_test {
 protected:
-    // Every line that `max_chars`-reads of `bytes` give, until the end.
+    // Every line that `max_chars`-reads of `bytes` give, until the end: from
+    // a file, and the same from the bytes held in memory (what the listers read).
     std::vector<std::string> lines_of(const std::string& bytes, std::size_t max_chars) {
         write_file("in.txt", bytes);
-        auto reader = dos_text_reader::open("in.txt", letter_case::exact);
+        const std::vector<std::string> from_file = read_lines(*dos_text_reader::open("in.txt", letter_case::exact),
+                                                              max_chars);
+        EXPECT_EQ(read_lines(*dos_text_reader::over(bytes), max_chars), from_file);
+        return from_file;
+    }
+    static std::vector<std::string> read_lines(dos_text_reader& reader, std::size_t max_chars) {
         std::vector<std::string> lines;
         std::string line;
-        while (reader->read_line(line, max_chars) == read_status::line) lines.push_back(line);
+        while (reader.read_line(line, max_chars) == read_status::line) lines.push_back(line);
+        EXPECT_TRUE(reader.at_end());
         return lines;
     }
 };
