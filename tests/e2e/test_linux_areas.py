@@ -407,6 +407,27 @@ class NothingToChange(LinuxAreaTest):
                                                        "FILE_ID.DIZ": b"From the list \x82\r\n"})
 
 
+    def test_force_rewrites_what_differs_only_in_its_bytes(self):
+        """The same lengths are not the same bytes: a comment, or a single
+        FILE_ID.DIZ, that differs from what the list gives only in its bytes
+        is written anew."""
+        area = self.area()
+        listed = b"From the list \x82\r\n"
+        other = b"From the LIST \x82\r\n"  # the same length
+        cases = {"COMMENT.ZIP": (listed, other), "MEMBER.ZIP": (other, listed)}
+        self.write("FILELIST.TXT", b"".join(entry(name, b"From the list \x82") for name in cases))
+        for name, (member, comment) in cases.items():
+            make_zip(area / name, [("README.TXT", b"x" * 100), ("FILE_ID.DIZ", member)], comment=comment)
+        before = {p.name: self.snapshot(p) for p in area.iterdir()}
+        result = self.run_program("ztag", area / "*.ZIP", "FILELIST.TXT", "/F")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name in cases:
+            with self.subTest(name):
+                self.assertNotEqual(self.snapshot(area / name), before[name])
+                self.assertEqual(members_of(area / name)["FILE_ID.DIZ"], listed)
+                self.assertEqual(comment_of(area / name), listed)
+
+
 class DatesOutOfRange(LinuxAreaTest):
     def test_the_added_description_is_dated_within_what_ms_dos_can_store(self):
         cases = [((1979, 12, 31, 23, 59, 59), (1980, 1, 1, 0, 0, 0)),

@@ -148,6 +148,22 @@ class Switches(LinuxAreaTest):
                 self.assertEqual(comment_of(area / "OWN.ZIP"), b"Listed\r\n" if forced else b"Own\r\n")
                 self.assertEqual(os.stat(area / "OWN.ZIP").st_mtime_ns == before, dated)
 
+    def test_the_second_argument_is_the_list_never_a_switch(self):
+        """`ztag OWN.ZIP /F`: /F names the file list, which an archive with
+        a description of its own never needs; nothing is forced, no date kept."""
+        area = self.area()
+        self.write("FILELIST.TXT", entry("OWN.ZIP", b"Listed"))
+        for switch in ("/F", "/f", "/D"):
+            with self.subTest(switch=switch):
+                self.archive(area / "OWN.ZIP", diz=b"Own\r\n", when=(1993, 1, 2, 3, 4, 6))
+                before = os.stat(area / "OWN.ZIP").st_mtime_ns
+                result = self.run_program("ztag", area / "OWN.ZIP", switch)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(result.stdout, self.header(area / "OWN.ZIP") + FOUND + COMMENT_SET)
+                self.assertEqual(comment_of(area / "OWN.ZIP"), b"Own\r\n")
+                self.assertEqual(members_of(area / "OWN.ZIP")["FILE_ID.DIZ"], b"Own\r\n")
+                self.assertNotEqual(os.stat(area / "OWN.ZIP").st_mtime_ns, before)
+
     def test_help_and_version_on_all_three_programs(self):
         platform = b"Windows" if WINDOWS else b"POSIX"
         for name in ("ztag", "zlist", "zindent"):

@@ -248,5 +248,26 @@ class UsersFileIdDiz(AreaTest):
         self.assertEqual(os.listdir(self.dir / "somewhere"), ["inside.txt"])
 
 
+class WhatTheListersOpen(AreaTest):
+    @posix_only("symbolic links and FIFOs")
+    def test_archives_are_read_through_links_and_nothing_else_blocks(self):
+        """A sysop links archives into an area: they are read. A FIFO is opened
+        without blocking and, being no regular file, read not at all."""
+        store = self.dir / "store"
+        store.mkdir()
+        make_zip(store / "REAL.ZIP", [("FILE_ID.DIZ", b"Through the link\r\n")])
+        area = self.dir / "area"
+        area.mkdir()
+        os.symlink(store / "REAL.ZIP", area / "LINKED.ZIP")
+        os.mkfifo(area / "PIPE.ZIP")
+        for lister in ("zlist", "zindent"):
+            with self.subTest(lister):
+                result = self.run_program(lister, area, timeout=60)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertIn(b"Through the link", result.stdout)
+                self.assertIn(b"PIPE.ZIP", result.stdout)
+                self.assertEqual(os.listdir(self.dir / "store"), ["REAL.ZIP"])
+
+
 if __name__ == "__main__":
     unittest.main()
