@@ -101,6 +101,7 @@ class NestedRuns(AreaTest):
     @posix_only("a hook that waits for a file to appear")
     def test_an_unrelated_run_waits_meanwhile_and_goes_on_after(self):
         write_hook(self.home / "PREDIZ.BAT", [
+            b'printf "%s" "$ZTOOLS_RUN" > run.txt',
             b"touch started",
             b"i=0; while [ ! -e go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done",
             b'"$ZLIST" "$1"; echo "nested status $?"'], [])
@@ -112,9 +113,12 @@ class NestedRuns(AreaTest):
             time.sleep(0.02)
         self.assertTrue((self.home / "started").exists(), "the hook never ran")
         errors = self.dir / "unrelated.err"
+        # What the hook's programs learn, handed to a run that is no child of the ZTAG: it is not believed.
+        told = (self.home / "run.txt").read_text()
+        self.assertRegex(told, r"^pid=\d+ directory=\d+:\d+ file=\d+:\d+$")
         with open(errors, "wb") as error_file:
             unrelated = subprocess.Popen(command(program("zlist"), self.area), cwd=self.home, stdout=subprocess.PIPE,
-                                         stderr=error_file, env=self.environment())
+                                         stderr=error_file, env=self.environment(extra={"ZTOOLS_RUN": told}))
             while WAIT not in errors.read_bytes() and time.time() < deadline:
                 time.sleep(0.02)
             self.assertEqual(errors.read_bytes(), WAIT + shown(self.home) + b")\n")
@@ -128,18 +132,24 @@ class NestedRuns(AreaTest):
         # It read the area once the run before it had done: GAME.ZIP with its new description.
         self.assertRegex(listed.split(b"\r\n")[0], rb"^GAME\.ZIP +\d+  \d\d-\d\d-\d+  Listed$")
 
-    @posix_only("hard links, and timeout(1) in the hook")
+    @posix_only("hard links, and flock(1) and timeout(1) in the hook")
     def test_the_archive_is_let_go_before_postdiz_also_when_copied_in_place(self):
         """With a second hard link the new version is copied over the archive,
-        which keeps its inode: a lock held through POSTDIZ.BAT would hold its
-        listing; through a rename the lock stays on the old file and no
-        listing could tell."""
+        which keeps its inode: a lock held through POSTDIZ.BAT would hold any
+        program that reads it there, one that knows nothing of ZTAG too (run
+        from another directory, ZTOOLS_RUN unset); through a rename the lock
+        stays on the old file and no reader could tell."""
         os.link(self.game, self.dir / "ELSEWHERE.ZIP")
-        write_hook(self.home / "POSTDIZ.BAT", [b'timeout 20 "$ZLIST" "$1" 2>&1; echo "nested status $?"'], [])
+        write_hook(self.home / "POSTDIZ.BAT", [
+            b'flock --nonblock --shared "$1" true; echo "lock free $?"',
+            b'(cd "$ZOTHER" && env -u ZTOOLS_RUN timeout 20 "$ZLIST" "$1" 2>&1); echo "unrelated status $?"',
+            b'timeout 20 "$ZLIST" "$1" 2>&1; echo "nested status $?"'], [])
         result = self.run_program("ztag", self.game, self.dir / "FILELIST.TXT", cwd=self.home,
                                   env=self.environment_for_hooks(), timeout=120)
         self.assertEqual(result.returncode, 0, result.stdout)
         self.assertNotIn(FILE_WAIT, result.stdout)
+        self.assertIn(b"lock free 0\n", result.stdout)
+        self.assertRegex(result.stdout, rb"GAME\.ZIP +\d+  \d\d-\d\d-\d+  Listed\r\nunrelated status 0\n")
         self.assertRegex(result.stdout, rb"GAME\.ZIP +\d+  \d\d-\d\d-\d+  Listed\r\nnested status 0\n")
         self.assertEqual(os.stat(self.game).st_ino, os.stat(self.dir / "ELSEWHERE.ZIP").st_ino)
 
