@@ -150,7 +150,7 @@ std::string refusal_text(own_file_refusal refusal) {
     case own_file_refusal::other_links:
         return "plusieurs liens";
     case own_file_refusal::not_users:
-        return "pas \x85 l'utilisateur";
+        return "d'un autre utilisateur";
     default:
         return "illisible";
     }
@@ -168,7 +168,7 @@ step_failure take_found_file() {
     if (refusal == own_file_refusal::missing || refusal == own_file_refusal::unreadable) {
         return failure("cannot read FILE_ID.DIZ", error);
     }
-    return failure("FILE_ID.DIZ refus\x82 (" + refusal_text(refusal) + ")");
+    return failure("FILE_ID.DIZ n'est pas celui du programme (" + refusal_text(refusal) + ")");
 }
 
 // The run's own working file open: the one it holds while its name still
@@ -231,6 +231,8 @@ bool settle_found_working_file() {
                           {platform_full_path(name).value_or(name)});
             return true;
         }
+        // Gone meanwhile (another user took it away): there is nothing to keep.
+        if (error.code == ENOENT) return true;
         if (error.code != EEXIST) break;
     }
     console_print(stderr, "FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant ne peut \x88tre gard\x82: %s: %s\n",

@@ -133,7 +133,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     // The ZTAG that started this one (from a hook) holds it: waiting would never end.
     if (options.held_by_starter && key_of(archive.path) == options.held_by_starter) {
         console_print(stdout, "\n%s:\n", {archive.path});
-        report_not_updated(state, "le ZTAG qui a lanc\x82 celui-ci travaille sur cette archive");
+        report_not_updated(state, "le ZTAG parent travaille sur cette archive");
         return;
     }
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });

@@ -15,7 +15,7 @@ from support import (AreaTest, command, comment_of, make_zip, members_of, messag
 from test_linux_areas import COMMENT_SET, WAIT, entry
 
 NESTED_ZTAG = b"ZTAG ne travaille pas ici: le ZTAG qui l'a lanc\x82 travaille dans ce r\x82pertoire ("
-HELD = b"le ZTAG qui a lanc\x82 celui-ci travaille sur cette archive"
+HELD = b"le ZTAG parent travaille sur cette archive"
 FILE_WAIT = b"Attente: un autre programme travaille sur "
 
 
@@ -54,9 +54,9 @@ class NestedRuns(AreaTest):
                 "ZOTHER": native(self.other), "ZLISTFILE": native(self.dir / "FILELIST.TXT")}
 
     def sections(self, stdout):
-        """The hook's output, section by section."""
+        """The hook's output, section by section, every line ending made LF."""
         parts = {}
-        for part in messages(stdout).split(b"== ")[1:]:
+        for part in stdout.replace(b"\r\n", b"\n").split(b"== ")[1:]:
             title, _, body = part.partition(b"\n")
             parts[title.strip().decode()] = body
         return parts
@@ -73,8 +73,8 @@ class NestedRuns(AreaTest):
         parts = self.sections(result.stdout)
         # The archive it was given, listed as it stands then.
         self.assertRegex(parts["zlist"], rb"^GAME\.ZIP +\d+  \d\d-\d\d-\d+  " +
-                         (b"Listed" if hook == "POSTDIZ.BAT" else b"") + rb"\r\nstatus 0\n$")
-        self.assertEqual(parts["zindent"], b"GAME.ZIP\r\n" + (b"\tListed\r\n" if hook == "POSTDIZ.BAT" else b"") +
+                         (b"Listed" if hook == "POSTDIZ.BAT" else b"") + rb"\nstatus 0\n$")
+        self.assertEqual(parts["zindent"], b"GAME.ZIP\n" + (b"\tListed\n" if hook == "POSTDIZ.BAT" else b"") +
                          b"status 0\n")
         self.assertTrue(parts["zindent"].endswith(b"status 0\n"), parts)
         # A ZTAG here would take the working file of the ZTAG that started it.
@@ -86,7 +86,7 @@ class NestedRuns(AreaTest):
         self.assertTrue(parts["ztag elsewhere"].endswith(b"status 4\n" if hook == "PREDIZ.BAT" else b"status 0\n"),
                         parts)
         # The starter's working file is as it left it, and no run took it for a user's.
-        self.assertTrue(parts["working file"].startswith(b"Listed\r\n\n"), parts)
+        self.assertTrue(parts["working file"].startswith(b"Listed\n\n"), parts)
         self.assertEqual(sorted(os.listdir(self.home)), [hook])
         self.assertEqual(os.listdir(self.other), [])
         return result

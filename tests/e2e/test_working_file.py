@@ -104,7 +104,7 @@ class SwappedLinks(AreaTest):
             for args in (["/F"], []):
                 result = self.run_program("ztag", self.area / "*.ZIP", self.dir / "FILELIST.TXT", *args, cwd=self.work)
                 statuses[result.returncode] = statuses.get(result.returncode, 0) + 1
-                refused += result.stdout.count(b"FILE_ID.DIZ refus\x82 (lien symbolique)")
+                refused += result.stdout.count(b"FILE_ID.DIZ n'est pas celui du programme (lien symbolique)")
                 self.assertIn(result.returncode, (0, 2, 4), result.stderr)
                 self.assert_no_secret(result.stdout + result.stderr, f"ztag {args} run {run}")
             listed = self.run_program("zlist", self.area, cwd=self.work)

@@ -414,25 +414,27 @@ class NothingSaidOfWhatFailed(ZtagTest):
         ("removes it", b"rm FILE_ID.DIZ", b"del FILE_ID.DIZ",
          b"cannot read FILE_ID.DIZ: No such file or directory"),
         ("puts a link there", b"rm FILE_ID.DIZ; ln -s FILELIST.TXT FILE_ID.DIZ", None,
-         b"FILE_ID.DIZ refus\x82 (lien symbolique)"),
+         b"FILE_ID.DIZ n'est pas celui du programme (lien symbolique)"),
     ]
 
     def test_the_archive_is_said_not_updated_only(self):
+        # The archives lie apart from the hook: on Windows a hook beside them never runs.
         for label, posix, windows, reason in self.CASES:
             if windows is None and WINDOWS:
                 continue
             for force in (False, True):
                 for wrappers in (False, True):
                     with self.subTest(label, force=force, wrappers=wrappers):
-                        self.archive("GAME.ZIP", diz=OWN_DIZ if force else None)
-                        before = self.read("GAME.ZIP")
+                        self.archive("area/GAME.ZIP", diz=OWN_DIZ if force else None)
+                        before = self.read("area/GAME.ZIP")
                         self.write("FILELIST.TXT", entry("GAME.ZIP", b"Listed"))
                         write_hook(self.dir / "PREDIZ.BAT", [posix], [windows or b""])
-                        result = self.ztag("*.ZIP", "FILELIST.TXT", *(["/F"] if force else []), wrappers=wrappers)
+                        result = self.ztag(self.dir / "area" / "*.ZIP", "FILELIST.TXT", *(["/F"] if force else []),
+                                           wrappers=wrappers)
                         self.assertEqual(result.returncode, 4, result.stdout)
-                        self.assertEqual(result.stdout, self.header("GAME.ZIP") +
+                        self.assertEqual(result.stdout, self.header("area/GAME.ZIP") +
                                          b"Erreur: archive non mise \x85 jour (" + reason + b")\n")
-                        self.assertEqual(self.read("GAME.ZIP"), before)
+                        self.assertEqual(self.read("area/GAME.ZIP"), before)
 
 
 class CommandForm(ZtagTest):
