@@ -41,9 +41,17 @@ std::optional<entry_facts> entry_facts_of(const std::string& path);
 // What own_file::create would meet at `path`: no error when no entry stands
 // there, else the error it would give (invariant 1).
 file_error name_taken_error(const std::string& path);
+// The platform's error for a directory opened as a file: EISDIR on POSIX,
+// EACCES on Windows (as the MS-DOS C library gave it).
+file_error directory_as_file_error();
 
 // Why a file found under the name is not taken (open_checked).
 enum class own_file_refusal { none, missing, link, not_regular, other_links, not_users, unreadable };
+
+// Why an open file of `found` may not be taken: none when it may (own_file.cpp).
+own_file_refusal refusal_for(const entry_facts& found);
+// Why `path` could not be opened (the system's `error`), from what stands there (own_file.cpp).
+own_file_refusal refusal_when_unopened(file_error error, const std::string& path);
 
 class own_file {
 public:

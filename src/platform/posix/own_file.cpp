@@ -47,13 +47,7 @@ std::optional<entry_facts> entry_facts_of(const std::string& path) {
     return facts_of(info);
 }
 
-file_error name_taken_error(const std::string& path) {
-    const std::optional<entry_facts> found = entry_facts_of(path);
-    if (!found) return {};
-    return file_error{found->kind == entry_kind::directory ? EISDIR : EEXIST};
-}
-
-own_file::~own_file() { close(); }
+file_error directory_as_file_error() { return file_error{EISDIR}; }
 
 void own_file::close() {
     if (handle_ != -1) ::close(descriptor(handle_));
@@ -80,13 +74,9 @@ file_error own_file::open_checked(const std::string& path, own_file_refusal& ref
     refusal = own_file_refusal::none;
     const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
-        std::optional<entry_facts> found = entry_facts_of(path);
-        if (error == ENOENT) refusal = own_file_refusal::missing;
-        else if (found && found->kind == entry_kind::link) refusal = own_file_refusal::link;
-        else if (found && found->kind != entry_kind::regular) refusal = own_file_refusal::not_regular;
-        else refusal = own_file_refusal::unreadable;
-        return file_error{error};
+        const file_error error = last_error();
+        refusal = refusal_when_unopened(error, path);
+        return error;
     }
     struct stat info;
     if (fstat(fd, &info) != 0) {
@@ -96,9 +86,7 @@ file_error own_file::open_checked(const std::string& path, own_file_refusal& ref
         return error;
     }
     const entry_facts found = facts_of(info);
-    if (found.kind != entry_kind::regular) refusal = own_file_refusal::not_regular;
-    else if (found.links != 1) refusal = own_file_refusal::other_links;
-    else if (!found.users_own) refusal = own_file_refusal::not_users;
+    refusal = refusal_for(found);
     if (refusal != own_file_refusal::none) {
         ::close(fd);
         return file_error{EPERM};
@@ -138,11 +126,6 @@ std::optional<std::time_t> own_file::modification_time() const {
     struct stat info;
     if (handle_ == -1 || fstat(descriptor(handle_), &info) != 0) return std::nullopt;
     return info.st_mtime;
-}
-
-bool own_file::named_by(const std::string& path) const {
-    const std::optional<entry_facts> found = entry_facts_of(path);
-    return key_ && found && found->kind == entry_kind::regular && found->key == *key_;
 }
 
 bool own_file::try_lock() { return flock_retrying(descriptor(handle_), LOCK_EX | LOCK_NB) == 0; }

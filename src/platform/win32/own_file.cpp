@@ -106,13 +106,7 @@ std::optional<entry_facts> entry_facts_of(const std::string& path) {
     return facts;
 }
 
-file_error name_taken_error(const std::string& path) {
-    const std::optional<entry_facts> found = entry_facts_of(path);
-    if (!found) return {};
-    return file_error{found->kind == entry_kind::directory ? EACCES : EEXIST};
-}
-
-own_file::~own_file() { close(); }
+file_error directory_as_file_error() { return file_error{EACCES}; }
 
 void own_file::close() {
     if (handle_ != -1) CloseHandle(native(handle_));
@@ -144,19 +138,11 @@ file_error own_file::open_checked(const std::string& path, own_file_refusal& ref
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const file_error error = last_file_error();
-        const std::optional<entry_facts> found = entry_facts_of(path);
-        if (error.code == ENOENT) refusal = own_file_refusal::missing;
-        else if (found && found->kind == entry_kind::link) refusal = own_file_refusal::link;
-        else if (found && found->kind != entry_kind::regular) refusal = own_file_refusal::not_regular;
-        else refusal = own_file_refusal::unreadable;
+        refusal = refusal_when_unopened(error, path);
         return error;
     }
     const std::optional<entry_facts> found = facts_of_handle(handle);
-    if (!found) refusal = own_file_refusal::unreadable;
-    else if (found->kind == entry_kind::link) refusal = own_file_refusal::link;
-    else if (found->kind != entry_kind::regular) refusal = own_file_refusal::not_regular;
-    else if (found->links != 1) refusal = own_file_refusal::other_links;
-    else if (!found->users_own) refusal = own_file_refusal::not_users;
+    refusal = found ? refusal_for(*found) : own_file_refusal::unreadable;
     if (refusal != own_file_refusal::none) {
         CloseHandle(handle);
         return file_error{EPERM};
@@ -198,11 +184,6 @@ std::optional<std::time_t> own_file::modification_time() const {
     FILETIME written{};
     if (handle_ == -1 || !GetFileTime(native(handle_), nullptr, nullptr, &written)) return std::nullopt;
     return timespec_from_filetime(written).tv_sec;
-}
-
-bool own_file::named_by(const std::string& path) const {
-    const std::optional<entry_facts> found = entry_facts_of(path);
-    return key_ && found && found->kind == entry_kind::regular && found->key == *key_;
 }
 
 bool own_file::try_lock() {
