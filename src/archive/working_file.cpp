@@ -101,9 +101,8 @@ public:
     // Notes a working file of `size` bytes hashing to `hash`, made from now on.
     void write(std::uint64_t size, std::uint64_t hash) {
         if (!held()) return;
-        // The note's own status-change time, on the file systems' clock: a
-        // file made after it has one as late or later.
-        file_.write_all("", 0);
+        // The note's own last status change, on the file systems' clock: a
+        // file made from now on has a later one.
         const std::optional<entry_facts> now = file_.facts();
         if (!now) return;
         std::string text = std::string(note_heading) + "\nsize " + std::to_string(size) + "\nhash " + hex_of(hash) +

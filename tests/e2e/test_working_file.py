@@ -13,6 +13,7 @@ import time
 import unittest
 import zipfile
 
+import faults
 from support import AreaTest, make_zip, posix_only, program, shown
 from test_linux_areas import entry
 
@@ -161,6 +162,14 @@ class KilledRunsWorkingFile(AreaTest):
             if (self.area / "FILE_ID.DIZ").exists():
                 return (self.area / "FILE_ID.DIZ").read_bytes()
         self.fail("no kill left the working file")
+
+    @posix_only("strace's fault injection")
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_a_kill_at_each_system_call_of_a_run_in_the_area_leaves_nothing_there(self):
+        found = faults.kill_at_each_call_in_the_area(self.dir / "kills")
+        self.assertGreater(found["calls"], 40, found)
+        self.assertEqual((found["working file left"], found["listed as an upload"]), (0, 0), found)
+        self.assertEqual(found["old"] + found["new"], found["calls"], found)
 
     @posix_only("SIGKILL; on Windows the console handler removes the working file")
     def test_the_next_run_removes_it_and_lists_no_copy_of_it(self):
