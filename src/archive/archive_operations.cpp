@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "archive_opening.h"
 #include "builtin_archiver.h"
@@ -13,20 +14,7 @@
 #include "replacement_recovery.h"
 #include "path_lookup.h"
 #include "file_facts.h"
-
-namespace {
-
-constexpr int most_kept_copies = 999;
-
-// FILE_ID.BAK, then FILE_ID.001 to FILE_ID.999.
-std::string kept_name(int number) {
-    if (number == 0) return "FILE_ID.BAK";
-    char name[16];
-    std::snprintf(name, sizeof name, "FILE_ID.%03d", number);
-    return name;
-}
-
-}  // namespace
+#include "working_file.h"
 
 namespace {
 
@@ -66,26 +54,6 @@ void say_waiting_for_file(const std::string& path) {
     console_print(stderr, "Attente: un autre programme travaille sur %s\n", {path});
 }
 
-bool keep_users_working_file() {
-    const std::optional<std::uint8_t> attributes = file_attributes(description_file_name);
-    // A directory of that name is no file to keep; the run reports it when it needs the working file.
-    if (!attributes || (*attributes & attribute_directory) != 0) return true;
-    file_error error;
-    for (int number = 0; number <= most_kept_copies; ++number) {
-        const std::string name = kept_name(number);
-        error = rename_without_replacing(description_file_name, name);
-        if (!error) {
-            console_print(stderr, "FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant: gard\x82 sous %s\n",
-                          {platform_full_path(name).value_or(name)});
-            return true;
-        }
-        if (error.code != EEXIST) break;
-    }
-    console_print(stderr, "FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant ne peut \x88tre gard\x82: %s: %s\n",
-                  {platform_full_path(description_file_name).value_or(description_file_name), error_text(error)});
-    return false;
-}
-
 archivers find_archivers() {
     archivers tools;
     tools.pkzip = find_program_on_path("PKZIP");
@@ -101,8 +69,23 @@ bool begins_with_zip_signature(const std::string& path) {
 
 namespace {
 
+operation_result failed(failure why, extraction_status status = extraction_status::absent) {
+    operation_result result;
+    result.problem = std::move(why);
+    result.status = status;
+    return result;
+}
+
+// Starts the archiver, with the working file as its standard input when `comment_input`.
 operation_result run_archiver(const std::string& program, std::vector<std::string> arguments, bool comment_input) {
-    program_call call{program, std::move(arguments), comment_input ? description_file_name : "", true};
+    program_call call{program, std::move(arguments), -1, true};
+    if (comment_input) {
+        step_failure why;
+        call.input_handle = working_file_for_program(why);
+        if (why) return failed(*why);
+    } else {
+        yield_working_file();
+    }
     command_result run = run_program(call);
     operation_result result;
     result.interrupted = run.interrupted;
@@ -112,20 +95,48 @@ operation_result run_archiver(const std::string& program, std::vector<std::strin
     return result;
 }
 
+operation_result extract_by_program(const std::string& pkunzip, const std::string& archive_path,
+                                    std::vector<std::string> options) {
+    // PKUNZIP is never asked to write over a file that stands there, whoever's it is.
+    if (const file_error taken = working_file_name_taken()) {
+        return failed(failure("cannot write FILE_ID.DIZ", taken), extraction_status::working_file_error);
+    }
+    options.push_back(archive_path);
+    options.push_back(description_file_name);
+    operation_result result = run_archiver(pkunzip, options, false);
+    if (!working_file_name_taken()) {
+        if (result.ok) {
+            result.ok = false;
+            result.problem = failure("no FILE_ID.DIZ extracted");
+        }
+        return result;
+    }
+    if (step_failure refused = take_working_file_made_by_program()) {
+        return failed(*refused, extraction_status::working_file_error);
+    }
+    result.status = extraction_status::extracted;
+    return result;
+}
+
 }  // namespace
 
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode) {
-    if (!tools.pkunzip) return builtin_extract_description(archive_path, mode);
-    if (std::optional<operation_result> refused = refusal_to_open(archive_path)) return *refused;
-    std::vector<std::string> arguments = {archive_path, description_file_name};
-    if (mode == extraction::overwrite) arguments.insert(arguments.begin(), "-o");
-    operation_result result = run_archiver(*tools.pkunzip, arguments, false);
-    if (file_exists(description_file_name, letter_case::exact)) {
-        result.status = extraction_status::extracted;
-    } else if (result.ok) {
-        result.ok = false;
-        result.problem = failure("no FILE_ID.DIZ extracted");
+    if (!tools.pkunzip) {
+        byte_vector data;
+        std::time_t modified = 0;
+        operation_result found = builtin_read_description(archive_path, description_formats::zip_only, data, modified);
+        if (!found.ok || mode == extraction::probe) return found;
+        if (step_failure failed_write = write_working_file(data.data(), data.size(), modified)) {
+            return failed(*failed_write, extraction_status::working_file_error);
+        }
+        return found;
     }
+    if (std::optional<operation_result> refused = refusal_to_open(archive_path)) return *refused;
+    std::vector<std::string> options;
+    if (mode == extraction::to_working_file_listed) options.push_back("-o");
+    operation_result result = extract_by_program(*tools.pkunzip, archive_path, options);
+    // A probe wants no working file: the one PKUNZIP made goes.
+    if (mode == extraction::probe && result.status == extraction_status::extracted) remove_working_file();
     return result;
 }
 

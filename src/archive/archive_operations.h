@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "byte_source.h"
 #include "description_member.h"
 #include "file_io.h"
 #include "file_lock.h"
@@ -21,12 +22,12 @@ archivers find_archivers();
 
 // What an extraction found, beside whether it worked.
 enum class extraction_status {
-    extracted,           // FILE_ID.DIZ now lies in the current directory
+    extracted,           // FILE_ID.DIZ was found: it is the working file now, or in memory
     absent,              // no FILE_ID.DIZ member, or no archive that can be read
     unreadable,          // a FILE_ID.DIZ member that cannot be read (a method we lack, encrypted, damaged)
     damaged_archive,     // a file that is a ZIP archive by its signature or its end record, but cannot be read
     cannot_open,         // the file could not be opened for reading (archive_opening.h)
-    working_file_error,  // FILE_ID.DIZ could not be written in the current directory
+    working_file_error,  // the working file FILE_ID.DIZ could not be written, or what stands there is not the run's
 };
 
 struct operation_result {
@@ -39,18 +40,13 @@ struct operation_result {
     std::string reason() const { return problem ? problem->text() : std::string(); }
 };
 
-// How an extraction treats the working file: it never replaces one
-// (keep_existing), or it does (overwrite); or only the archive is asked
-// whether it holds a readable FILE_ID.DIZ (probe), for a caller that writes
-// its own: an outside archiver, which can only extract, extracts all the same.
-enum class extraction { keep_existing, overwrite, probe };
-
-// A FILE_ID.DIZ that stands in the current directory when a run starts was
-// not written by the run: it is kept under the first free name of
-// FILE_ID.BAK, FILE_ID.001, ..., FILE_ID.999, never over another file, and
-// standard error says so. False (after a message naming it and the reason)
-// when it cannot be kept; then the run must not use the working file.
-bool keep_users_working_file();
+// What an extraction does: the description becomes the working file
+// (to_working_file, which never replaces any file that stands there; for
+// the listers, PKUNZIP's command line has their "-o", to_working_file_listed),
+// or the archive is only asked whether it holds a readable FILE_ID.DIZ
+// (probe), for a caller that writes its own: an outside archiver, which can
+// only extract, extracts all the same, and the run removes what it made.
+enum class extraction { to_working_file, to_working_file_listed, probe };
 
 // Finishes what earlier runs left in `directory` (a copy in place that was
 // stopped, a temporary of a run that was killed) and says so on standard
@@ -68,14 +64,16 @@ void say_waiting_for_file(const std::string& path);
 // end record or a spanning mark): such a file is an archive, never a list.
 bool begins_with_zip_signature(const std::string& path);
 
-// Extracts the member FILE_ID.DIZ into the current directory.
+// Extracts the member FILE_ID.DIZ as the working file (working_file.h).
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode);
-// The same for the listers, which read every format: an ARJ, LHA, RAR, 7z,
-// CAB, ZOO or ARC archive, told from its bytes, by the built-in readers
-// (PKUNZIP reads none of them), any other file as extract_description does
+// The description for the listers, which read every format, into `text`: an
+// ARJ, LHA, RAR, 7z, CAB, ZOO or ARC archive, told from its bytes, by the
+// built-in readers (PKUNZIP reads none of them), any other file by the
+// built-in extraction in memory, with no working file, or by PKUNZIP when
+// given, through the working file, which is read and removed again
 // (format_extraction.cpp).
-operation_result extract_description_of_any_format(const archivers& tools, const std::string& archive_path,
-                                                   extraction mode);
+operation_result read_description_of_any_format(const archivers& tools, const std::string& archive_path,
+                                                byte_vector& text);
 // How a changed archive is left besides its new content.
 struct archive_change {
     // The modification time it keeps, when the user asked for its date to stay.

@@ -13,6 +13,7 @@
 #include "file_facts.h"
 #include "interrupts.h"
 #include "member_decoder.h"
+#include "working_file.h"
 #include "zip_writer.h"
 #include "zip_reader.h"
 
@@ -118,44 +119,22 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
 
 }  // namespace
 
-operation_result write_working_file(const byte_vector& data, std::time_t modified, extraction mode) {
-    if (mode != extraction::probe) {
-        if (step_failure failed = place_new_file(description_file_name, data.data(), data.size(), modified,
-                                                 mode == extraction::overwrite)) {
-            return refused(*failed, extraction_status::working_file_error);
-        }
-    }
-    operation_result result = success();
-    result.status = extraction_status::extracted;
-    return result;
-}
-
-operation_result builtin_extract_description(const std::string& archive_path, extraction mode,
-                                             description_formats formats) {
+operation_result builtin_read_description(const std::string& archive_path, description_formats formats,
+                                          byte_vector& data, std::time_t& modified) {
     interrupt_deferral hold;
-    byte_vector data;
-    std::time_t modified = 0;
     operation_result found = read_description(archive_path, data, modified, formats);
-    if (!found.ok) return found;
-    operation_result written = write_working_file(data, modified, mode);
-    written.format = found.format;
-    return written;
+    if (found.ok) found.status = extraction_status::extracted;
+    return found;
 }
 
 namespace {
 
-// The text of FILE_ID.DIZ in the current directory with its date: the whole
-// file, or its first 1 MiB and a byte when it is longer (`whole` false).
-step_failure read_working_file(byte_vector& data, bool& whole, std::time_t& modified) {
-    input_file file;
-    file_error error = file.open(description_file_name);
-    if (!error) {
-        whole = file.size() <= max_description_size;
-        data.resize(static_cast<std::size_t>(whole ? file.size() : max_description_size + 1));
-        error = file.read_at(0, data.data(), data.size());
-    }
-    if (error) return "cannot read FILE_ID.DIZ: " + error_text(error);
-    modified = file.modification_time();
+// The text of the working file with its date: the whole file, or its first
+// 1 MiB and a byte when it is longer (`whole` false).
+step_failure read_working_text(byte_vector& data, bool& whole, std::time_t& modified) {
+    std::string text;
+    if (step_failure failed = read_working_file(text, max_description_size, whole, modified)) return failed;
+    data.assign(text.begin(), text.end());
     return std::nullopt;
 }
 
@@ -226,7 +205,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     bool whole = true;
     std::time_t modified = 0;
     std::string comment;
-    if (step_failure failed = read_working_file(text, whole, modified)) return refused(*failed);
+    if (step_failure failed = read_working_text(text, whole, modified)) return refused(*failed);
     if (step_failure failed = comment_of(text, comment)) return refused(*failed);
     if (add_member && !whole) return refused("FILE_ID.DIZ is too large");
 

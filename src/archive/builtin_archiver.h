@@ -16,11 +16,10 @@
 // readers of formats/ know besides (the listers).
 enum class description_formats { zip_only, any };
 
-operation_result builtin_extract_description(const std::string& archive_path, extraction mode,
-                                             description_formats formats = description_formats::zip_only);
-// Writes the working file from a description read in-process (or, for a
-// probe, only says it was found).
-operation_result write_working_file(const byte_vector& data, std::time_t modified, extraction mode);
+// The archive's description read in-process into `data`, with its date
+// (`modified`); nothing is written.
+operation_result builtin_read_description(const std::string& archive_path, description_formats formats,
+                                          byte_vector& data, std::time_t& modified);
 operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change);
 operation_result builtin_add_description(const std::string& archive_path, const archive_change& change);
 

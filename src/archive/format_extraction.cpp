@@ -1,13 +1,16 @@
 // FILE_ID.DIZ taken from an archive of any format for the listers: the
 // formats other than ZIP through their readers in formats/, ZIP archives and
 // unknown files the ZIP way.
+#include <ctime>
 #include <optional>
+#include <string>
 
 #include "archive_formats.h"
 #include "archive_operations.h"
 #include "builtin_archiver.h"
 #include "file_source.h"
 #include "interrupts.h"
+#include "working_file.h"
 
 namespace {
 
@@ -41,22 +44,39 @@ std::optional<operation_result> other_format_description(const input_file& file,
     return with_status(extraction_status::extracted, format, std::nullopt);
 }
 
-operation_result extract_description_of_any_format(const archivers& tools, const std::string& archive_path,
-                                                   extraction mode) {
-    if (!tools.pkunzip) return builtin_extract_description(archive_path, mode, description_formats::any);
+operation_result read_description_of_any_format(const archivers& tools, const std::string& archive_path,
+                                                byte_vector& text) {
+    std::time_t modified = 0;
+    if (!tools.pkunzip) return builtin_read_description(archive_path, description_formats::any, text, modified);
     // PKUNZIP reads ZIP archives only: the others are read here before it is started.
     {
         interrupt_deferral hold;
         input_file archive;
-        byte_vector data;
         if (!archive.open(archive_path)) {
-            if (std::optional<operation_result> other = other_format_description(archive, data)) {
-                if (!other->ok) return *other;
-                operation_result written = write_working_file(data, archive.modification_time(), mode);
-                written.format = other->format;
-                return written;
+            if (std::optional<operation_result> other = other_format_description(archive, text)) {
+                if (other->ok) other->status = extraction_status::extracted;
+                return *other;
             }
         }
     }
-    return extract_description(tools, archive_path, mode);
+    operation_result extracted = extract_description(tools, archive_path, extraction::to_working_file_listed);
+    if (extracted.status != extraction_status::extracted) return extracted;
+    std::string data;
+    bool whole = false;
+    step_failure unread = read_working_file(data, max_description_size, whole, modified);
+    remove_working_file();
+    if (unread) {
+        extracted.ok = false;
+        extracted.status = extraction_status::working_file_error;
+        extracted.problem = unread;
+        return extracted;
+    }
+    if (!whole) {
+        extracted.ok = false;
+        extracted.status = extraction_status::unreadable;
+        extracted.problem = failure("FILE_ID.DIZ is too large");
+        return extracted;
+    }
+    text.assign(data.begin(), data.end());
+    return extracted;
 }

@@ -21,6 +21,8 @@
 #include "platform_texts.h"
 #include "program_entry.h"
 #include "ascii_case.h"
+#include "run_start.h"
+#include "working_file.h"
 
 namespace {
 
@@ -61,12 +63,11 @@ void read_description(dos_text_reader& input, list_writer& writer, dos_text_writ
     }
 }
 
-// Closes the output, removes the working file and gives the exit code.
+// Closes the output and gives the exit code.
 int end_of_run(scan_output& output) {
     // A list said done is on the disk, its new entry in the directory too.
     bool written = (!output.is_file || output.stream->sync()) && output.stream->close();
     if (written && output.created) written = !flush_directory(output_directory(output.name));
-    delete_file(description_file_name);
     if (!written) {
         console_print(stderr, "Erreur \x82" "criture fichier en sortie : %s\n", {output.name});
         return exit_working_file_error;
@@ -74,36 +75,36 @@ int end_of_run(scan_output& output) {
     return exit_success;
 }
 
-// The working file could not be written: the run cannot tell descriptions
-// from their absence any more, so it stops.
-[[noreturn]] void stop_on_working_file(scan_output& output, int error_number) {
+// The working file could not be written or was not the run's own: the run
+// cannot tell descriptions from their absence any more, so it stops.
+[[noreturn]] void stop_on_working_file(scan_output& output, const failure& why) {
     end_of_run(output);
-    const std::string path = platform_full_path(description_file_name).value_or(description_file_name);
-    console_print(stderr, "Can't open output file: %s: %s\n", {path, std::strerror(error_number)});
+    console_print(stderr, "Can't open output file: %s: %s\n",
+                  {working_file_path(), why.error ? error_text(why.error) : why.what});
     std::exit(exit_working_file_error);
 }
 
-void list_one(const archivers& tools, search_record& match, list_writer& writer, scan_output& output) {
+void list_one(const archivers& tools, const run_start& run, search_record& match, list_writer& writer,
+              scan_output& output) {
     // Read under a shared lock, so that no run changes it meanwhile; its size
     // and date are taken again then, as the run that changed it left them.
+    // The archive that the run which started this one holds (from a hook) is
+    // read without: that run waits for this one, and changes nothing meanwhile.
     const std::string path = match.directory + match.name;
     if (match.symbolic_link) recover_interrupted_changes_beside(path);
-    // The run's own working file, met when the current directory is listed, is no archive to wait for.
-    const std::optional<file_key> key = key_of(path);
-    const bool working_file = key && key == key_of(description_file_name);
+    const bool held_by_starter = run.file_held_by_starter && key_of(path) == run.file_held_by_starter;
     const file_lock lock =
-        working_file ? file_lock() : lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
+        held_by_starter ? file_lock() : lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
     if (lock.held() && !refresh_entry(match)) return;
     writer.before_extraction(match, *output.stream);
-    const file_error removal = delete_file(description_file_name);
-    const bool removed = !removal || removal.code == ENOENT;
-    operation_result extracted = extract_description_of_any_format(tools, path, extraction::overwrite);
+    byte_vector text;
+    operation_result extracted = read_description_of_any_format(tools, path, text);
     if (extracted.interrupted) {
         output.stream->close();
-        delete_file(description_file_name);
+        remove_working_file();
         std::_Exit(exit_interrupted);
     }
-    if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, extracted.problem->error.code);
+    if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, *extracted.problem);
     if (extracted.status == extraction_status::unreadable) {
         console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason()});
     }
@@ -111,13 +112,12 @@ void list_one(const archivers& tools, search_record& match, list_writer& writer,
         console_print(stderr, "%s : archive %s illisible (%s)\n", {path, extracted.format, extracted.reason()});
     }
     if (extracted.status == extraction_status::cannot_open) say_cannot_open(path, extracted);
-    // A working file that could not be removed is stale unless this extraction wrote it.
-    std::unique_ptr<dos_text_reader> input;
-    if (removed || extracted.status == extraction_status::extracted) {
-        input = dos_text_reader::open(description_file_name, letter_case::exact);
+    if (extracted.status != extraction_status::extracted) {
+        writer.no_description(*output.stream);
+        return;
     }
-    if (!input) writer.no_description(*output.stream);
-    else read_description(*input, writer, *output.stream);
+    std::unique_ptr<dos_text_reader> input = dos_text_reader::over(std::string(text.begin(), text.end()));
+    read_description(*input, writer, *output.stream);
 }
 
 // `zlist *.ZIP` typed without quotes hands the shell's second match over as the output.
@@ -143,44 +143,41 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         break;
     }
 
-    // From here on the area is read and the working file used: one run at a time in this directory.
-    const directory_lock lock = lock_current_directory(say_waiting_for_directory);
     scan_output output;
-    if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) return exit_start_up_error;
-    if (argc >= 3) {
-        output.created = !file_exists(argv[2], letter_case::any);
-        output.stream = dos_text_writer::append(argv[2]);
-        output.name = argv[2];
-        output.is_file = true;
-        if (!output.stream) {
-            console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {argv[2]});
-            return exit_start_up_error;
-        }
-    } else {
-        output.stream = dos_text_writer::standard_output();
-        output.name = "stdout";
-    }
-
-    const std::string argument = argc >= 2 ? argv[1] : "";
-    std::optional<std::string> search_path = search_path_for(argument);
     search_record match;
-    if (!search_path || !find_first(*search_path, match)) {
-        output.stream->close();
-        console_print(stderr, "Fichier non trouv\x82: %s\n", {search_path.value_or(argument)});
-        return exit_start_up_error;
-    }
-    const archivers tools = find_archivers();
-    if (!keep_users_working_file()) {
-        output.stream->close();
-        return exit_working_file_error;
-    }
-    recover_interrupted_changes(match.directory.empty() ? "." : match.directory);
-    install_interrupt_handlers(description_file_name);
+    archivers tools;
+    const run_start run = start_of_run([&] {
+        if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) std::exit(exit_start_up_error);
+        if (argc >= 3) {
+            output.created = !file_exists(argv[2], letter_case::any);
+            output.stream = dos_text_writer::append(argv[2]);
+            output.name = argv[2];
+            output.is_file = true;
+            if (!output.stream) {
+                console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {argv[2]});
+                std::exit(exit_start_up_error);
+            }
+        } else {
+            output.stream = dos_text_writer::standard_output();
+            output.name = "stdout";
+        }
+        const std::string argument = argc >= 2 ? argv[1] : "";
+        std::optional<std::string> search_path = search_path_for(argument);
+        if (!search_path || !find_first(*search_path, match)) {
+            output.stream->close();
+            console_print(stderr, "Fichier non trouv\x82: %s\n", {search_path.value_or(argument)});
+            std::exit(exit_start_up_error);
+        }
+        tools = find_archivers();
+        return match.directory;
+    });
+    // Under its starter the working file is the starter's: descriptions are read in memory.
+    if (run.under_starting_run) tools.pkunzip.reset();
     do {
         if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
         // The replacements' own files are no uploads.
         if (is_replacement_file(match.name)) continue;
-        list_one(tools, match, writer, output);
+        list_one(tools, run, match, writer, output);
         // Each entry reaches the file or the pipe as it is made, so an interrupted run keeps what it listed.
         if (!output.stream->flush()) break;
     } while (find_next(match));

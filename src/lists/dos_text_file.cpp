@@ -54,6 +54,19 @@ std::unique_ptr<dos_text_reader> dos_text_reader::open(const std::string& path, 
     return reader;
 }
 
+std::unique_ptr<dos_text_reader> dos_text_reader::over(std::string text) {
+    std::unique_ptr<dos_text_reader> reader(new dos_text_reader());
+    // The whole text is the one buffer's fill; the end of the file follows it.
+    reader->buffer_.assign(text.begin(), text.end());
+    reader->end_ = reader->buffer_.size();
+    const void* ctrl_z_found = std::memchr(reader->buffer_.data(), ctrl_z, reader->end_);
+    reader->ctrl_z_at_ = ctrl_z_found ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z_found) -
+                                                                 reader->buffer_.data())
+                                      : reader->end_;
+    reader->ended_ = true;
+    return reader;
+}
+
 dos_text_reader::~dos_text_reader() = default;
 
 bool dos_text_reader::fill() {
@@ -253,6 +266,16 @@ void dos_text_writer::put_bytes(const char* data, std::size_t size) {
         failed_ = true;
         error_ = error;
     }
+}
+
+std::string dos_text(std::string_view text) {
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') converted += '\r';
+        converted += c;
+    }
+    return converted;
 }
 
 void dos_text_writer::write(std::string_view text) {

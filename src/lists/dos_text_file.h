@@ -43,6 +43,8 @@ public:
                                                       file_error* error = nullptr) {
         return open(path, rule, error, text_end::at_end_of_file);
     }
+    // The same reads over `text` held in memory, as over a file of those bytes.
+    static std::unique_ptr<dos_text_reader> over(std::string text);
     ~dos_text_reader();
     dos_text_reader(const dos_text_reader&) = delete;
     dos_text_reader& operator=(const dos_text_reader&) = delete;
@@ -92,6 +94,9 @@ private:
     bool after_seek_ = false;  // the next fill is the first after a seek
     std::string pieces_;  // a line put together from several buffers or with CRs to fold
 };
+
+// The text as text mode writes it: each newline as CR LF.
+std::string dos_text(std::string_view text);
 
 class dos_text_writer {
 public:

@@ -3,6 +3,7 @@
 // implementation per platform (posix/command_runner.cpp) beside the common part (command_runner.cpp).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ struct command_result {
 struct program_call {
     std::string program;
     std::vector<std::string> arguments;
-    std::string input_file;       // standard input from this file; empty: inherited
+    // Standard input from this open file (a platform handle), read from its
+    // start, so that no name is opened again on the way; -1: inherited.
+    std::intptr_t input_handle = -1;
     bool discard_output = false;  // standard output to the null device
 };
 // Starts the program and waits for it; standard output is flushed first.

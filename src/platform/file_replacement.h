@@ -78,9 +78,3 @@ private:
 
 // The file that a replacement of `path` changes: its real path, links followed.
 std::string replaced_file_path(const std::string& path);
-
-// Writes a new file `name` holding the `size` bytes of `data`, dated
-// `modified` when given; an existing file of that name is replaced only when
-// `replace`. The file is whole or not there, never partly written.
-step_failure place_new_file(const std::string& name, const void* data, std::size_t size,
-                            std::optional<std::time_t> modified, bool replace);

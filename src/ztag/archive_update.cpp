@@ -15,10 +15,12 @@
 #include "description_builder.h"
 #include "dos_path.h"
 #include "dos_text_file.h"
+#include "directory_lock.h"
 #include "file_lock.h"
 #include "path_lookup.h"
 #include "file_facts.h"
 #include "file_list.h"
+#include "working_file.h"
 
 namespace {
 
@@ -48,9 +50,16 @@ std::optional<std::string> zip_twin(const std::string& path) {
     return real;
 }
 
-void run_archive_hook(const hook_file& hook, const std::string& archive_path) {
+// Runs the hook; the programs it starts learn which archive this run holds
+// locked meanwhile, if any, so that they neither wait for it nor change it.
+void run_archive_hook(const hook_file& hook, const std::string& archive_path, const file_lock& held) {
     if (!hook.enabled) return;
-    if (run_hook(hook.path, archive_path).interrupted) end_of_run(exit_interrupted);
+    const std::optional<file_key> directory = current_directory_key();
+    if (directory) tell_started_programs(*directory, held.held() ? std::optional<file_key>(held.key()) : std::nullopt);
+    yield_working_file();
+    const command_result run = run_hook(hook.path, archive_path);
+    if (directory) tell_started_programs(*directory, std::nullopt);
+    if (run.interrupted) end_of_run(exit_interrupted);
 }
 
 void report_not_updated(run_state& state, const std::string& reason) {
@@ -58,20 +67,25 @@ void report_not_updated(run_state& state, const std::string& reason) {
     state.update_failed = true;
 }
 
-std::string working_file_path() { return platform_full_path(description_file_name).value_or(description_file_name); }
-
-// Puts FILE_ID.DIZ, or the comment alone, into the archive.
-void update_archive(const run_options& options, run_state& state, archive_in_hand& archive) {
+// Puts FILE_ID.DIZ (written from the list's `description` when given), or
+// the comment alone, into the archive. What was done is said once it is
+// done: an archive left as it was is never said to have its FILE_ID.DIZ.
+void update_archive(const run_options& options, run_state& state, archive_in_hand& archive,
+                    const std::string* description) {
     const std::optional<timespec> archive_time = read_file_time(archive.path);
-    console_print(stdout, "\n%s:\n", {archive.path});
     const bool comment_only = archive.description_found && !options.force_update;
-    if (comment_only) {
-        console_print(stdout, "FILE_ID.DIZ trouv\x82\n");
-    } else {
-        console_print(stdout, archive.description_found ? "FILE_ID.DIZ remplac\x82\n" : "FILE_ID.DIZ ajout\x82\n");
-        if (archive_time) set_file_time(description_file_name, *archive_time);
+    if (description != nullptr) {
+        // The new FILE_ID.DIZ has the archive's date; written whole, or the run stops.
+        const std::string text = dos_text(*description);
+        const std::optional<std::time_t> dated = archive_time ? std::optional<std::time_t>(archive_time->tv_sec)
+                                                              : std::nullopt;
+        if (step_failure failed = write_working_file(text.data(), text.size(), dated)) {
+            fatal_error(exit_working_file_error, working_file_path(), failed->error);
+        }
     }
-    run_archive_hook(options.pre_hook, archive.path);
+    console_print(stdout, "\n%s:\n", {archive.path});
+    if (comment_only) console_print(stdout, "FILE_ID.DIZ trouv\x82\n");
+    run_archive_hook(options.pre_hook, archive.path, archive.lock);
     archive_change change;
     if (options.keep_dates) change.modified = archive_time;
     change.lock = &archive.lock;
@@ -80,23 +94,16 @@ void update_archive(const run_options& options, run_state& state, archive_in_han
                                   : add_description(options.archive_tools, archive.path, change);
     if (result.interrupted) end_of_run(exit_interrupted);
     if (result.ok) {
+        if (!comment_only) {
+            console_print(stdout, archive.description_found ? "FILE_ID.DIZ remplac\x82\n" : "FILE_ID.DIZ ajout\x82\n");
+        }
         console_print(stdout, "ZIP Comment ajout\x82\n");
     } else {
         report_not_updated(state, result.reason());
     }
     // The change is done: a post hook may read the archive, or list it.
     archive.lock.release();
-    run_archive_hook(options.post_hook, archive.path);
-}
-
-// Writes FILE_ID.DIZ, whole or not at all.
-void write_description_file(const std::string& description) {
-    file_error error;
-    std::unique_ptr<dos_text_writer> out = dos_text_writer::create(description_file_name, &error);
-    if (!out) fatal_error(exit_working_file_error, working_file_path(), error);
-    out->write(description);
-    // A description that did not fully reach the disk must not go into the archive.
-    if (!out->close()) fatal_error(exit_working_file_error, working_file_path(), out->error());
+    run_archive_hook(options.post_hook, archive.path, archive.lock);
 }
 
 // Looks the archive up in the file list; on an entry with a description,
@@ -123,8 +130,7 @@ void find_list_entry(const run_options& options, run_state& state, archive_in_ha
         console_print(stderr, "%s : entr\x82" "e sans description dans %s\n", {archive.path, options.typed_list_path});
         return;
     }
-    write_description_file(entry.description);
-    update_archive(options, state, archive);
+    update_archive(options, state, archive, &entry.description);
 }
 
 }  // namespace
@@ -147,15 +153,19 @@ void process_archive(const run_options& options, run_state& state, const std::st
     }
     const std::string found_base = found_name.substr(0, found_name.find('.'));
     archive.spellings = list_spellings(archive_name, found_base);
+    // The ZTAG that started this one (from a hook) holds it: waiting would never end.
+    if (options.held_by_starter && key_of(archive.path) == options.held_by_starter) {
+        console_print(stdout, "\n%s:\n", {archive.path});
+        report_not_updated(state, "le ZTAG parent travaille sur cette archive");
+        return;
+    }
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
 
-    // A working file that cannot be removed would be taken for this archive's description.
-    if (file_error error = delete_file(description_file_name); error && error.code != ENOENT) {
-        fatal_error(exit_working_file_error, working_file_path(), error);
-    }
+    // The working file of the archive before is done with.
+    remove_working_file();
     // With /F the list writes FILE_ID.DIZ anew: the archive is only asked whether it has one.
     operation_result extracted = extract_description(options.archive_tools, archive.path,
-                                                     options.force_update ? extraction::probe : extraction::keep_existing);
+                                                     options.force_update ? extraction::probe : extraction::to_working_file);
     if (extracted.interrupted) end_of_run(exit_interrupted);
     if (extracted.status == extraction_status::working_file_error) {
         fatal_error(exit_working_file_error, working_file_path(), extracted.problem->error);
@@ -180,7 +190,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
         return;
     }
     if (archive.description_found && !options.force_update) {
-        update_archive(options, state, archive);
+        update_archive(options, state, archive, nullptr);
         return;
     }
     find_list_entry(options, state, archive);
@@ -193,6 +203,6 @@ void fatal_error(exit_status code, const std::string& path, file_error error) {
 }
 
 void end_of_run(exit_status status) {
-    delete_file(description_file_name);
+    remove_working_file();
     std::exit(status);
 }

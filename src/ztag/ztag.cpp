@@ -9,7 +9,6 @@
 #include "command_line.h"
 #include "command_runner.h"
 #include "console.h"
-#include "directory_lock.h"
 #include "directory_search.h"
 #include "dos_path.h"
 #include "file_replacement.h"
@@ -17,9 +16,9 @@
 #include "file_facts.h"
 #include "file_list.h"
 #include "process_environment.h"
-#include "interrupts.h"
 #include "platform_texts.h"
 #include "program_entry.h"
+#include "run_start.h"
 #include "ztag_run.h"
 
 namespace {
@@ -101,32 +100,35 @@ int program_main(int argc, char** argv) {
     std::optional<std::string> list_full_path = platform_full_path(options.typed_list_path);
     if (!list_full_path) start_up_error("Filelist non trouv\x82: %s\n\n", options.typed_list_path);
 
-    // From here on the area is read and the working file used: one run at a time in this directory.
-    const directory_lock lock = lock_current_directory(say_waiting_for_directory);
-    options.file_list_path = resolve_path(*list_full_path, letter_case::any).value_or(*list_full_path);
-    // `ztag *.ZIP` typed without quotes hands the shell's second match over as the list.
-    if (begins_with_zip_signature(options.file_list_path)) {
-        start_up_error("Filelist est une archive ZIP: %s\n", options.typed_list_path, archive_as_list_hint);
-    }
-
     search_record record;
-    std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
-    if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, record)) {
-        start_up_error("Fichier non trouv\x82: %s\n\n", options.archive_spec);
+    std::string directory_path;
+    const run_start run = start_of_run([&] {
+        options.file_list_path = resolve_path(*list_full_path, letter_case::any).value_or(*list_full_path);
+        // `ztag *.ZIP` typed without quotes hands the shell's second match over as the list.
+        if (begins_with_zip_signature(options.file_list_path)) {
+            start_up_error("Filelist est une archive ZIP: %s\n", options.typed_list_path, archive_as_list_hint);
+        }
+        std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
+        if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, record)) {
+            start_up_error("Fichier non trouv\x82: %s\n\n", options.archive_spec);
+        }
+        // The searched directory as the file system spells it, then the pattern.
+        directory_path = record.directory + name_part(*spec_full_path);
+        split_path_result program_parts = split_path(own_program_path(argv[0]).value_or(""));
+        options.pre_hook = find_hook("PREDIZ.BAT", "PREDIZ", program_parts, record.directory);
+        options.post_hook = find_hook("POSTDIZ.BAT", "POSTDIZ", program_parts, record.directory);
+        options.archive_tools = find_archivers();
+        return record.directory;
+    });
+    // A hook's ZTAG in its starter's directory would take the starter's working file.
+    if (run.under_starting_run) {
+        console_print(stderr, "ZTAG ne travaille pas ici: le ZTAG qui l'a lanc\x82 travaille dans ce r\x82pertoire (%s)\n",
+                      {platform_full_path("").value_or(".")});
+        return exit_working_file_error;
     }
-    // The searched directory as the file system spells it, then the pattern.
-    const std::string directory_path = record.directory + name_part(*spec_full_path);
+    options.held_by_starter = run.file_held_by_starter;
     run_state state;
     check_file_list(options, state);
-
-    split_path_result program_parts = split_path(own_program_path(argv[0]).value_or(""));
-    options.pre_hook = find_hook("PREDIZ.BAT", "PREDIZ", program_parts, record.directory);
-    options.post_hook = find_hook("POSTDIZ.BAT", "POSTDIZ", program_parts, record.directory);
-    options.archive_tools = find_archivers();
-
-    if (!keep_users_working_file()) std::exit(exit_working_file_error);
-    recover_interrupted_changes(record.directory.empty() ? "." : record.directory);
-    install_interrupt_handlers(description_file_name);
 
     int processed_count = 0;
     const std::string first_match_name = record.name;

@@ -2,10 +2,12 @@
 // start-up, and what is carried from one archive to the next.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "archive_operations.h"
 #include "exit_status.h"
+#include "file_lock.h"
 #include "list_index.h"
 
 struct hook_file {
@@ -24,6 +26,9 @@ struct run_options {
     hook_file post_hook;
     // The archivers found along PATH at start-up; the built-in one stands in for the others.
     archivers archive_tools;
+    // The archive that the ZTAG which started this one (from a hook) works
+    // on: left alone, never waited for.
+    std::optional<file_key> held_by_starter;
 };
 
 struct run_state {

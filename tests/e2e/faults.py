@@ -154,6 +154,29 @@ def kill_at_each_call(root):
     return found
 
 
+def kill_at_each_call_in_the_area(root):
+    """The same kills with ztag run in the area itself, as a BBS's upload
+    event runs it, so that its working file FILE_ID.DIZ lies among the
+    uploads; then a zlist of the area in the area. Counts of the kills after
+    which a FILE_ID.DIZ or a kept copy of it (FILE_ID.BAK, .001, ...) was
+    left there, and after which zlist listed one as an upload."""
+    area = Area(root)
+    calls = copy_back_calls(area.fresh(), Path(root) / "trace")
+    found = {"calls": len(calls), "working file left": 0, "listed as an upload": 0, "old": 0, "new": 0}
+    for name, occurrence in calls:
+        area.fresh()
+        run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"trace={name}",
+             "-e", f"inject={name}:signal=SIGKILL:when={occurrence}"] + ztag_command(area.area), area.area)
+        listed = run([support.program("zlist"), str(area.area)], area.area)
+        left = [entry for entry in os.listdir(area.area) if entry.upper().startswith("FILE_ID.")]
+        found["working file left"] += bool(left)
+        found["listed as an upload"] += b"FILE_ID." in listed.stdout
+        kind, _ = area.state()
+        if kind in ("old", "new"):
+            found[kind] += 1
+    return found
+
+
 def kill_at_random(root, rounds=20, seed=1994):
     """SIGKILL at a random moment of a ztag /F over a larger archive."""
     area = Area(root, members=40, size=200000)
@@ -307,7 +330,9 @@ if __name__ == "__main__":
     support.BIN = Path(sys.argv[1]).resolve()
     with tempfile.TemporaryDirectory(prefix="ztools-faults-") as scratch:
         scratch = Path(scratch)
-        for name, scenario in [("kill at each call", kill_at_each_call), ("kill at random", kill_at_random),
+        for name, scenario in [("kill at each call", kill_at_each_call),
+                               ("kill at each call, ztag in the area", kill_at_each_call_in_the_area),
+                               ("kill at random", kill_at_random),
                                ("fill tmpfs", lambda r: fill_levels(r, "tmpfs")),
                                ("fill ext4", lambda r: fill_levels(r, "ext4")),
                                ("fill xfs", lambda r: fill_levels(r, "xfs")),

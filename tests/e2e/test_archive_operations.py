@@ -53,17 +53,21 @@ class ArchiveOperations:
                     archive.unlink()
                 make(archive)
                 before = archive.read_bytes() if archive.exists() else None
-                result = self.operate("extract-overwrite", archive)
+                result = self.operate("extract-listed", archive)
                 self.assertNotEqual(result.returncode, 0)
                 self.assertFalse((self.dir / "FILE_ID.DIZ").exists())
                 self.assertEqual(archive.read_bytes() if archive.exists() else None, before)
                 self.assertEqual([n for n in self.listing() if n != "X.ZIP"], [])
 
-    def test_overwrite_replaces_an_earlier_file(self):
+    def test_an_earlier_file_is_never_written_over(self):
         archive = self.archive(members=(("FILE_ID.DIZ", DIZ),))
         self.write("FILE_ID.DIZ", b"stale\r\n")
-        self.assertEqual(self.operate("extract-overwrite", archive).returncode, 0)
-        self.assertEqual(self.read("FILE_ID.DIZ"), DIZ)
+        for operation in ("extract", "extract-listed"):
+            with self.subTest(operation):
+                result = self.operate(operation, archive)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout.splitlines()[-1], b"status working_file_error")
+                self.assertEqual(self.read("FILE_ID.DIZ"), b"stale\r\n")
 
     def test_sets_the_comment_and_leaves_the_members(self):
         archive = self.archive(members=(("README.TXT", OTHER), ("FILE_ID.DIZ", b"old")), comment=b"old comment")
@@ -160,7 +164,7 @@ class BuiltInArchiver(ArchiveOperations, AreaTest):
             z.writestr(link, "/etc/passwd")
         for name in ("crc.zip", "dir.zip", "big.zip", "link.zip"):
             with self.subTest(name):
-                result = self.operate("extract-overwrite", self.dir / name)
+                result = self.operate("extract-listed", self.dir / name)
                 self.assertNotEqual(result.returncode, 0, result.stdout)
                 self.assertFalse((self.dir / "FILE_ID.DIZ").exists())
         self.assertEqual(self.listing(), ["big.zip", "crc.zip", "dir.zip", "link.zip"])
@@ -221,7 +225,7 @@ class CommandForm(ArchiveOperations, AreaTest):
     def test_the_archivers_get_quoted_command_lines(self):
         log = self.dir / "log"
         archive = self.archive(members=(("FILE_ID.DIZ", DIZ),))
-        result = self.run_program("archive_tool", "extract-overwrite", archive, wrappers=True,
+        result = self.run_program("archive_tool", "extract-listed", archive, wrappers=True,
                                   env={"ZTOOLS_WRAPPER_LOG": native(log)})
         self.assertEqual(result.returncode, 0)
         self.assertEqual(log.read_text(), f"PKUNZIP -o {native(archive)} FILE_ID.DIZ\n")

@@ -208,7 +208,7 @@ class Fidelity(AreaTest):
         for variant in self.variants:
             with self.subTest(variant.name):
                 (self.dir / "FILE_ID.DIZ").unlink(missing_ok=True)
-                code, lines = self.operate("extract-overwrite", self.fresh(variant))
+                code, lines = self.operate("extract", self.fresh(variant))
                 self.assertEqual(lines[-1], f"status {variant.status}", lines)
                 if variant.status == "extracted":
                     self.assertEqual(code, 0)

@@ -211,7 +211,20 @@ class OneRunAtATime(LinuxAreaTest):
 
 
 class WorkingFile(LinuxAreaTest):
-    """A working file that cannot be written stops the list builders."""
+    """The list builders need a working file only with PKUNZIP on PATH: one
+    that cannot be written stops them then; the built-in extraction reads
+    each description in memory and lists on, also in a directory the user
+    may not write."""
+
+    def check_listed_in_memory(self, result, lister):
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        expected = (b"A.ZIP\r\nB.ZIP\r\n\tHas one\r\nC.ZIP\r\n\tHas one too\r\n" if lister == "zindent"
+                    else None)
+        if expected is not None:
+            self.assertEqual(result.stdout, expected)
+        else:
+            lines = result.stdout.split(b"\r\n")
+            self.assertTrue(lines[1].endswith(b"Has one") and lines[2].endswith(b"Has one too"), lines)
 
     def test_the_list_builders_stop_when_the_working_file_cannot_be_written(self):
         area = self.area()
@@ -220,21 +233,26 @@ class WorkingFile(LinuxAreaTest):
         self.archive(area / "C.ZIP", diz=b"Has one too\r\n")
         work = self.area("work")
         (work / "FILE_ID.DIZ").mkdir()
-        for lister, listed in (("zlist", b"A.ZIP        "), ("zindent", b"A.ZIP\r\nB.ZIP\r\n")):
-            with self.subTest(lister):
-                result = self.run_program(lister, area, cwd=work)
+        # PKUNZIP is never started over what stands there: the first archive stops the run.
+        for lister, listed in (("zlist", b""), ("zindent", b"A.ZIP\r\n")):
+            with self.subTest(lister, pkunzip=True):
+                result = self.run_program(lister, area, cwd=work, wrappers=True)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stderr, b"Can't open output file: " + shown(work / "FILE_ID.DIZ") +
                                  b": " + DIRECTORY_AS_FILE + b"\n")
-                self.assertTrue(result.stdout.startswith(listed), result.stdout)
-                self.assertNotIn(b"C.ZIP", result.stdout)
+                self.assertEqual(result.stdout, listed)
+            with self.subTest(lister, pkunzip=False):
+                self.check_listed_in_memory(self.run_program(lister, area, cwd=work), lister)
+        self.assertTrue((work / "FILE_ID.DIZ").is_dir())
 
     @posix_only("setpriv acts as another user")
     @unittest.skipUnless(is_root(), "needs root to act as another user")
     def test_a_directory_the_user_may_not_write(self):
         os.chmod(self.dir, 0o755)
         area = self.area()
-        self.archive(area / "A.ZIP", diz=b"Has one\r\n")
+        self.archive(area / "A.ZIP")
+        self.archive(area / "B.ZIP", diz=b"Has one\r\n")
+        self.archive(area / "C.ZIP", diz=b"Has one too\r\n")
         work = self.area("locked")
         os.chmod(work, 0o555)
         for lister in ("zlist", "zindent"):
@@ -242,9 +260,7 @@ class WorkingFile(LinuxAreaTest):
                 result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                                          program(lister), str(area)], cwd=work, capture_output=True,
                                         env=self.environment())
-                self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stderr, b"Can't open output file: " + os.fsencode(str(work / "FILE_ID.DIZ")) +
-                                 b": Permission denied\n")
+                self.check_listed_in_memory(result, lister)
 
 
 class ArchivesTypedAsLists(LinuxAreaTest):
@@ -412,6 +428,27 @@ class NothingToChange(LinuxAreaTest):
             self.assertEqual(info_of(area / name, "FILE_ID.DIZ").date_time, when)
             self.assertEqual(members_of(area / name), {"README.TXT": b"x" * 100,
                                                        "FILE_ID.DIZ": b"From the list \x82\r\n"})
+
+
+    def test_force_rewrites_what_differs_only_in_its_bytes(self):
+        """The same lengths are not the same bytes: a comment, or a single
+        FILE_ID.DIZ, that differs from what the list gives only in its bytes
+        is written anew."""
+        area = self.area()
+        listed = b"From the list \x82\r\n"
+        other = b"From the LIST \x82\r\n"  # the same length
+        cases = {"COMMENT.ZIP": (listed, other), "MEMBER.ZIP": (other, listed)}
+        self.write("FILELIST.TXT", b"".join(entry(name, b"From the list \x82") for name in cases))
+        for name, (member, comment) in cases.items():
+            make_zip(area / name, [("README.TXT", b"x" * 100), ("FILE_ID.DIZ", member)], comment=comment)
+        before = {p.name: self.snapshot(p) for p in area.iterdir()}
+        result = self.run_program("ztag", area / "*.ZIP", "FILELIST.TXT", "/F")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name in cases:
+            with self.subTest(name):
+                self.assertNotEqual(self.snapshot(area / name), before[name])
+                self.assertEqual(members_of(area / name)["FILE_ID.DIZ"], listed)
+                self.assertEqual(comment_of(area / name), listed)
 
 
 class DatesOutOfRange(LinuxAreaTest):

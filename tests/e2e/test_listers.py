@@ -145,17 +145,18 @@ class Scan(ListerTest):
         result = self.lister("zindent", self.area)
         self.assertEqual(result.stdout, b".hidden.zip\r\n\tH\r\nRO.ZIP\r\n\tR\r\n")
 
-    def test_the_working_file_met_in_the_scan(self):
-        self.game("A.ZIP", diz=b"A\r\n")
-        (self.area / "FILE_ID.DIZ").write_bytes(b"old working file")
-        result = self.lister("zlist", cwd=self.area)
-        lines = result.stdout.split(b"\r\n")
-        self.assertEqual(lines[0], self.prefix(self.area / "A.ZIP") + b"A")
-        # Listed with what the search reports, but without a description of its own.
-        self.assertTrue(lines[1].startswith(b"FILE_ID.DIZ  "), lines[1])
-        self.assertEqual(len(lines[1]), 33)
-        self.assertEqual(lines[2:], [b""])
-        self.assertFalse((self.area / "FILE_ID.DIZ").exists())
+    def test_no_working_file_is_met_in_the_scan(self):
+        """The built-in extraction writes none, PKUNZIP's is gone before the
+        next entry; the one found at the start is kept, and was not there to list."""
+        for wrappers in (False, True):
+            with self.subTest(wrappers=wrappers):
+                for path in self.area.iterdir():
+                    path.unlink()
+                self.game("A.ZIP", diz=b"A\r\n")
+                (self.area / "FILE_ID.DIZ").write_bytes(b"old working file")
+                result = self.lister("zlist", cwd=self.area, wrappers=wrappers)
+                self.assertEqual(result.stdout.split(b"\r\n"), [self.prefix(self.area / "A.ZIP") + b"A", b""])
+                self.assertEqual(sorted(os.listdir(self.area)), ["A.ZIP", "FILE_ID.BAK"])
 
     def test_a_hostile_name_runs_nothing(self):
         name = "x'$(touch CANARY)`touch CANARY`;&|\n-o.zip"

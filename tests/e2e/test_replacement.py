@@ -127,7 +127,8 @@ class Replacement(AreaTest):
         self.archive = area / "GAME.ZIP"
         os.chown(self.archive, 0, NOBODY)
         os.chmod(self.archive, 0o664)
-        os.chmod(self.dir / "FILE_ID.DIZ", 0o644)
+        # The working file is the running user's own.
+        os.chown(self.dir / "FILE_ID.DIZ", NOBODY, NOBODY)
         inode = os.stat(self.archive).st_ino
         for operation in ("comment", "add"):
             with self.subTest(operation):
@@ -149,7 +150,7 @@ class Replacement(AreaTest):
         self.archive = area / "GAME.ZIP"
         shutil.move(str(self.dir / "GAME.ZIP"), str(self.archive))
         os.chmod(self.archive, 0o644)
-        os.chmod(self.dir / "FILE_ID.DIZ", 0o644)
+        os.chown(self.dir / "FILE_ID.DIZ", NOBODY, NOBODY)
         before = self.archive.read_bytes()
         result = self.operate("add", user=NOBODY)
         self.assertEqual(result.returncode, 1)

@@ -7,7 +7,7 @@ import stat
 import zipfile
 from pathlib import Path
 
-from support import (DIRECTORY_AS_FILE, PLATFORM_NAME, AreaTest, comment_of, echo_hook, hook_line, info_of,
+from support import (DIRECTORY_AS_FILE, PLATFORM_NAME, WINDOWS, AreaTest, comment_of, echo_hook, hook_line, info_of,
                      make_zip, members_of, posix_only, program, shown, unzip_test, write_hook)
 
 USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (" + PLATFORM_NAME + b")\n\n"
@@ -478,6 +478,40 @@ class Errors(ZtagTest):
                                      b"FILE_ID.DIZ ajout\x82", b"ZIP Comment ajout\x82", b"post", b""])
         self.assertEqual(self.read("area/BAD.ZIP"), b"PK\x03\x04 damaged beyond repair")
         self.assertEqual(comment_of(area / "GOOD.ZIP"), b"Good\r\n")
+
+
+class NothingSaidOfWhatFailed(ZtagTest):
+    """An archive left as it was because something failed after its working
+    file was written is never said to have got FILE_ID.DIZ: no "ajouté" or
+    "remplacé", and status 4. A hook that takes the working file away, or
+    puts a link in its place, is such a failure."""
+
+    CASES = [
+        # what PREDIZ.BAT does (POSIX, Windows), the reason said
+        ("removes it", b"rm FILE_ID.DIZ", b"del FILE_ID.DIZ",
+         b"cannot read FILE_ID.DIZ: No such file or directory"),
+        ("puts a link there", b"rm FILE_ID.DIZ; ln -s FILELIST.TXT FILE_ID.DIZ", None,
+         b"FILE_ID.DIZ n'est pas celui du programme (lien symbolique)"),
+    ]
+
+    def test_the_archive_is_said_not_updated_only(self):
+        # The archives lie apart from the hook: on Windows a hook beside them never runs.
+        for label, posix, windows, reason in self.CASES:
+            if windows is None and WINDOWS:
+                continue
+            for force in (False, True):
+                for wrappers in (False, True):
+                    with self.subTest(label, force=force, wrappers=wrappers):
+                        self.archive("area/GAME.ZIP", diz=OWN_DIZ if force else None)
+                        before = self.read("area/GAME.ZIP")
+                        self.write("FILELIST.TXT", entry("GAME.ZIP", b"Listed"))
+                        write_hook(self.dir / "PREDIZ.BAT", [posix], [windows or b""])
+                        result = self.ztag(self.dir / "area" / "*.ZIP", "FILELIST.TXT", *(["/F"] if force else []),
+                                           wrappers=wrappers)
+                        self.assertEqual(result.returncode, 4, result.stdout)
+                        self.assertEqual(result.stdout, self.header("area/GAME.ZIP") +
+                                         b"Erreur: archive non mise \x85 jour (" + reason + b")\n")
+                        self.assertEqual(self.read("area/GAME.ZIP"), before)
 
 
 class CommandForm(ZtagTest):

@@ -1,4 +1,5 @@
 #include "command_runner.h"
+#include "file_io.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +10,7 @@ namespace {
 class CommandRunnerPosixTest : public temp_dir_test {
 protected:
     // A shell line, run as a program: what the runner does for a hook or an archiver.
-    static command_result shell(const std::string& line) { return run_program({"/bin/sh", {"-c", line}, "", false}); }
+    static command_result shell(const std::string& line) { return run_program({"/bin/sh", {"-c", line}, -1, false}); }
 };
 
 TEST_F(CommandRunnerPosixTest, WaitsAndReturnsTheExitStatus) {
@@ -37,8 +38,10 @@ TEST_F(CommandRunnerPosixTest, StartsAProgramWithItsArgumentsAsTheyAre) {
     write_file("show", "#!/bin/sh\nprintf '%s|' \"$@\" > args\ncat > input\necho to-stdout\n");
     chmod("show", 0755);
     write_file("in.txt", "from the file\n");
+    input_file input;
+    ASSERT_FALSE(input.open("in.txt"));
     const std::string hostile = "a b'c\"$(touch CANARY)`touch CANARY`;&|*\n-x";
-    program_call call{root_ + "/show", {"-z", hostile, ""}, "in.txt", true};
+    program_call call{root_ + "/show", {"-z", hostile, ""}, input.native_handle(), true};
     command_result result = run_program(call);
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exit_status, 0);
@@ -46,11 +49,11 @@ TEST_F(CommandRunnerPosixTest, StartsAProgramWithItsArgumentsAsTheyAre) {
     EXPECT_EQ(read_file("input"), "from the file\n");
     EXPECT_FALSE(std::filesystem::exists("CANARY"));
 
-    program_call missing{root_ + "/none", {}, "", true};
+    program_call missing{root_ + "/none", {}, -1, true};
     EXPECT_FALSE(run_program(missing).started);
     write_file("fails", "#!/bin/sh\nexit 5\n");
     chmod("fails", 0755);
-    program_call failing{root_ + "/fails", {}, "", false};
+    program_call failing{root_ + "/fails", {}, -1, false};
     EXPECT_EQ(run_program(failing).exit_status, 5);
 }
 

@@ -1,4 +1,5 @@
 #include "command_runner.h"
+#include "file_io.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -121,17 +122,18 @@ protected:
 
 TEST_F(CommandRunnerWin32Test, StartsAProgramWithItsArgumentsAsTheyAre) {
     write_file("in.txt", "from the file\n");
+    input_file input;
+    ASSERT_FALSE(input.open("in.txt"));
     arguments given = {in_root("report")};
     given.insert(given.end(), hostile.begin(), hostile.end());
-    command_result result = run_program(program_call{probe_, given, "in.txt", true});
+    command_result result = run_program(program_call{probe_, given, input.native_handle(), true});
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exit_status, static_cast<int>(hostile.size()));
     std::string expected;
     for (const std::string& argument : hostile) expected += argument + '\0';
     EXPECT_EQ(read_file("report"), expected + "|from the file\n");
 
-    EXPECT_FALSE(run_program(program_call{in_root("none.exe"), {}, "", true}).started);
-    EXPECT_FALSE(run_program(program_call{probe_, {in_root("report")}, "missing.txt", true}).started);
+    EXPECT_FALSE(run_program(program_call{in_root("none.exe"), {}, -1, true}).started);
 }
 
 TEST_F(CommandRunnerWin32Test, HandsOnlyTheStandardHandlesToTheChild) {
@@ -143,7 +145,9 @@ TEST_F(CommandRunnerWin32Test, HandsOnlyTheStandardHandlesToTheChild) {
     std::snprintf(value, sizeof value, "%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(marker)));
     SetEnvironmentVariableA("ZTOOLS_PROBE_HANDLE", value);
     write_file("in.txt", "");
-    EXPECT_TRUE(run_program(program_call{probe_, {in_root("report")}, "in.txt", true}).started);
+    input_file input;
+    ASSERT_FALSE(input.open("in.txt"));
+    EXPECT_TRUE(run_program(program_call{probe_, {in_root("report")}, input.native_handle(), true}).started);
     EXPECT_EQ(read_file("report"), "|not inherited");
     CloseHandle(marker);
 }

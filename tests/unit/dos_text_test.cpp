@@ -8,14 +8,22 @@ namespace {
 
 class DosTextTest : public temp_dir_test {
 protected:
-    // Every line that `max_chars`-reads of `bytes` give, until the end.
+    // Every line that `max_chars`-reads of `bytes` give, until the end: from
+    // a file, and for a description the same from the bytes held in memory
+    // (what the listers read).
     std::vector<std::string> lines_of(const std::string& bytes, std::size_t max_chars,
                                       text_end end = text_end::at_first_ctrl_z) {
         write_file("in.txt", bytes);
-        auto reader = dos_text_reader::open("in.txt", letter_case::exact, nullptr, end);
+        const std::vector<std::string> from_file =
+            read_lines(*dos_text_reader::open("in.txt", letter_case::exact, nullptr, end), max_chars);
+        if (end == text_end::at_first_ctrl_z) EXPECT_EQ(read_lines(*dos_text_reader::over(bytes), max_chars), from_file);
+        return from_file;
+    }
+    static std::vector<std::string> read_lines(dos_text_reader& reader, std::size_t max_chars) {
         std::vector<std::string> lines;
         std::string line;
-        while (reader->read_line(line, max_chars) == read_status::line) lines.push_back(line);
+        while (reader.read_line(line, max_chars) == read_status::line) lines.push_back(line);
+        EXPECT_TRUE(reader.at_end());
         return lines;
     }
 };

@@ -207,17 +207,6 @@ TEST_F(FileServicesWin32Test, RefusesAReadOnlyArchiveBeforeWritingAnything) {
     EXPECT_EQ(read_file("LOCKED.ZIP"), "old");
 }
 
-TEST_F(FileServicesWin32Test, PlacesTheWorkingFileAsANewFileOnly) {
-    write_file("FILE_ID.DIZ", "stale");
-    step_failure failed = place_new_file("FILE_ID.DIZ", "new", 3, 768227696, false);
-    ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(failed->error.code, EEXIST);
-    EXPECT_EQ(read_file("FILE_ID.DIZ"), "stale");
-    EXPECT_FALSE(place_new_file("FILE_ID.DIZ", "new", 3, 768227696, true));
-    EXPECT_EQ(read_file("FILE_ID.DIZ"), "new");
-    EXPECT_EQ(read_file_time("FILE_ID.DIZ").value().tv_sec, 768227696);
-}
-
 TEST_F(FileServicesWin32Test, RemovesTheWorkingFileWhileItIsOpen) {
     // As unlink does on POSIX: Ctrl-C removes FILE_ID.DIZ whatever the run holds open.
     auto writer = dos_text_writer::create("FILE_ID.DIZ");

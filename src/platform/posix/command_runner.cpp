@@ -92,8 +92,10 @@ command_result run_program(const program_call& call) {
     // No shell: the arguments reach the program as they are, whatever they hold.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!call.input_file.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, call.input_file.c_str(), O_RDONLY, 0);
+    if (call.input_handle != -1) {
+        const int input = static_cast<int>(call.input_handle);
+        lseek(input, 0, SEEK_SET);
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     }
     if (call.discard_output) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> arguments = {call.program};

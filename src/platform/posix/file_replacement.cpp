@@ -159,24 +159,3 @@ step_failure file_replacement::rename_into_place() {
     }
     return std::nullopt;
 }
-
-step_failure place_new_file(const std::string& name, const void* data, std::size_t size,
-                            std::optional<std::time_t> modified, bool replace) {
-    // Written under its own name as a new file, never through a link that
-    // stands there, and removed again if any of it fails: the interrupts are
-    // held off meanwhile, so only SIGKILL can leave part of it.
-    if (replace && unlink(name.c_str()) != 0 && errno != ENOENT) {
-        return failure("cannot write " + name, file_error{errno});
-    }
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return failure("cannot write " + name, file_error{errno});
-    file_error error = write_whole(fd, data, size) ? file_error{} : file_error{errno};
-    if (!error && modified) {
-        timespec times[2] = {{0, UTIME_OMIT}, {*modified, 0}};
-        futimens(fd, times);
-    }
-    if (close(fd) != 0 && !error) error = file_error{errno};
-    if (!error) return std::nullopt;
-    unlink(name.c_str());
-    return failure("cannot write " + name, error);
-}

@@ -163,8 +163,12 @@ bool same_directory(const std::string& a, const std::string& b) {
 command_result run_program(const program_call& call) {
     // No shell: the arguments reach the program as they are, whatever they hold.
     child_handle in, out, err;
-    const bool opened = call.input_file.empty() ? in.copy(GetStdHandle(STD_INPUT_HANDLE), GENERIC_READ)
-                                                : in.open(system_path(call.input_file), GENERIC_READ);
+    HANDLE input = call.input_handle == -1 ? GetStdHandle(STD_INPUT_HANDLE) : reinterpret_cast<HANDLE>(call.input_handle);
+    if (call.input_handle != -1) {
+        LARGE_INTEGER start{};
+        SetFilePointerEx(input, start, nullptr, FILE_BEGIN);
+    }
+    const bool opened = in.copy(input, GENERIC_READ);
     if (!opened) return command_result{};
     if (call.discard_output) out.open(L"\\\\.\\NUL", GENERIC_WRITE);
     else out.copy(GetStdHandle(STD_OUTPUT_HANDLE), GENERIC_WRITE);

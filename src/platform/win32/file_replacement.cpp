@@ -127,27 +127,3 @@ step_failure file_replacement::rename_into_place() {
     if (error) return "cannot write the archive: " + error_text(error);
     return std::nullopt;
 }
-
-step_failure place_new_file(const std::string& name, const void* data, std::size_t size,
-                            std::optional<std::time_t> modified, bool replace) {
-    // Written under its own name as a new file: CREATE_NEW opens nothing that
-    // stands there, a reparse point included. The interrupts are held off
-    // meanwhile, so only a forced end can leave part of it.
-    const std::wstring path = system_path(name);
-    if (replace && !DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return failure("cannot write " + name, last_file_error());
-    }
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failure("cannot write " + name, last_file_error());
-    file_error error;
-    if (!write_whole(handle, data, size)) error = last_file_error();
-    if (!error && modified) {
-        const FILETIME when = filetime_from_time(*modified);
-        SetFileTime(handle, nullptr, nullptr, &when);
-    }
-    if (!CloseHandle(handle) && !error) error = last_file_error();
-    if (!error) return std::nullopt;
-    DeleteFileW(path.c_str());
-    return failure("cannot write " + name, error);
-}

@@ -24,40 +24,42 @@ bool interrupt_pending = false;
 HANDLE main_thread = nullptr;
 DWORD main_thread_id = 0;
 
-// The working file's path in the system's own form (\??\...), made when
-// the handlers are installed. After the main thread has stopped, the file is
-// removed by system calls alone: DeleteFileW converts the path on the
-// process heap, which the stopped thread may hold. It is opened for deletion
-// on close, shared with everything, since the main thread may hold it open
-// to write (wine's NtDeleteFile would refuse that); the system removes it when
-// the end of the process closes the last handle.
-std::wstring working_file_path;
+// The working file's path in the system's own form (\??\...) and the file
+// its name must stand for, made when the run names it. After the main thread
+// has stopped, the file is removed by system calls alone: DeleteFileW converts
+// the path on the process heap, which the stopped thread may hold. It is
+// opened shared with everything, since the main thread may hold it open, and
+// without following a reparse point; marked for deletion only when it is the
+// run's own, the system removes it when the last handle closes.
+bool working_file_known = false;
 std::wstring working_file_object_name;
 UNICODE_STRING working_file_object{};
-
-void prepare_working_file_removal(const std::string& working_file) {
-    working_file_path = system_path(working_file);
-    if (working_file_path.rfind(L"\\\\?\\", 0) == 0 && working_file_path.size() < 32000) {
-        working_file_object_name = L"\\??\\" + working_file_path.substr(4);
-        working_file_object.Buffer = working_file_object_name.data();
-        working_file_object.Length = static_cast<USHORT>(working_file_object_name.size() * sizeof(wchar_t));
-        working_file_object.MaximumLength = working_file_object.Length;
-    }
-}
+std::uint64_t working_file_volume = 0;
+std::uint64_t working_file_index = 0;
 
 void remove_working_file() {
-    if (working_file_object.Buffer == nullptr) {
-        DeleteFileW(working_file_path.c_str());
-        return;
-    }
+    if (!working_file_known || working_file_object.Buffer == nullptr) return;
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &working_file_object, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
     HANDLE handle;
     IO_STATUS_BLOCK status;
-    if (NtOpenFile(&handle, DELETE | SYNCHRONIZE, &attributes, &status,
+    if (NtOpenFile(&handle, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                   FILE_DELETE_ON_CLOSE | FILE_NON_DIRECTORY_FILE) == 0)
-        NtClose(handle);
+                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT) != 0) {
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ours = GetFileInformationByHandle(handle, &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                      info.dwVolumeSerialNumber == working_file_volume &&
+                      ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) ==
+                          working_file_index;
+    if (ours) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    NtClose(handle);
 }
 
 // Suspends the main thread and waits until it has stopped (GetThreadContext
@@ -92,11 +94,26 @@ BOOL WINAPI end_on_interrupt(DWORD event) {
 
 }  // namespace
 
-void install_interrupt_handlers(const std::string& working_file) {
+void install_interrupt_handlers() {
     main_thread_id = GetCurrentThreadId();
     main_thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, main_thread_id);
-    prepare_working_file_removal(working_file);
     SetConsoleCtrlHandler(end_on_interrupt, TRUE);
+}
+
+void remove_on_interrupt(const std::string& path, const std::optional<file_key>& file) {
+    // Changed inside a deferral, so that the handler never reads it half set.
+    interrupt_deferral hold;
+    working_file_known = false;
+    if (!file) return;
+    const std::wstring system = system_path(path);
+    if (system.rfind(L"\\\\?\\", 0) != 0 || system.size() >= 32000) return;
+    working_file_object_name = L"\\??\\" + system.substr(4);
+    working_file_object.Buffer = working_file_object_name.data();
+    working_file_object.Length = static_cast<USHORT>(working_file_object_name.size() * sizeof(wchar_t));
+    working_file_object.MaximumLength = working_file_object.Length;
+    working_file_volume = file->device;
+    working_file_index = file->inode;
+    working_file_known = true;
 }
 
 interrupt_deferral::interrupt_deferral() {

@@ -2,7 +2,7 @@
 // under. It checks the command line and the standard input that the programs
 // give an archiver, then does the work with archive_tool's built-in archiver
 // (ZTOOLS_STANDIN_ARCHIVER names archive_tool.exe):
-//   PKUNZIP [-o] ARCHIVE FILE_ID.DIZ   extracts, over an earlier file with -o
+//   PKUNZIP [-o] ARCHIVE FILE_ID.DIZ   extracts (the programs leave no earlier file)
 //   PKZIP -z ARCHIVE                   sets the comment from standard input
 //   PKZIP -uz ARCHIVE FILE_ID.DIZ      adds the file, comment from standard input
 // Each call is logged to ZTOOLS_WRAPPER_LOG as "NAME ARGUMENTS" if it is set.
@@ -66,7 +66,7 @@ int wmain(int argc, wchar_t** argv) {
         const bool overwrite = !args.empty() && args[0] == L"-o";
         const std::size_t first = overwrite ? 1 : 0;
         if (args.size() != first + 2 || args[first + 1] != description) return fail("unexpected arguments");
-        return archive_tool(overwrite ? L"extract-overwrite" : L"extract", args[first]);
+        return archive_tool(L"extract", args[first]);
     }
     if (name != L"PKZIP") return fail("started under an unknown name");
     const bool add = args.size() == 3 && args[0] == L"-uz" && args[2] == description;

@@ -1,0 +1,94 @@
+// A file that a run keeps for itself under a fixed name in a directory that
+// others may write too: made only where no entry of that name stands, never
+// through a link, for the user alone; written, dated and read through its own
+// handle; found again by name only without following a link, as a regular
+// file of one link that belongs to the running user. The facts of any entry
+// are read without following it. One implementation per platform (posix/ and
+// win32/own_file.cpp).
+//
+// Invariants:
+//  1. create() never opens, truncates or follows what stands at the name: it
+//     makes a new file or fails (EEXIST; EISDIR on POSIX and EACCES on
+//     Windows when the name is a directory, as opening one as a file says).
+//  2. open_checked() never follows a link, never blocks (a FIFO), and keeps a
+//     handle only on a regular file of one link that is the running user's.
+//  3. Nothing is read or written but through the handle that 1 or 2 gave.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "file_io.h"
+#include "file_lock.h"
+
+enum class entry_kind { regular, directory, link, other };
+
+// What an entry is, read without following it, or what an open file is.
+struct entry_facts {
+    entry_kind kind = entry_kind::other;
+    std::uint64_t links = 0;
+    bool users_own = false;  // it belongs to the running user
+    file_key key;            // its device and inode
+    std::uint64_t size = 0;
+    // The time its status last changed (ctime), which no user can set back.
+    std::int64_t changed_seconds = 0;
+    std::int64_t changed_nanoseconds = 0;
+};
+std::optional<entry_facts> entry_facts_of(const std::string& path);
+// What own_file::create would meet at `path`: no error when no entry stands
+// there, else the error it would give (invariant 1).
+file_error name_taken_error(const std::string& path);
+// The platform's error for a directory opened as a file: EISDIR on POSIX,
+// EACCES on Windows (as the MS-DOS C library gave it).
+file_error directory_as_file_error();
+
+// Why a file found under the name is not taken (open_checked).
+enum class own_file_refusal { none, missing, link, not_regular, other_links, not_users, unreadable };
+
+// Why an open file of `found` may not be taken: none when it may (own_file.cpp).
+own_file_refusal refusal_for(const entry_facts& found);
+// Why `path` could not be opened (the system's `error`), from what stands there (own_file.cpp).
+own_file_refusal refusal_when_unopened(file_error error, const std::string& path);
+
+class own_file {
+public:
+    own_file() = default;
+    ~own_file();
+    own_file(const own_file&) = delete;
+    own_file& operator=(const own_file&) = delete;
+
+    // Makes the file `path` anew, empty, for the user alone (invariant 1).
+    file_error create(const std::string& path);
+    // Opens the file `path` for reading, and writing too when `writable`
+    // (invariant 2); on a refusal the error is EPERM and `refusal` says why.
+    file_error open_checked(const std::string& path, own_file_refusal& refusal, bool writable = false);
+    // Replaces the whole content with `size` bytes.
+    file_error write_all(const void* data, std::size_t size);
+    // Reads the content from its start: all of it when it holds at most
+    // `most` bytes (`whole` true), else its first `most` + 1 (`whole` false).
+    file_error read_all(std::string& data, std::size_t most, bool& whole) const;
+    file_error set_modification_time(std::time_t time);
+    std::optional<entry_facts> facts() const;
+    std::optional<std::time_t> modification_time() const;
+    // Whether `path` names this very file now, not following a link (also
+    // after yield_to_other_programs, by the file's device and inode).
+    bool named_by(const std::string& path) const;
+    // The file's device and inode, from its making or opening on.
+    const std::optional<file_key>& key() const { return key_; }
+    // Locks the file exclusively without waiting; false when another holds it.
+    bool try_lock();
+    // Lets the handle go where the system lets no other program delete or
+    // rename a file that is open (Windows); elsewhere it stays open.
+    void yield_to_other_programs();
+    void close();
+    bool is_open() const { return handle_ != -1; }
+    // The open handle, for a program started with it as standard input.
+    std::intptr_t native_handle() const { return handle_; }
+
+private:
+    std::intptr_t handle_ = -1;
+    std::optional<file_key> key_;
+};
