@@ -5,12 +5,17 @@ With ZTOOLS_PLATFORM=windows (ZTOOLS_BIN the Windows build, ZTOOLS_WINE_PREFIX
 its wine prefix) every program is the .exe, run through scripts/wine-run: a
 Path argument goes as its Z:\\ form, shown() gives a path as the programs
 show it, and the messages' CR LF line ends come back as LF (lists stay as
-written, byte for byte)."""
+written, byte for byte).
+
+With ZTOOLS_EMULATOR (a cross build's, cmake/aarch64-linux-gnu.cmake) the
+programs are another architecture's, started directly all the same: the
+kernel hands them to that emulator (qemu-user through binfmt_misc)."""
 
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -51,6 +56,18 @@ if SKIP_REPORT:
 # they compare are the same local dates (wine follows TZ too).
 os.environ["TZ"] = "UTC"
 time.tzset()
+
+
+# The emulator that runs a cross build's programs, or "".
+EMULATOR = os.environ.get("ZTOOLS_EMULATOR", "")
+
+
+def reports_failed_starts(reason):
+    """For a test of a program that cannot be started: qemu-user runs
+    posix_spawn's child as a plain fork, so the C library cannot hand the
+    failed exec back, and such a program looks started (status 127)."""
+    return unittest.skipIf(bool(EMULATOR), f"posix_spawn under {Path(EMULATOR).name} reports no failed start: " +
+                           reason)
 
 
 def posix_only(reason):
@@ -223,6 +240,17 @@ def hook_line(word, path):
     if WINDOWS:
         return word + b" " + batch_argument(shown(path)) + b" []\n"
     return word + b" " + shown(path) + b" 1\n"
+
+
+def wait_for_text(path, text, seconds=60):
+    """Polls the file (a run's standard error) until it holds the text, for
+    at most that long: whether it came."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if text in messages(Path(path).read_bytes()):
+            return True
+        time.sleep(0.02)
+    return False
 
 
 class AreaTest(unittest.TestCase):
