@@ -141,6 +141,14 @@ def restore_interrupt():
     signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
+def failed_to_start(result):
+    """Whether a Windows program's run is one that wine failed before any of
+    its code ran, as it does now and then on a loaded machine: status 1 and
+    not a byte written. Every program of ours that ends with status 1 says
+    why, so such a run is made again alone."""
+    return result.returncode == 1 and not result.stdout and not result.stderr
+
+
 def windows_command(*args):
     """A Windows program (its Unix path, or a command of wine's own: cmd) through the runner."""
     return ["sh", str(WINE_RUN), str(WINE_PREFIX), *map(argument, args)]
@@ -282,9 +290,13 @@ class AreaTest(unittest.TestCase):
         error is messages; so is standard output, except a list builder's,
         unless list_output says otherwise."""
         executable = name if isinstance(name, PurePath) else program(name)
-        result = subprocess.run(command(executable, *args), cwd=cwd or self.dir, capture_output=True,
-                                env=self.environment(wrappers, utf8, env), stdin=stdin or subprocess.DEVNULL,
-                                timeout=timeout)
+        for attempt in range(3):
+            result = subprocess.run(command(executable, *args), cwd=cwd or self.dir, capture_output=True,
+                                    env=self.environment(wrappers, utf8, env), stdin=stdin or subprocess.DEVNULL,
+                                    timeout=timeout)
+            if not (WINDOWS and failed_to_start(result)):
+                break
+            print(f"support: {Path(executable).name} did not start under wine: run again", file=sys.stderr)
         if list_output is None:
             list_output = Path(executable).name.split(".")[0] in LISTERS
         result.raw_stdout, result.raw_stderr = result.stdout, result.stderr
