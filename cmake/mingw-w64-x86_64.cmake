@@ -4,7 +4,8 @@
 # scripts/wine-run, with a wine prefix of their own in the build directory.
 #
 # ZTOOLS_WINDOWS_DEPS: the prefix that scripts/install-deps-windows filled
-# (libbz2, liblzma, GoogleTest); by default build-windows/deps/prefix.
+# (libbz2, liblzma, libarchive, liblhasa, GoogleTest); by default the one in
+# the user's cache that scripts/windows-deps-dir names.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -16,7 +17,13 @@ set(CMAKE_RC_COMPILER ${ZTOOLS_MINGW_HOST}-windres)
 
 get_filename_component(ZTOOLS_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT ZTOOLS_WINDOWS_DEPS)
-  set(ZTOOLS_WINDOWS_DEPS "${ZTOOLS_SOURCE_ROOT}/build-windows/deps/prefix")
+  if(DEFINED ENV{ZTOOLS_CACHE})
+    set(ZTOOLS_WINDOWS_DEPS "$ENV{ZTOOLS_CACHE}/windows-deps/prefix")
+  elseif(DEFINED ENV{XDG_CACHE_HOME})
+    set(ZTOOLS_WINDOWS_DEPS "$ENV{XDG_CACHE_HOME}/ztools/windows-deps/prefix")
+  else()
+    set(ZTOOLS_WINDOWS_DEPS "$ENV{HOME}/.cache/ztools/windows-deps/prefix")
+  endif()
 endif()
 # try_compile projects read this file again: hand them the prefix.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZTOOLS_WINDOWS_DEPS)

@@ -19,11 +19,14 @@ show() {
 
 echo "### ztag '*.ZIP' FILELIST.TXT   (in $area)"
 "$top/build/ztag/ztag" '*.ZIP' FILELIST.TXT || echo "(ztag ended with status $?)"
-echo
-echo "### zlist '*.ZIP' FILES.LST"
-"$top/build/listers/zlist" '*.ZIP' FILES.LST
-show FILES.LST
-echo
-echo "### zindent '*.ZIP' INDENT.TXT"
-"$top/build/listers/zindent" '*.ZIP' INDENT.TXT
-show INDENT.TXT
+# The listers read the other formats too: one run for each.
+for program in zlist zindent; do
+    output=FILES.LST
+    [ $program = zlist ] || output=INDENT.TXT
+    echo
+    echo "### $program '*.ZIP' $output, then '*.ARJ', '*.LZH' and '*.7Z'"
+    for spec in '*.ZIP' '*.ARJ' '*.LZH' '*.7Z'; do
+        "$top/build/listers/$program" "$spec" "$output"
+    done
+    show "$output"
+done

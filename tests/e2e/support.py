@@ -5,12 +5,17 @@ With ZTOOLS_PLATFORM=windows (ZTOOLS_BIN the Windows build, ZTOOLS_WINE_PREFIX
 its wine prefix) every program is the .exe, run through scripts/wine-run: a
 Path argument goes as its Z:\\ form, shown() gives a path as the programs
 show it, and the messages' CR LF line ends come back as LF (lists stay as
-written, byte for byte)."""
+written, byte for byte).
+
+With ZTOOLS_EMULATOR (a cross build's, cmake/aarch64-linux-gnu.cmake) the
+programs are another architecture's, started directly all the same: the
+kernel hands them to that emulator (qemu-user through binfmt_misc)."""
 
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -51,6 +56,18 @@ if SKIP_REPORT:
 # they compare are the same local dates (wine follows TZ too).
 os.environ["TZ"] = "UTC"
 time.tzset()
+
+
+# The emulator that runs a cross build's programs, or "".
+EMULATOR = os.environ.get("ZTOOLS_EMULATOR", "")
+
+
+def reports_failed_starts(reason):
+    """For a test of a program that cannot be started: qemu-user runs
+    posix_spawn's child as a plain fork, so the C library cannot hand the
+    failed exec back, and such a program looks started (status 127)."""
+    return unittest.skipIf(bool(EMULATOR), f"posix_spawn under {Path(EMULATOR).name} reports no failed start: " +
+                           reason)
 
 
 def posix_only(reason):
@@ -122,6 +139,14 @@ def restore_interrupt():
     background job does), since the runner, a shell, cannot trap a signal
     that was ignored when it started."""
     signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+def failed_to_start(result):
+    """Whether a Windows program's run is one that wine failed before any of
+    its code ran, as it does now and then on a loaded machine: status 1 and
+    not a byte written. Every program of ours that ends with status 1 says
+    why, so such a run is made again alone."""
+    return result.returncode == 1 and not result.stdout and not result.stderr
 
 
 def windows_command(*args):
@@ -225,6 +250,17 @@ def hook_line(word, path):
     return word + b" " + shown(path) + b" 1\n"
 
 
+def wait_for_text(path, text, seconds=60):
+    """Polls the file (a run's standard error) until it holds the text, for
+    at most that long: whether it came."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if text in messages(Path(path).read_bytes()):
+            return True
+        time.sleep(0.02)
+    return False
+
+
 class AreaTest(unittest.TestCase):
     """A test in a temporary directory of its own."""
 
@@ -268,9 +304,13 @@ class AreaTest(unittest.TestCase):
         error is messages; so is standard output, except a list builder's,
         unless list_output says otherwise."""
         executable = name if isinstance(name, PurePath) else program(name)
-        result = subprocess.run(command(executable, *args), cwd=cwd or self.dir, capture_output=True,
-                                env=self.environment(wrappers, utf8, env), stdin=stdin or subprocess.DEVNULL,
-                                timeout=timeout)
+        for attempt in range(3):
+            result = subprocess.run(command(executable, *args), cwd=cwd or self.dir, capture_output=True,
+                                    env=self.environment(wrappers, utf8, env), stdin=stdin or subprocess.DEVNULL,
+                                    timeout=timeout)
+            if not (WINDOWS and failed_to_start(result)):
+                break
+            print(f"support: {Path(executable).name} did not start under wine: run again", file=sys.stderr)
         if list_output is None:
             list_output = Path(executable).name.split(".")[0] in LISTERS
         result.raw_stdout, result.raw_stderr = result.stdout, result.stderr

@@ -76,15 +76,16 @@ class CrashSafety(AreaTest):
         faults.make_archive(area / "GAME.ZIP", linked=False)
         (area / "FILELIST.TXT").write_bytes(faults.LIST)
         trace = self.dir / "trace"
-        result = faults.run(["strace", "-f", "-qq", "-y", "-o", str(trace), "-e", "trace=fsync,rename,write"] +
-                            faults.ztag_command(area), self.dir)
+        # arm64 has no rename call: its C library renames with renameat.
+        result = faults.run(["strace", "-f", "-qq", "-y", "-o", str(trace), "-e",
+                             "trace=fsync,rename,renameat,renameat2,write"] + faults.ztag_command(area), self.dir)
         self.assertEqual(result.returncode, 0, result.stderr)
         steps = []
         for line in trace.read_text(errors="replace").splitlines():
             # A file made nameless shows the name it had then.
             if re.search(r"fsync\(\d+<" + re.escape(str(area)) + r"/[^>]+>", line):
                 steps.append("temporary flushed")
-            elif re.search(r"rename\(\"[^\"]*/\.ztools-\w+\", \"[^\"]*/GAME\.ZIP\"\)", line):
+            elif re.search(r"rename(at2?)?\((\S+, )?\"[^\"]*/\.ztools-\w+\", (\S+, )?\"[^\"]*/GAME\.ZIP\"", line):
                 steps.append("renamed")
             elif re.search(r"fsync\(\d+<" + re.escape(str(area)) + r">", line):
                 steps.append("directory flushed")

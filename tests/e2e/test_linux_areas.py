@@ -14,7 +14,7 @@ import unittest
 import zipfile
 
 from support import (DIRECTORY_AS_FILE, WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of,
-                     messages, posix_only, program, shown, write_hook)
+                     messages, posix_only, program, shown, wait_for_text, write_hook)
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
 ADDED = b"FILE_ID.DIZ ajout\x82\n"
@@ -150,9 +150,9 @@ class OneRunAtATime(LinuxAreaTest):
         fcntl.flock(handle, fcntl.LOCK_EX)
         return lambda: os.close(handle)
 
-    def start(self, name, *args, cwd):
+    def start(self, name, *args, cwd, stderr=subprocess.PIPE):
         return subprocess.Popen(command(program(name), *args), cwd=cwd, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=self.environment())
+                                stderr=stderr, env=self.environment())
 
     def check_listed(self, name, area, count=COUNT):
         for i in range(count):
@@ -164,16 +164,19 @@ class OneRunAtATime(LinuxAreaTest):
         work = self.area("home")
         first, second = self.make_area("first", False), self.make_area("second", True)
         release = self.hold_lock(work)
-        runs = [self.start("ztag", first / "*.ZIP", self.dir / "first.lst", "/F", cwd=work),
-                self.start("ztag", second / "*.ZIP", self.dir / "second.lst", "/F", cwd=work),
-                self.start("zlist", second, cwd=work)]
-        # Time for the runs to meet the lock; under wine they start later.
-        time.sleep(3 if WINDOWS else 0.5)
+        errors = [self.dir / f"errors{k}.txt" for k in range(3)]
+        with open(errors[0], "wb") as e0, open(errors[1], "wb") as e1, open(errors[2], "wb") as e2:
+            runs = [self.start("ztag", first / "*.ZIP", self.dir / "first.lst", "/F", cwd=work, stderr=e0),
+                    self.start("ztag", second / "*.ZIP", self.dir / "second.lst", "/F", cwd=work, stderr=e1),
+                    self.start("zlist", second, cwd=work, stderr=e2)]
+        # Each says at once that it waits, however late it starts (wine, an emulator).
+        for path in errors:
+            self.assertTrue(wait_for_text(path, WAIT), f"{path.name}: the wait was not said")
         self.assertTrue(all(run.poll() is None for run in runs), "a run did not wait for the lock")
         release()
         outputs = [run.communicate(timeout=120) for run in runs]
-        for run, (_, stderr) in zip(runs, outputs):
-            stderr = messages(stderr)
+        for run, path in zip(runs, errors):
+            stderr = messages(path.read_bytes())
             self.assertEqual(run.returncode, 0, stderr)
             self.assertEqual(stderr.count(WAIT), 1, stderr)
             self.assertEqual(stderr.split(b"\n")[0], WAIT + shown(work) + b")")

@@ -1,6 +1,8 @@
 """Installing and packaging: cmake --install puts the programs and man pages in
-place; the Debian package made by CPack is one that Debian's own tools accept
-(lintian, dpkg) and runs from where it is unpacked; the Windows ZIP's tree of
+place; the Debian package made by CPack, for the architecture of the build's
+programs (amd64, or arm64 from scripts/build-arm64), is one that Debian's own
+tools accept (lintian, dpkg), installs with its dependencies met by this
+machine's packages of that architecture, and runs; the Windows ZIP's tree of
 DOS text files is made the same way on any build."""
 
 import gzip
@@ -12,7 +14,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from support import BIN, WINDOWS, AreaTest, posix_only
+from support import BIN, WINDOWS, AreaTest, posix_only, program
 from test_ztag import USAGE
 
 SOURCE = Path(__file__).resolve().parents[2]
@@ -47,6 +49,33 @@ def elf_sections(path):
 
 def words(text):
     return text.replace(" .\n", "\n").split()
+
+
+# Debian's name of the architecture of an ELF program, by readelf's Machine.
+DEBIAN_ARCHITECTURES = {"Advanced Micro Devices X86-64": "amd64", "AArch64": "arm64"}
+
+
+def debian_architecture(path):
+    header = subprocess.run(["readelf", "-h", str(path)], capture_output=True, check=True, text=True).stdout
+    machine = re.search(r"^\s*Machine:\s*(.+?)\s*$", header, re.MULTILINE).group(1)
+    return DEBIAN_ARCHITECTURES.get(machine, machine)
+
+
+def dpkg_install(package, root):
+    """dpkg -i of the package into a root of its own, with a copy of this
+    machine's package database and architectures: dpkg checks the package's
+    architecture and Depends as it would for the machine, which it leaves
+    alone. The copy has no triggers, so no other package's scripts run."""
+    admin = root / "var" / "lib" / "dpkg"
+    for folder in ("info", "updates"):
+        (admin / folder).mkdir(parents=True)
+    for name in ("status", "arch"):
+        if Path("/var/lib/dpkg", name).exists():
+            shutil.copy(Path("/var/lib/dpkg", name), admin / name)
+    (admin / "available").touch()
+    return subprocess.run(["dpkg", "--force-not-root", f"--instdir={root}", f"--admindir={admin}", "-i",
+                           str(package)], capture_output=True, text=True,
+                          env={"PATH": "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL": "C"})
 
 
 class Install(AreaTest):
@@ -89,6 +118,10 @@ class DebianPackage(unittest.TestCase):
                 self.assertIn(".text", sections)
                 self.assertEqual({s for s in sections if s == ".symtab" or s.startswith(".debug")}, set())
 
+    def test_architecture_is_the_programs(self):
+        self.assertEqual(self.field("Architecture"), debian_architecture(self.root / "usr" / "bin" / "ztag"))
+        self.assertEqual(self.package.name, f"ztools_{self.field('Version')}_{self.field('Architecture')}.deb")
+
     def test_dependencies_are_computed(self):
         depends = self.field("Depends")
         for library in ("libc6 (>= ", "zlib1g (>= ", "libbz2-1.0", "liblzma5 (>= ", "libstdc++6 (>= "):
@@ -118,6 +151,35 @@ class DebianPackage(unittest.TestCase):
         license_body = text.split("\n\nLicense: Expat\n", 1)[1]
         mit = (SOURCE / "LICENSE").read_text().split("\n\n", 2)[2]
         self.assertEqual(words(license_body), words(mit))
+
+    def test_installs_with_its_dependencies_and_runs(self):
+        """Installed as dpkg -i installs it, the programs tell their version and
+        list the example area as the build's own do."""
+        if shutil.which("dpkg") is None or not Path("/var/lib/dpkg/status").exists():
+            self.skipTest("no dpkg database on this machine")
+        root = self.dir / "installed"
+        result = dpkg_install(self.package, root)
+        self.assertEqual(result.returncode, 0, result.stdout + "".join(
+            line for line in result.stderr.splitlines(True) if "files list file for package" not in line))
+        # dpkg names a foreign architecture's package with it: ztools:arm64.
+        self.assertRegex(result.stdout, r"\nSetting up ztools(:%s)? \(%s\)" % (self.field("Architecture"),
+                                                                             re.escape(self.field("Version"))))
+        env = {"PATH": "/usr/bin:/bin", "LC_CTYPE": "C", "TZ": "UTC"}
+        for name in PROGRAMS:
+            with self.subTest(name):
+                version = subprocess.run([str(root / "usr" / "bin" / name), "--version"], capture_output=True, env=env)
+                self.assertEqual((version.returncode, version.stdout),
+                                 (0, f"{name.upper()} {self.field('Version').split('-')[0]}\n".encode()))
+        for name in ("zlist", "zindent"):
+            with self.subTest(name):
+                area = self.dir / f"area-{name}"
+                shutil.copytree(SOURCE / "examples" / "area", area)
+                installed = subprocess.run([str(root / "usr" / "bin" / name), "*.*"], capture_output=True, cwd=area,
+                                           env=env)
+                built = subprocess.run([program(name), "*.*"], capture_output=True, cwd=area, env=env)
+                self.assertEqual((installed.returncode, installed.stderr), (0, b""))
+                self.assertEqual(installed.stdout, built.stdout)
+                self.assertIn(b"STARFALL v2.1 - space arcade game", installed.stdout)
 
     def test_lintian_finds_no_error(self):
         if shutil.which("lintian") is None:

@@ -6,12 +6,14 @@ hook that cannot start is said."""
 
 import fcntl
 import os
+import signal
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
-from support import (WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of, messages, posix_only,
-                     program, shown, write_hook)
+from support import (WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of, posix_only,
+                     program, reports_failed_starts, shown, wait_for_text, write_hook)
 from test_linux_areas import ADDED, COMMENT_SET, FOUND, REPLACED, WAIT, LinuxAreaTest, entry
 from test_ztag import USAGE, empty_entry, no_entry
 
@@ -253,14 +255,6 @@ class TakingTurns(LinuxAreaTest):
         from test_linux_areas import OneRunAtATime
         return OneRunAtATime.hold_lock(self, work)
 
-    def wait_for(self, path, text, seconds=60):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if text in messages(path.read_bytes()):
-                return True
-            time.sleep(0.02)
-        return False
-
     def test_the_lister_reads_the_area_only_once_it_holds_the_directory(self):
         work = self.area("home")
         area = self.area()
@@ -271,7 +265,7 @@ class TakingTurns(LinuxAreaTest):
             run = subprocess.Popen(command(program("zlist"), area / "*.ZIP"), cwd=work, stdout=subprocess.PIPE,
                                    stderr=error_file, env=self.environment())
             # Said at once, also into a file, while the run waits.
-            self.assertTrue(self.wait_for(errors, WAIT), "the wait was not said while it lasted")
+            self.assertTrue(wait_for_text(errors, WAIT), "the wait was not said while it lasted")
             make_zip(area / "86BUGS04.ZIP", [("README.TXT", b"longer now" * 30), ("FILE_ID.DIZ", b"After\r\n")])
             release()
             output, _ = run.communicate(timeout=120)
@@ -284,14 +278,29 @@ class TakingTurns(LinuxAreaTest):
     def test_a_hook_left_running_holds_no_lock(self):
         area = self.area()
         self.archive(area / "GAME.ZIP", diz=b"Own\r\n")
-        write_hook(self.dir / "POSTDIZ.BAT", [b"sleep 8 < /dev/null > /dev/null 2>&1 &"], [])
+        sleeper = self.dir / "sleeper.pid"
+        write_hook(self.dir / "POSTDIZ.BAT", [b"sleep 8 < /dev/null > /dev/null 2>&1 &",
+                                              b"echo $! > '" + os.fsencode(str(sleeper)) + b"'"], [])
+        self.addCleanup(self.end_sleeper, sleeper)
         self.assertEqual(self.run_program("ztag", area / "*.ZIP").returncode, 0)
         # A lock held by the child would make this run wait, and say so.
         result = self.run_program("zindent", area)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
-        subprocess.run(["pkill", "-f", "sleep 8"], check=False)
+
+    @staticmethod
+    def end_sleeper(pid_file):
+        """Ends the hook's child by the PID it wrote, if it is still that sleep."""
+        if not pid_file.exists():
+            return
+        pid = int(pid_file.read_text())
+        try:
+            if Path(f"/proc/{pid}/cmdline").read_bytes() == b"sleep\x008\x00":
+                os.kill(pid, signal.SIGTERM)
+        except (FileNotFoundError, ProcessLookupError):
+            pass
 
     @posix_only("an interpreter that is not there")
+    @reports_failed_starts("an interpreter that is not there")
     def test_a_hook_that_cannot_be_started_is_said(self):
         area = self.area()
         self.archive(area / "GAME.ZIP", diz=b"Own\r\n")
@@ -303,6 +312,7 @@ class TakingTurns(LinuxAreaTest):
                          b"No such file or directory\n")
 
     @posix_only("a script without a #! line")
+    @reports_failed_starts("a script without a #! line, which the kernel refuses to start")
     def test_a_hook_without_an_interpreter_line_runs_through_the_shell(self):
         area = self.area()
         self.archive(area / "GAME.ZIP", diz=b"Own\r\n")

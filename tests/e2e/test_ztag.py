@@ -7,8 +7,8 @@ import stat
 import zipfile
 from pathlib import Path
 
-from support import (DIRECTORY_AS_FILE, PLATFORM_NAME, WINDOWS, AreaTest, comment_of, echo_hook, hook_line, info_of,
-                     make_zip, members_of, posix_only, program, shown, unzip_test, write_hook)
+from support import (DIRECTORY_AS_FILE, EMULATOR, PLATFORM_NAME, WINDOWS, AreaTest, comment_of, echo_hook, hook_line,
+                     info_of, make_zip, members_of, posix_only, program, shown, unzip_test, write_hook)
 
 USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (" + PLATFORM_NAME + b")\n\n"
          b"Ins\x8are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n"
@@ -465,8 +465,10 @@ class Errors(ZtagTest):
         self.write("area/BAD.ZIP", b"PK\x03\x04 damaged beyond repair")
         self.archive("area/GOOD.ZIP")
         self.write("FILELIST.TXT", entry("BAD.ZIP", b"Bad") + entry("GOOD.ZIP", b"Good"))
-        # A hook without an interpreter line runs too.
-        write_hook(self.dir / "POSTDIZ.BAT", [b"echo post"], [b"echo post"], interpreter=None)
+        # A hook without an interpreter line runs too; not under an emulator,
+        # where the shell's second try is never made (support.reports_failed_starts).
+        write_hook(self.dir / "POSTDIZ.BAT", [b"echo post"], [b"echo post"],
+                   interpreter=b"#!/bin/sh" if EMULATOR else None)
         result = self.ztag(area / "*.ZIP", "FILELIST.TXT")
         self.assertEqual(result.returncode, 4)
         lines = result.stdout.split(b"\n")

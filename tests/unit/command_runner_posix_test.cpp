@@ -1,11 +1,26 @@
 #include "command_runner.h"
 #include "file_io.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "temp_dir.h"
 
 namespace {
+
+// Whether the C library's posix_spawn says that a program could not be
+// started: under qemu-user the child is a plain fork, whose failed exec
+// never reaches the caller.
+bool spawn_reports_a_failed_start() {
+    char name[] = "/nonexistent/program";
+    char* argv[] = {name, nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, name, nullptr, nullptr, argv, environ) != 0) return true;
+    waitpid(pid, nullptr, 0);
+    return false;
+}
 
 class CommandRunnerPosixTest : public temp_dir_test {
 protected:
@@ -49,12 +64,16 @@ TEST_F(CommandRunnerPosixTest, StartsAProgramWithItsArgumentsAsTheyAre) {
     EXPECT_EQ(read_file("input"), "from the file\n");
     EXPECT_FALSE(std::filesystem::exists("CANARY"));
 
-    program_call missing{root_ + "/none", {}, -1, true};
-    EXPECT_FALSE(run_program(missing).started);
     write_file("fails", "#!/bin/sh\nexit 5\n");
     chmod("fails", 0755);
     program_call failing{root_ + "/fails", {}, -1, false};
     EXPECT_EQ(run_program(failing).exit_status, 5);
+
+    if (!spawn_reports_a_failed_start()) {
+        GTEST_SKIP() << "posix_spawn reports no failed start here (qemu-user runs its child as a plain fork)";
+    }
+    program_call missing{root_ + "/none", {}, -1, true};
+    EXPECT_FALSE(run_program(missing).started);
 }
 
 TEST_F(CommandRunnerPosixTest, AHookWithCrLfLineEndsMayNotRun) {
