@@ -384,7 +384,7 @@ class HostileArea(AreaTest):
                 steps.append("record flushed")
             elif re.search(rf"fsync\(\d+<{re.escape(str(self.area))}>\)", line) and steps == ["record flushed"]:
                 steps.append("directory flushed")
-            elif (re.search(rf"^\d+ (fallocate|pwrite64)\(\d+<{re.escape(str(archive))}>", line) or
+            elif (re.search(rf"^\d+\s+(fallocate|pwrite64)\(\d+<{re.escape(str(archive))}>", line) or
                   re.search(rf"copy_file_range\(\d+<[^>]*>(\(deleted\))?, \[\d+\], \d+<{re.escape(str(archive))}>", line)):
                 steps.append("archive written")
                 break
@@ -413,7 +413,7 @@ class HostileArea(AreaTest):
                     linked = re.search(r'linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "[^"]*/(\.ztools-[\w-]+)"', line)
                     removed = re.search(r'unlink(at)?\(.*"(?:[^"]*/)?(\.ztools-[\w-]+)"', line)
                     # A call may be split in two lines ("<unfinished ...>"): its start names the descriptor.
-                    closed = re.search(r"^\d+ close\((\d+)", line)
+                    closed = re.search(r"^\d+\s+close\((\d+)", line)
                     if linked:
                         named[linked.group(1)] = linked.group(2)
                     elif removed:
