@@ -281,13 +281,15 @@ class AreaTest(unittest.TestCase):
             self._state_homes = {**getattr(self, "_state_homes", {}), uid: home}
         return home
 
-    def environment(self, wrappers=False, utf8=False, extra=None):
+    def environment(self, wrappers=False, utf8=False, extra=None, traced=False):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("LC_") and k not in ("LANG", "WINEPATH")}
         env["PATH"] = (str(WRAPPERS) + ":" if wrappers and not WINDOWS else "") + SYSTEM_PATH
         env["LC_CTYPE"] = "C.UTF-8" if utf8 else "C"
         env["TZ"] = "UTC"
         env["XDG_STATE_HOME"] = str(self.state_home)
+        if traced:  # the leak checker of a sanitized build cannot work under strace (ptrace) and fails the run
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
         extra = dict(extra or {})
         if wrappers and WINDOWS:
             import windows_standins

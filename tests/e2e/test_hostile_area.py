@@ -94,7 +94,7 @@ class HostileArea(AreaTest):
         result = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fallocate",
                                  "-e", "inject=fallocate:signal=SIGKILL:when=1", program("ztag"),
                                  str(self.area / "*.ZIP"), str(self.area / "FILELIST.TXT"), "/F"],
-                                cwd=self.home, capture_output=True, env=self.environment(), timeout=120)
+                                cwd=self.home, capture_output=True, env=self.environment(traced=True), timeout=120)
         self.assertNotEqual(result.returncode, 0, result)
         names = self.replacement_files(beside)
         self.assertEqual(len(names), 2, names)
@@ -372,7 +372,7 @@ class HostileArea(AreaTest):
         result = subprocess.run(["strace", "-f", "-qq", "-y", "-o", str(trace), "-e",
                                  "trace=linkat,fsync,fallocate,pwrite64,copy_file_range", program("ztag"),
                                  str(self.area / "*.ZIP"), str(self.area / "FILELIST.TXT"), "/F"],
-                                cwd=self.home, capture_output=True, env=self.environment(), timeout=120)
+                                cwd=self.home, capture_output=True, env=self.environment(traced=True), timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
         steps, record = [], None
         for line in trace.read_text(errors="replace").splitlines():
@@ -404,7 +404,7 @@ class HostileArea(AreaTest):
                 self.area.mkdir()
                 self.linked_area()
                 trace = self.dir / "trace"
-                env = self.environment(extra={"XDG_STATE_HOME": str(state)} if state else None)
+                env = self.environment(extra={"XDG_STATE_HOME": str(state)} if state else None, traced=True)
                 subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=linkat,unlink,unlinkat,close",
                                 program("ztag"), str(self.area / "GAME.ZIP"), str(self.area / "FILELIST.TXT"), "/F"],
                                cwd=self.home, capture_output=True, env=env, timeout=120)
