@@ -1,12 +1,12 @@
-// Fuzz target: the built-in extraction of FILE_ID.DIZ over any archive bytes,
+// Fuzz target: the built-in reading of FILE_ID.DIZ over any archive bytes,
 // as the listers ask it (every format, told from the bytes), and as ZTAG
-// does (ZIP alone). It must leave either a complete FILE_ID.DIZ or nothing,
-// and no other file.
-#include <sys/stat.h>
+// does (ZIP alone). It must give a description within the bound or none,
+// and write no file.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "builtin_archiver.h"
 #include "fuzz_support.h"
@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, archive);
     std::fclose(archive);
     for (description_formats formats : {description_formats::any, description_formats::zip_only}) {
-        operation_result result = builtin_extract_description("A.ZIP", extraction::overwrite, formats);
-        struct stat info;
-        const bool extracted = stat("FILE_ID.DIZ", &info) == 0;
-        if (extracted != result.ok) std::abort();
-        if (extracted && static_cast<std::size_t>(info.st_size) > max_description_size) std::abort();
-        if (entries_here() != (extracted ? 2 : 1)) std::abort();
-        unlink("FILE_ID.DIZ");
+        byte_vector text;
+        std::time_t modified = 0;
+        operation_result result = builtin_read_description("A.ZIP", formats, text, modified);
+        if (result.ok != (result.status == extraction_status::extracted)) std::abort();
+        if (!result.ok && !text.empty()) std::abort();
+        if (text.size() > max_description_size) std::abort();
+        if (entries_here() != 1) std::abort();
     }
     unlink("A.ZIP");
     return 0;
