@@ -14,7 +14,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from support import WINDOWS, AreaTest, command, make_zip, native, program, shown
+from support import REALDATA, WINDOWS, AreaTest, command, make_zip, native, program, shown
 
 # A description as uploads have them: box drawing in CP437, CR LF lines,
 # long enough for every method to pack it.
@@ -242,6 +242,94 @@ class Unreadable(AreaTest):
         said, listed = self.zlist()
         self.assertEqual(said, b"")
         self.assertEqual(listed.count(DESCRIPTION.split(b"\r\n")[1]), 2)
+
+
+# How files of the 1980s and 1990s came padded: CP/M kept files in 128-byte
+# records, XMODEM sent 128-byte or 1 KiB blocks; the padding is 0x1A, or zeros.
+PADDINGS = {"A": (b"\x1a", 128), "B": (b"\x1a", 1024), "C": (b"\0", 128), "D": (b"\0", 1024)}
+# Each format by its maker (RAR and ZOO by the test-only writer), the files after the archive's name.
+PADDED_MAKERS = {
+    "ZIP.ZIP": ["zip", "-q"], "ARJ.ARJ": ["arj", "a", "-y"], "LH0.LZH": ["jlha", "c0q"], "LH1.LZH": ["jlha", "c1q"],
+    "LH2.LZH": ["jlha", "c2q"], "SEVEN.7Z": ["7z", "a", "-bd"], "CAB.CAB": ["gcab", "-cz"], "ARC.ARC": ["arc", "a"],
+    "RAR4.RAR": ["rar4"], "RAR2.RAR": ["rar4", "--no-end-block"], "RAR5.RAR": ["rar5"], "ZOO.ZOO": ["zoo"],
+}
+# The end marks that real archives went without, by their length: LHA's 0x00
+# (the Commodore and CP/M ones), ARJ's closing header, ARC's 0x1A 0x00.
+END_MARKS = {"LH0.LZH": 1, "LH1.LZH": 1, "LH2.LZH": 1, "ARJ.ARJ": 4, "ARC.ARC": 2}
+
+
+def listed_entries(listed):
+    """A ZLIST listing's first lines by name: {name: the rest of the line}."""
+    entries = [line.split(None, 1) for line in listed.split(b"\r\n") if line[:1] not in (b" ", b"")]
+    return {entry[0].decode(): entry[1] if len(entry) > 1 else b"" for entry in entries}
+
+
+@tools("zip", "arj", "jlha", "7z", "gcab", "arc")
+class RecordPadding(AreaTest):
+    """Every format padded as CP/M and XMODEM padded files, with its end mark
+    and, where real archives went without it, without: never said damaged
+    when every member reads, and its description listed when it has one."""
+
+    def make_archives(self, area, with_description):
+        source = self.dir / ("with" if with_description else "without")
+        source.mkdir()
+        (source / "README.TXT").write_bytes(FILLER)
+        files = ["README.TXT"]
+        if with_description:
+            (source / "FILE_ID.DIZ").write_bytes(DESCRIPTION)
+            files.append("FILE_ID.DIZ")
+        made = {}
+        for name, argv in PADDED_MAKERS.items():
+            target = source / name
+            if argv[0] in ("rar4", "rar5", "zoo"):
+                pairs = [part for file in files for part in (file, source / file)]
+                subprocess.run(command(program("writer_tool"), argv[0], target, *argv[1:], *pairs),
+                               check=True, capture_output=True)
+            else:
+                run(argv + [str(target)] + files, source)
+            made[name] = target.read_bytes()
+            if name in END_MARKS:
+                made["NOEND" + name] = made[name][:-END_MARKS[name]]
+        for name, data in made.items():
+            stem, suffix = name.split(".")
+            for padding, (fill, block) in PADDINGS.items():
+                (area / f"{stem}{'D' if with_description else 'N'}{padding}.{suffix}").write_bytes(
+                    data + fill * ((-len(data)) % block))
+        return len(made) * len(PADDINGS)
+
+    def test_padded_archives_of_every_format_are_read_to_their_last_member(self):
+        self.maxDiff = None
+        area = self.dir / "area"
+        area.mkdir()
+        counts = {with_description: self.make_archives(area, with_description) for with_description in (True, False)}
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(area / "*.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode("cp437").splitlines(), [])
+        entries = listed_entries((self.dir / "out" / "LIST.TXT").read_bytes())
+        self.assertEqual(len(entries), counts[True] + counts[False])
+        first_line = DESCRIPTION.split(b"\r\n")[0]
+        for name, text in entries.items():
+            with self.subTest(name):
+                described = name.split(".")[0][-2] == "D"
+                self.assertEqual(text.endswith(first_line), described, text)
+
+
+@unittest.skipUnless((REALDATA / "formats" / "bbs-cd").is_dir(), "the real BBS data is not at hand")
+class RealCdArchives(AreaTest):
+    """The ARC, ARK and LHA archives of a 1994 CP/M CD, some padded to
+    128-byte records without LHA's end mark, one LHA with level 0 headers
+    that lack their CRC-16: each reads to its last member, none holds a
+    description, so nothing is said (the two C64 files named .ARC are no
+    ARC archives)."""
+
+    def test_the_cd_archives_are_listed_without_a_word(self):
+        cd = REALDATA / "formats" / "bbs-cd"
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(cd / "*.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode("cp437").splitlines(), [])
+        self.assertEqual(len(listed_entries((self.dir / "out" / "LIST.TXT").read_bytes())), len(list(cd.iterdir())))
 
 
 @tools("arj", "zip")

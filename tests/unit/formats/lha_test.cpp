@@ -308,21 +308,29 @@ TEST(lha_hostile, truncated_archives_end_at_every_twentieth_of_their_length) {
 
 // --- The real archives, decoded as lhasa's program decodes them
 
-std::optional<byte_vector> lhasa_member(const std::filesystem::path& archive, const std::string& name) {
-    const command_output out = capture("lhasa pq " + quoted(archive.string()) + " " + quoted(name) + " 2>/dev/null");
+std::optional<byte_vector> reference_member(const std::string& program, const std::filesystem::path& archive, const std::string& name) {
+    const std::string command = program == "lhasa" ? "lhasa pq " : "unar -q -o - ";
+    const command_output out = capture(command + quoted(archive.string()) + " " + quoted(name) + " 2>/dev/null");
     if (out.status != 0) return std::nullopt;
     return out.out;
 }
 
+// The real archives of the CD that end in 0x1A record padding, and the CP/M
+// one whose level 0 headers lack the CRC-16 (lhasa stops at its third
+// member; unar reads all): every member they hold.
+const std::vector<std::pair<std::string, std::size_t>> members_of_the_cd_archives = {
+    {"ENTERPRS_C128_UTIL_CSXTRA45.LZH", 26}, {"ENTERPRS_C128_TEXT_HACKING1.SFX", 3}, {"ENTERPRS_CPM_UTILS_A_BIOS-R62.LZH", 51}};
+
 TEST(lha_realdata, decodes_every_member_of_the_real_archives_as_lhasa_does) {
     REQUIRE_PROGRAM("lhasa");
+    REQUIRE_PROGRAM("unar");
     std::vector<std::filesystem::path> archives;
     for (const char* folder : {"formats/lha", "formats/bbs-cd"}) {
         if (!std::filesystem::is_directory(realdata(folder))) continue;
         for (const auto& file : std::filesystem::directory_iterator(realdata(folder))) {
             const std::string name = file.path().filename().string();
-            const bool lzh = name.size() > 4 && name.substr(name.size() - 4) == ".LZH";
-            if (name.find("README") == std::string::npos && (std::string(folder) == "formats/lha" || lzh)) {
+            const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (name.find("README") == std::string::npos && (std::string(folder) == "formats/lha" || extension == ".LZH" || extension == ".SFX")) {
                 archives.push_back(file.path());
             }
         }
@@ -336,11 +344,24 @@ TEST(lha_realdata, decodes_every_member_of_the_real_archives_as_lhasa_does) {
         const lha_decoding decoding = decode_every_lha_member(bytes, 64u << 20);
         EXPECT_TRUE(decoding.complete) << path << ": " << decoding.reason;
         EXPECT_FALSE(decoding.members.empty()) << path;
+        for (const auto& [name, count] : members_of_the_cd_archives) {
+            if (path.filename() == name) {
+                EXPECT_EQ(decoding.members.size(), count) << path;
+            }
+        }
         for (const lha_decoded_member& member : decoding.members) {
-            const std::optional<byte_vector> reference = lhasa_member(path, member.name);
+            // lhasa's program stops where its library does: unar is asked for the members past that,
+            // by the name as stored (lhasa gives the upper-case names of level 0 headers in lower case).
+            std::optional<byte_vector> reference = reference_member("lhasa", path, member.name);
+            if (!reference || reference->empty()) reference = reference_member("unar", path, member.name);
+            if (!reference || reference->empty()) {
+                std::string stored = member.name;
+                std::transform(stored.begin(), stored.end(), stored.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                reference = reference_member("unar", path, stored);
+            }
             if (member.result.status == lookup_status::found) {
                 ASSERT_TRUE(reference.has_value()) << path << ": " << member.name;
-                EXPECT_TRUE(*reference == member.result.text) << path << ": " << member.name << ": lhasa gave " << reference->size()
+                EXPECT_TRUE(*reference == member.result.text) << path << ": " << member.name << ": the reference gave " << reference->size()
                                                               << " bytes, we " << member.result.text.size();
                 ++compared;
             }

@@ -76,3 +76,10 @@ bool looks_like_first_header(const arc_header& header, std::uint64_t archive_siz
     if (!header.name_terminated || !is_plausible_name(header.name)) return false;
     return header.size <= archive_size && header.stored_size <= archive_size - header.size;
 }
+
+bool opens_a_header(const header_read& read) {
+    if (read.outcome != header_outcome::member && read.outcome != header_outcome::truncated) return false;
+    const int method = read.header.method;
+    if (method == arc_layout::marker_byte || !is_known_method(method)) return false;
+    return read.outcome == header_outcome::truncated || read.header.name_terminated;
+}

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "archive_end.h"
 #include "checks.h"
 #include "description_lookup.h"
 
@@ -49,6 +50,7 @@ constexpr std::size_t crc_from = 2;  // the header CRC covers the header from it
 constexpr std::size_t add_size_at = 7;
 constexpr std::uint16_t long_block = 0x8000;  // a u32 data size follows the block header
 
+constexpr std::uint8_t marker_type = 0x72;
 constexpr std::uint8_t main_type = 0x73;
 constexpr std::uint8_t file_type = 0x74;
 constexpr std::uint8_t service_type = 0x7A;
@@ -121,6 +123,8 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
         std::optional<byte_vector> start = read_bytes(bytes, position, block_header_size);
         if (!start) return broken(walk, "unreadable header");
         const std::uint8_t type = (*start)[type_at];
+        // RAR 1.5-2.x wrote no end block: padding after the last block, of no block type, is the end.
+        if ((type < marker_type || type > end_type) && is_padded_end(bytes, position)) return walk;
         const std::uint16_t flags = le16(start->data() + flags_at);
         const std::size_t size = le16(start->data() + size_at);
         if (size < block_header_size) return broken(walk, "header too small");
