@@ -315,6 +315,52 @@ class RecordPadding(AreaTest):
                 self.assertEqual(text.endswith(first_line), described, text)
 
 
+# Each format by its maker, its members kept as they are (stored), so that
+# the description's bytes are found in the archive.
+STORED_MAKERS = {
+    "ZIP.ZIP": ["zip", "-q", "-0"], "ARJ.ARJ": ["arj", "a", "-m0", "-y"], "LHA.LZH": ["jlha", "czq"],
+    "SEVEN.7Z": ["7z", "a", "-bd", "-m0=Copy"], "CAB.CAB": ["gcab", "-c"], "ARC.ARC": ["arc", "as"],
+    "RAR4.RAR": ["rar4"], "RAR5.RAR": ["rar5"], "ZOO.ZOO": ["zoo"],
+}
+
+
+@tools("zip", "arj", "jlha", "7z", "gcab", "arc")
+class CutDescriptions(AreaTest):
+    """An archive cut inside its description's data, in every format, alone
+    or after another member: the lister says it cannot read it (the
+    description or the archive), never lists it as if it had none."""
+
+    def test_a_cut_description_is_said_in_every_format(self):
+        source = self.dir / "source"
+        source.mkdir()
+        (source / "FILE_ID.DIZ").write_bytes(DESCRIPTION)
+        (source / "README.TXT").write_bytes(FILLER)
+        area = self.dir / "area"
+        area.mkdir()
+        for files in (["FILE_ID.DIZ"], ["README.TXT", "FILE_ID.DIZ"]):
+            for name, argv in STORED_MAKERS.items():
+                target = source / name
+                target.unlink(missing_ok=True)
+                if argv[0] in ("rar4", "rar5", "zoo"):
+                    pairs = [part for file in files for part in (file, source / file)]
+                    subprocess.run(command(program("writer_tool"), argv[0], target, *pairs), check=True, capture_output=True)
+                else:
+                    run(argv + [str(target)] + files, source)
+                data = target.read_bytes()
+                at = data.find(DESCRIPTION)
+                self.assertGreater(at, 0, name)
+                stem, suffix = name.split(".")
+                (area / f"{stem}{len(files)}.{suffix}").write_bytes(data[:at + len(DESCRIPTION) // 2])
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(area / "*.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        shown = Unreadable.by_file(result.stderr)
+        for archive in sorted(p.name for p in area.iterdir()):
+            with self.subTest(archive):
+                self.assertRegex(shown.get(archive, ""), r"^(FILE_ID\.DIZ|archive \w+) illisible \(.+\)$")
+        self.assertNotIn(DESCRIPTION.split(b"\r\n")[1], (self.dir / "out" / "LIST.TXT").read_bytes())
+
+
 @unittest.skipUnless((REALDATA / "formats" / "bbs-cd").is_dir(), "the real BBS data is not at hand")
 class RealCdArchives(AreaTest):
     """The ARC, ARK and LHA archives of a 1994 CP/M CD, some padded to

@@ -58,7 +58,7 @@ description_lookup read_member(const byte_source& archive, const arc_header& hea
 
 bool is_arc_archive(const byte_source& archive) {
     const header_read first = read_arc_header(archive, 0);
-    return first.outcome == header_outcome::member && looks_like_first_header(first.header, archive.size());
+    return first.outcome == header_outcome::member && looks_like_first_header(first.header);
 }
 
 description_lookup read_arc_description(const byte_source& archive) {
