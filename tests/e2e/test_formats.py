@@ -222,6 +222,18 @@ class Unreadable(AreaTest):
         self.assertIn(DESCRIPTION.split(b"\r\n")[1], listed)
         self.assertEqual(listed.count(DESCRIPTION.split(b"\r\n")[1]), 1)
 
+    def test_no_claim_is_made_that_the_archive_does_not_make(self):
+        # Names encrypted: no one can tell whether there is a description; an
+        # encrypted member beside readable names, none of them FILE_ID.DIZ: there is none.
+        source = self.maker.source
+        run(["7z", "a", "-bd", "-pSECRET", "-mhe=on", str(self.dir / "HIDDEN.7Z"), "README.TXT", "FILE_ID.DIZ"], source)
+        (source / "SECRET.TXT").write_bytes(b"Only for the sysop\r\n")
+        run(["7z", "a", "-bd", "-pSECRET", str(self.dir / "ONELOCK.7Z"), "SECRET.TXT"], source)
+        run(["7z", "a", "-bd", str(self.dir / "ONELOCK.7Z"), "README.TXT"], source)
+        said, listed = self.zlist()
+        self.assertEqual(self.by_file(said), {"HIDDEN.7Z": "archive 7z illisible (noms chiffr\u00e9s)"})
+        self.assertEqual(listed.count(b"\r\n"), 2)
+
     def test_a_member_in_a_folder_or_of_another_name_is_no_description(self):
         sub = self.maker.source / "SUB"
         sub.mkdir()

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "checks.h"
@@ -225,11 +227,12 @@ TEST(rar_description, reads_archives_the_way_their_makers_ended_or_commented_the
     EXPECT_EQ(summary(read_description(write_rar(commented))), found(diz_text)) << "a comment in the main header";
 }
 
-TEST(rar_description, encrypted_headers_make_the_description_unreadable) {
+// Encrypted headers hide the names: the archive cannot be read, and no claim is made of a description.
+TEST(rar_description, encrypted_headers_make_the_archive_unreadable) {
     for (bool rar5 : {false, true}) {
         rar_test_archive archive = rar_of(rar5, {description()});
         archive.encrypted_headers = true;
-        EXPECT_EQ(summary(read_description(write_rar(archive))), "unreadable (encrypted)") << generation_name(rar5);
+        EXPECT_EQ(summary(read_description(write_rar(archive))), "archive_damaged (noms chiffr\x82s)") << generation_name(rar5);
     }
 }
 
@@ -346,11 +349,35 @@ TEST(seven_zip_description, stops_at_the_member_in_a_solid_archive_of_many) {
     EXPECT_EQ(summary(read_description(seven_zip_archive(files, "-ms=on -m0=LZMA2 -mqs=off"))), found(diz_text));
 }
 
-TEST(seven_zip_description, encrypted_data_or_headers_make_the_member_unreadable) {
+TEST(seven_zip_description, encrypted_data_makes_the_member_unreadable_and_encrypted_names_the_archive) {
     REQUIRE_PROGRAM("7z");
-    for (const char* arguments : {"-pSECRET -m0=LZMA2", "-pSECRET -mhe=on -m0=LZMA2", "-pSECRET -m0=Copy"}) {
+    for (const char* arguments : {"-pSECRET -m0=LZMA2", "-pSECRET -m0=Copy"}) {
         EXPECT_EQ(summary(read_description(seven_zip_archive(with_others(), arguments))), "unreadable (encrypted)") << arguments;
     }
+    // No reader can tell whether an archive whose names are encrypted holds a description.
+    for (const file_list& files : {with_others(), file_list{{"README.TXT", bytes_of("no description\r\n")}}}) {
+        EXPECT_EQ(summary(read_description(seven_zip_archive(files, "-pSECRET -mhe=on -m0=LZMA2"))), "archive_damaged (noms chiffr\x82s)")
+            << files.size() << " files";
+    }
+}
+
+// Members encrypted one by one, added without a password beside others: names readable.
+TEST(seven_zip_description, an_encrypted_member_that_is_not_the_description_makes_no_claim) {
+    REQUIRE_PROGRAM("7z");
+    scratch_dir dir;
+    write_files(dir, {{"SECRET.TXT", bytes_of("hidden\r\n")}, {"A_SECRET.TXT", bytes_of("hidden too\r\n")},
+                      {"OPEN.TXT", bytes_of("open\r\n")}, {"FILE_ID.DIZ", diz_text}});
+    const auto add = [&](const std::string& archive, const std::string& arguments, const std::string& name) {
+        EXPECT_EQ(dir.run("cd in && 7z a -bd -y " + arguments + " ../" + archive + " " + name), 0) << archive << " " << name;
+    };
+    add("alone.7z", "-pSECRET", "SECRET.TXT");
+    add("beside.7z", "-pSECRET", "SECRET.TXT");
+    add("beside.7z", "", "OPEN.TXT");
+    add("described.7z", "-pSECRET", "A_SECRET.TXT");
+    add("described.7z", "", "FILE_ID.DIZ");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "alone.7z"))), "absent");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "beside.7z"))), "absent");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "described.7z"))), found(diz_text));
 }
 
 TEST(seven_zip_description, a_corrupted_member_fails_its_check) {
@@ -393,6 +420,73 @@ TEST(seven_zip_description, stops_before_decoding_more_than_64_mib_to_reach_the_
                   size != std::string("70M") ? "found: after\r\n" : "unreadable (more than 64 MiB to decode before it)")
             << size;
     }
+}
+
+// --- 7z members typed as what 7z does not make of a file: the header unpacked (-mhc=off),
+// a member's Unix type set in its attributes (their high 16 bits, with 0x8000) and the CRCs made again.
+
+constexpr std::size_t seven_zip_start_size = 32;
+
+void put_le32(byte_vector& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The start header's CRCs made right for the header that ends the archive.
+byte_vector with_start_header_for(byte_vector archive, std::size_t header_size) {
+    const std::size_t header_at = archive.size() - header_size;
+    for (int i = 0; i < 8; ++i) archive[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((header_at - seven_zip_start_size) >> (8 * i));
+    for (int i = 0; i < 8; ++i) archive[20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::uint64_t{header_size} >> (8 * i));
+    put_le32(archive, 28, crc32_of_bytes(archive.data() + header_at, header_size));
+    put_le32(archive, 8, crc32_of_bytes(archive.data() + 12, 20));
+    return archive;
+}
+
+byte_vector retyped(byte_vector archive, std::size_t member, std::size_t members, std::uint32_t unix_type) {
+    // The attributes record ends the files' properties: its id, its size, "all defined", "not external".
+    const byte_vector record = {0x15, static_cast<std::uint8_t>(2 + 4 * members), 0x01, 0x00};
+    const auto found = std::find_end(archive.begin(), archive.end(), record.begin(), record.end());
+    EXPECT_NE(found, archive.end());
+    const std::size_t at = static_cast<std::size_t>(found - archive.begin()) + record.size() + 4 * member;
+    const std::uint32_t attributes = static_cast<std::uint32_t>(archive[at] | archive[at + 1] << 8);
+    put_le32(archive, at, (attributes & 0x7FFF) | 0x8000 | unix_type << 16);
+    std::size_t header_size = 0;
+    for (int i = 0; i < 8; ++i) header_size |= static_cast<std::size_t>(archive[20 + static_cast<std::size_t>(i)]) << (8 * i);
+    return with_start_header_for(archive, header_size);
+}
+
+// Every byte libarchive decodes counts against the bound: it decodes a member
+// typed as a link inside its header call, and one typed as a directory to pass it.
+TEST(seven_zip_description, every_member_before_it_counts_against_the_bound_whatever_its_type) {
+    REQUIRE_PROGRAM("7z");
+    scratch_dir dir;
+    ASSERT_EQ(run(dir.in_here("mkdir in && truncate -s 100M in/A.BIN && printf 'after\\r\\n' > in/FILE_ID.DIZ && cd in && "
+                              "7z a -bd -ms=on -mhc=off -mx1 ../solid.7z A.BIN FILE_ID.DIZ >/dev/null")), 0);
+    const byte_vector archive = read_bytes(dir / "solid.7z");
+    EXPECT_LT(archive.size(), 100000u);
+    const std::string refused = "unreadable (more than 64 MiB to decode before it)";
+    EXPECT_EQ(summary(read_description(archive)), refused) << "a file";
+    EXPECT_EQ(summary(read_description(retyped(archive, 0, 2, 0120777))), refused) << "a link";
+    EXPECT_EQ(summary(read_description(retyped(archive, 0, 2, 0040755))), refused) << "a directory";
+    // The description itself typed so is none.
+    EXPECT_EQ(summary(read_description(retyped(archive, 1, 2, 0040755))), "absent") << "the description a directory";
+}
+
+// libarchive holds a 7z's whole header and some 83 bytes a member: past the
+// budget a description is unreadable (and the archive said absent without
+// one); past the walk's own bounds the archive is.
+TEST(seven_zip_description, the_member_list_is_bounded) {
+    REQUIRE_PROGRAM("7z");
+    scratch_dir dir;
+    std::filesystem::create_directories(dir / "many");
+    for (int i = 0; i < 150000; ++i) std::ofstream(dir / ("many/member_" + std::to_string(1000000000 + i) + "_of_many.txt"));
+    ASSERT_EQ(run(dir.in_here("cd many && 7z a -bd ../without.7z . >/dev/null && cp ../without.7z ../with.7z && printf 'listed\\r\\n' > FILE_ID.DIZ && 7z a -bd ../with.7z FILE_ID.DIZ >/dev/null")), 0);
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "with.7z"))), "unreadable (liste des membres trop grande)");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "without.7z"))), "absent");
+    // More members than the walk reads: a header that says so and no more.
+    byte_vector crafted = seven_zip_start(true);
+    const byte_vector header = {0x01, 0x05, 0xC6, 0x81, 0x1A, 0x00, 0x00};  // files: 400,001
+    crafted.insert(crafted.end(), header.begin(), header.end());
+    EXPECT_EQ(summary(read_description(with_start_header_for(crafted, header.size()))), "archive_damaged (plus de 400000 membres)");
 }
 
 TEST(rar_description, a_solid_stream_is_not_decoded_for_more_than_64_mib_before_the_member) {
@@ -573,8 +667,8 @@ TEST(libarchive_realdata, reads_the_real_self_extractors) {
 
 TEST(libarchive_realdata, encrypted_headers_and_damage_in_the_real_archives) {
     const std::vector<std::pair<std::string, lookup_status>> cases = {
-        {"rar_encryption_header.rar", lookup_status::unreadable},
-        {"rar5_encrypted_filenames.rar", lookup_status::unreadable},
+        {"rar_encryption_header.rar", lookup_status::archive_damaged},
+        {"rar5_encrypted_filenames.rar", lookup_status::archive_damaged},
         {"rar4_encrypted.rar", lookup_status::absent},
         {"rar_invalid1.rar", lookup_status::archive_damaged},
     };
@@ -585,8 +679,8 @@ TEST(libarchive_realdata, encrypted_headers_and_damage_in_the_real_archives) {
         }
         const description_lookup lookup = read_description(read_bytes(path));
         EXPECT_EQ(lookup.status, expected) << name << ": " << summary(lookup);
-        if (expected == lookup_status::unreadable) {
-            EXPECT_EQ(lookup.reason, "encrypted") << name;
+        if (name.find("encrypt") != std::string::npos && expected == lookup_status::archive_damaged) {
+            EXPECT_EQ(lookup.reason, "noms chiffr\x82s") << name;
         }
     }
 }
