@@ -416,6 +416,21 @@ class SelfExtractors(AreaTest):
         self.assertTrue(entries[1].endswith(b"The ZIP archive's own description"), entries[1])
 
 
+    @tools("7z")
+    def test_the_self_extractor_debians_7z_makes(self):
+        # p7zip's ELF module puts the archive at 498,192 bytes, past libarchive's own search.
+        maker = Maker(self.dir)
+        sfx = self.dir / "SEVENSFX.EXE"
+        if subprocess.run(["7z", "a", "-bd", "-sfx", str(sfx), "README.TXT", "FILE_ID.DIZ"], cwd=maker.source,
+                          capture_output=True).returncode != 0:
+            self.skipTest("7z has no self-extractor module (p7zip-full's 7zCon.sfx)")
+        self.assertGreater(sfx.read_bytes().find(b"7z\xbc\xaf\x27\x1c"), 0x60000)
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(sfx), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        self.assertIn(DESCRIPTION.split(b"\r\n")[0], (self.dir / "out" / "LIST.TXT").read_bytes())
+
     def test_an_archive_holding_a_zip_archive_last_is_of_its_own_format(self):
         # The ZIP archive's end record is then near the file's end, where a ZIP reader looks for one.
         maker = Maker(self.dir)

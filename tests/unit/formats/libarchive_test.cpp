@@ -62,9 +62,9 @@ struct detection_case {
     bool rar, seven_zip, cab;
 };
 
+rar_test_archive one_member_rar(bool rar5);
+
 TEST(libarchive_detection, tells_the_formats_from_their_signatures_alone) {
-    const byte_vector rar4 = bytes_of(std::string("Rar!\x1A\x07\x00", 7));
-    const byte_vector rar5 = bytes_of(std::string("Rar!\x1A\x07\x01\x00", 8));
     const std::vector<detection_case> cases = {
         {"RAR 1.5-4.x", with_signature(std::string("Rar!\x1A\x07\x00", 7)), true, false, false},
         {"RAR 5", with_signature(std::string("Rar!\x1A\x07\x01\x00", 8)), true, false, false},
@@ -77,23 +77,42 @@ TEST(libarchive_detection, tells_the_formats_from_their_signatures_alone) {
         {"a ZIP", with_signature("PK\x03\x04"), false, false, false},
         {"nothing", {}, false, false, false},
         {"a RAR signature not at the start of a non-executable", with_signature("XX" + std::string(14, ' ') + std::string("Rar!\x1A\x07\x00", 7)), false, false, false},
-        // Self-extractors: RAR at a multiple of 16 from 64 KiB, under 128 KiB (RAR 4) or 512 KiB (RAR 5).
-        {"RAR 4 at 64 KiB in a stub", behind_stub(rar4, 0x10000), true, false, false},
-        {"RAR 4 at the last place searched", behind_stub(rar4, 0x20000 - 16), true, false, false},
-        {"RAR 4 at 128 KiB", behind_stub(rar4, 0x20000), false, false, false},
-        {"RAR 4 not at a multiple of 16", behind_stub(rar4, 0x10008), false, false, false},
-        {"RAR 4 before 64 KiB only", behind_stub(rar4, 0x8000), false, false, false},
+    };
+    for (const detection_case& c : cases) {
+        const memory_source bytes(c.bytes);
+        EXPECT_EQ(is_rar_archive(bytes), c.rar) << c.what;
+        EXPECT_EQ(is_7z_archive(bytes), c.seven_zip) << c.what;
+        EXPECT_EQ(is_cab_archive(bytes), c.cab) << c.what;
+    }
+}
+
+// Self-extractors: the signature anywhere in the first 1 MiB of a program,
+// where the makers put it, the first that opens an archive of its format.
+TEST(libarchive_detection, finds_self_extractors_as_far_in_as_their_makers_put_them) {
+    const byte_vector rar4 = write_rar(one_member_rar(false));
+    const byte_vector rar5 = write_rar(one_member_rar(true));
+    const byte_vector bare_rar4 = bytes_of(std::string("Rar!\x1A\x07\x00", 7) + std::string(32, 'x'));
+    const byte_vector seven_zip = seven_zip_start(true);
+    byte_vector stub_signature_first = bare_rar4;
+    stub_signature_first.insert(stub_signature_first.end(), rar4.begin(), rar4.end());
+    const std::vector<detection_case> cases = {
+        {"RAR 4 behind a small DOS stub", behind_stub(rar4, 0x5000), true, false, false},
+        {"RAR 4 not at a multiple of 16", behind_stub(rar4, 0x10008), true, false, false},
+        {"RAR 4 where WinRAR 3 puts it", behind_stub(rar4, 98816), true, false, false},
+        {"RAR 4 behind a WinRAR 5 module", behind_stub(rar4, 316928), true, false, false},
+        {"RAR 4 at the last place searched", behind_stub(rar4, 0x100000 - 1), true, false, false},
+        {"RAR 4 at 1 MiB", behind_stub(rar4, 0x100000), false, false, false},
         {"RAR 4 in an ELF stub", behind_stub(rar4, 0x10000, "\x7F" "ELF"), true, false, false},
         {"RAR 4 behind bytes that are no executable", behind_stub(rar4, 0x10000, "XX"), false, false, false},
-        {"RAR 5 at 128 KiB", behind_stub(rar5, 0x20000), true, false, false},
-        {"RAR 5 at the last place searched", behind_stub(rar5, 0x80000 - 16), true, false, false},
-        {"RAR 5 at 512 KiB", behind_stub(rar5, 0x80000), false, false, false},
-        // 7z at any offset from 0x27000 to under 0x60000, with its start header's CRC right.
-        {"7z at 0x27000", behind_stub(seven_zip_start(true), 0x27000), false, true, false},
-        {"7z at 0x27001", behind_stub(seven_zip_start(true), 0x27001), false, true, false},
-        {"7z at the last place searched", behind_stub(seven_zip_start(true), 0x60000 - 1), false, true, false},
-        {"7z at 0x60000", behind_stub(seven_zip_start(true), 0x60000), false, false, false},
-        {"7z before 0x27000", behind_stub(seven_zip_start(true), 0x26FFF), false, false, false},
+        {"a RAR signature in a stub without its main header", behind_stub(bare_rar4, 0x10000), false, false, false},
+        {"the stub's own signature before the archive's", behind_stub(stub_signature_first, 0x10000), true, false, false},
+        {"RAR 5 where WinRAR 5 puts it", behind_stub(rar5, 316928), true, false, false},
+        {"RAR 5 at 1 MiB", behind_stub(rar5, 0x100000), false, false, false},
+        {"7z behind a small stub", behind_stub(seven_zip, 0x1000), false, true, false},
+        {"7z at 0x27000", behind_stub(seven_zip, 0x27000), false, true, false},
+        {"7z where Debian's 7z -sfx puts it", behind_stub(seven_zip, 498192, "\x7F" "ELF"), false, true, false},
+        {"7z at the last place searched", behind_stub(seven_zip, 0x100000 - 1), false, true, false},
+        {"7z at 1 MiB", behind_stub(seven_zip, 0x100000), false, false, false},
         {"7z with a wrong start header CRC", behind_stub(seven_zip_start(false), 0x27000), false, false, false},
         {"CAB behind a stub", behind_stub(with_signature(std::string("MSCF\0\0\0\0", 8)), 0x1000), false, false, false},
     };
@@ -128,6 +147,8 @@ rar_test_archive rar_of(bool rar5, std::vector<rar_test_member> members) {
 }
 
 const char* generation_name(bool rar5) { return rar5 ? "RAR 5" : "RAR 4"; }
+
+rar_test_archive one_member_rar(bool rar5) { return rar_of(rar5, {description()}); }
 
 TEST(rar_writer, writes_what_7z_and_unar_extract_identically) {
     const bool have_7z = tool_available("7z");
@@ -233,6 +254,17 @@ TEST(rar_description, encrypted_headers_make_the_archive_unreadable) {
         rar_test_archive archive = rar_of(rar5, {description()});
         archive.encrypted_headers = true;
         EXPECT_EQ(summary(read_description(write_rar(archive))), "archive_damaged (noms chiffr\x82s)") << generation_name(rar5);
+    }
+}
+
+// Our walk and libarchive (which reads RAR 5's stored members) read from the
+// signature our search found, wherever the stub ends.
+TEST(rar_description, reads_self_extractors_where_the_makers_put_them) {
+    for (bool rar5 : {false, true}) {
+        const byte_vector archive = write_rar(rar_of(rar5, {member("README.TXT", std::string(3000, 'r')), description()}));
+        for (std::size_t stub : {std::size_t{0x5000}, std::size_t{98816}, std::size_t{316928}, std::size_t{0xC0003}}) {
+            EXPECT_EQ(summary(read_description(behind_stub(archive, stub))), found(diz_text)) << generation_name(rar5) << " at " << stub;
+        }
     }
 }
 
@@ -513,20 +545,27 @@ TEST(rar_description, a_solid_stream_is_not_decoded_for_more_than_64_mib_before_
 TEST(seven_zip_description, reads_the_archive_behind_a_self_extractor_stub) {
     REQUIRE_PROGRAM("7z");
     const byte_vector archive = seven_zip_archive(with_others(), "-m0=LZMA2");
-    for (std::size_t stub : {std::size_t{0x27000}, std::size_t{0x3F123}}) {
+    for (std::size_t stub : {std::size_t{0x1000}, std::size_t{0x27000}, std::size_t{0x3F123}, std::size_t{0xC0000}}) {
         const byte_vector sfx = behind_stub(archive, stub);
         const memory_source bytes(sfx);
         EXPECT_TRUE(is_7z_archive(bytes)) << stub;
         EXPECT_EQ(summary(read_description(sfx)), found(diz_text)) << stub;
     }
-    // p7zip's own ELF stub is larger than libarchive's search range.
+}
+
+// Debian's 7z writes its self-extractor with p7zip's ELF module (7zCon.sfx), the archive at 498,192 bytes.
+TEST(seven_zip_description, reads_the_self_extractor_debians_7z_makes) {
+    REQUIRE_PROGRAM("7z");
     scratch_dir dir;
     write_files(dir, with_others());
-    if (run(dir.in_here("cd in && 7z a -bd -sfx7zCon.sfx ../test.exe FILE_ID.DIZ >/dev/null 2>&1")) == 0) {
-        const byte_vector elf = read_bytes(dir / "test.exe");
-        const memory_source bytes(elf);
-        EXPECT_EQ(is_7z_archive(bytes), offset_of(elf, bytes_of(std::string("7z\xBC\xAF\x27\x1C", 6))) < 0x60000);
+    if (run(dir.in_here("cd in && 7z a -bd -sfx ../test.exe README.TXT FILE_ID.DIZ >/dev/null 2>&1")) != 0) {
+        GTEST_SKIP() << "7z has no self-extractor module (p7zip-full's 7zCon.sfx)";
     }
+    const byte_vector elf = read_bytes(dir / "test.exe");
+    const std::size_t offset = offset_of(elf, bytes_of(std::string("7z\xBC\xAF\x27\x1C", 6)));
+    RecordProperty("archive_offset", std::to_string(offset));
+    EXPECT_GT(offset, 0x60000u) << "past libarchive's own search";
+    EXPECT_EQ(summary(read_description(elf)), found(diz_text)) << "the archive at " << offset;
 }
 
 // --- CAB, made by gcab

@@ -148,8 +148,8 @@ description_lookup listing_failure(archive* reader, const std::string& error) {
 // 7z: our walk finds the member and what reaching it costs, or that there
 // is none, before libarchive reads anything; libarchive lists the members
 // before it (reading each to its end, see read_to_its_end) and decodes it.
-description_lookup read_seven_zip_description(const byte_source& bytes, unix_to_local_dos_time to_local) {
-    const seven_zip_walk walk = walk_seven_zip_headers(bytes, find_libarchive_format(bytes).offset);
+description_lookup read_seven_zip_description(const byte_source& bytes, archive_start start, unix_to_local_dos_time to_local) {
+    const seven_zip_walk walk = walk_seven_zip_headers(bytes, start.offset);
     switch (walk.end) {
     case seven_zip_walk_end::listed: break;
     case seven_zip_walk_end::encrypted_names: return lookup_with_status(lookup_status::archive_damaged, encrypted_names);
@@ -164,7 +164,7 @@ description_lookup read_seven_zip_description(const byte_source& bytes, unix_to_
     if (walk.header_size + walk.members * libarchive_bytes_per_member > libarchive_list_budget) {
         return lookup_with_status(lookup_status::unreadable, member_list_too_large);
     }
-    libarchive_input input(bytes, libarchive_format::seven_zip);
+    libarchive_input input(bytes, start);
     if (!input.opened()) return lookup_with_status(lookup_status::archive_damaged, shortened_error(input.error()));
     for (std::uint64_t at = 0;; ++at) {
         archive_entry* entry = nullptr;
@@ -207,7 +207,7 @@ description_lookup read_cab_description(const byte_source& bytes) {
     if (member.size > max_description_size) return lookup_with_status(lookup_status::unreadable, "too large");
     const std::string blocks = check_cab_member_blocks(bytes, member);
     if (!blocks.empty()) return lookup_with_status(lookup_status::unreadable, blocks);
-    libarchive_input input(bytes, libarchive_format::cab);
+    libarchive_input input(bytes, {libarchive_format::cab, 0});
     description_lookup lookup = read_indexed_entry(input, walk.files.size() - 1, nullptr, nullptr);
     if (lookup.status == lookup_status::found) {
         lookup.dos_date = member.dos_date;
@@ -264,7 +264,7 @@ description_lookup read_rar_description(const byte_source& bytes, archive_start 
     if (member.solid && solid_prefix(walk.files) > max_solid_prefix) {
         return lookup_with_status(lookup_status::unreadable, solid_prefix_too_large);
     }
-    libarchive_input input(bytes, start.format);
+    libarchive_input input(bytes, start);
     return read_indexed_entry(input, walk.files.size() - 1, &member, to_local);
 }
 
@@ -274,7 +274,7 @@ archive_decoding decode_every_rar_member(const byte_source& bytes, archive_start
     archive_decoding decoding;
     const rar_generation generation = generation_of(start.format);
     const rar_walk walk = walk_rar_headers(bytes, start.offset, generation, false);
-    libarchive_input input(bytes, start.format);
+    libarchive_input input(bytes, start);
     bool listing = input.opened();
     std::string listing_error = input.error();
     for (const rar_file_header& file : walk.files) {
@@ -325,7 +325,7 @@ description_lookup read_libarchive_description(const byte_source& bytes, unix_to
     if (start.format == libarchive_format::none) return lookup_with_status(lookup_status::absent);
     if (is_rar(start.format)) return read_rar_description(bytes, start, to_local);
     if (start.format == libarchive_format::cab) return read_cab_description(bytes);
-    return read_seven_zip_description(bytes, to_local);
+    return read_seven_zip_description(bytes, start, to_local);
 }
 
 archive_decoding decode_every_libarchive_member(const byte_source& bytes, std::size_t bound) {
@@ -336,7 +336,7 @@ archive_decoding decode_every_libarchive_member(const byte_source& bytes, std::s
         return decoding;
     }
     if (is_rar(start.format)) return decode_every_rar_member(bytes, start, bound);
-    libarchive_input input(bytes, start.format);
+    libarchive_input input(bytes, start);
     if (!input.opened()) {
         decoding.reason = shortened_error(input.error());
         return decoding;

@@ -115,6 +115,15 @@ rar_file_header parse_file(const byte_vector& header, std::uint16_t flags, std::
     return file;
 }
 
+// The main header's CRC covers its 13 bytes, or all of it with an old comment inside, as the walk takes it.
+bool opens_with_main_header(const byte_source& bytes, std::uint64_t position) {
+    const std::optional<byte_vector> start = read_bytes(bytes, position + signature_size, block_header_size);
+    if (!start || (*start)[type_at] != main_type) return false;
+    const std::size_t size = le16(start->data() + size_at);
+    const std::optional<byte_vector> header = size >= main_size ? read_bytes(bytes, position + signature_size, size) : std::nullopt;
+    return header && (header_crc_matches(*header, size) || header_crc_matches(*header, main_size));
+}
+
 rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_description) {
     rar_walk walk;
     position += signature_size;
@@ -286,6 +295,22 @@ std::optional<rar_file_header> parse_file(const byte_vector& body, field_reader 
     return file;
 }
 
+constexpr std::uint64_t main_type = 1;
+
+bool opens_with_main_header(const byte_source& bytes, std::uint64_t position) {
+    position += signature_size;
+    std::uint8_t start[crc_size + max_vint_size] = {};
+    const std::size_t start_size = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof start, bytes.size() - std::min(bytes.size(), position)));
+    if (start_size <= crc_size || !bytes.read_at(position, start, start_size)) return false;
+    field_reader size_field(start + crc_size, start_size - crc_size);
+    const std::optional<std::uint64_t> size = size_field.vint();
+    if (!size || *size == 0 || *size > max_header_size) return false;
+    const std::optional<byte_vector> checked = read_bytes(bytes, position + crc_size, size_field.at() + *size);
+    if (!checked || crc32_of_bytes(checked->data(), checked->size()) != le32(start)) return false;
+    field_reader fields(checked->data() + size_field.at(), static_cast<std::size_t>(*size));
+    return fields.vint() == main_type;
+}
+
 rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_description) {
     rar_walk walk;
     position += signature_size;
@@ -334,6 +359,11 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
 }  // namespace rar5
 
 }  // namespace
+
+bool opens_rar_archive(const byte_source& bytes, std::uint64_t signature_offset, rar_generation generation) {
+    if (generation == rar_generation::rar4) return rar4::opens_with_main_header(bytes, signature_offset);
+    return rar5::opens_with_main_header(bytes, signature_offset);
+}
 
 rar_walk walk_rar_headers(const byte_source& bytes, std::uint64_t signature_offset, rar_generation generation,
                           bool stop_at_description) {
