@@ -150,17 +150,22 @@ constexpr std::uint64_t first_tail = 8192 + end_record_size;
 // consistent one that lies in no other consistent one's comment, the last such.
 // A plain archive (one signature near its end, its directory right before it)
 // is told from the last 8 KiB alone; anything else is looked for in the whole 64 KiB.
-std::optional<end_candidate> find_end_record(archive_bytes& bytes) {
+// `ends_the_file` tells whether a signature's record and comment end the file,
+// consistent or not.
+std::optional<end_candidate> find_end_record(archive_bytes& bytes, bool& ends_the_file) {
+    ends_the_file = false;
     if (bytes.size() < end_record_size) return std::nullopt;
     std::vector<end_candidate> candidates = end_candidates(bytes, first_tail);
     if (candidates.size() == 1 && consistent(bytes, candidates.front()) &&
         candidates.front().directory_offset == candidates.front().stated_directory) {
+        ends_the_file = true;
         return candidates.front();
     }
     if (bytes.size() > first_tail) candidates = end_candidates(bytes, end_record_size + max_comment);
     std::optional<end_candidate> chosen;
     std::uint64_t covered_to = 0;  // the end of the comments of the candidates kept so far
     for (end_candidate& candidate : candidates) {
+        ends_the_file = ends_the_file || candidate.end() == bytes.size();
         if (candidate.offset < covered_to || !consistent(bytes, candidate)) continue;
         covered_to = std::max(covered_to, candidate.end());
         chosen = candidate;
@@ -287,8 +292,11 @@ std::string place_members(zip_archive& archive) {
 const char not_an_archive[] = "not a ZIP archive";
 
 archive_reading read_zip_archive(archive_bytes& bytes) {
-    std::optional<end_candidate> end = find_end_record(bytes);
-    if (!end) return refusal(not_an_archive);
+    bool ends_the_file = false;
+    std::optional<end_candidate> end = find_end_record(bytes, ends_the_file);
+    // An end record that ends the file, its directory not where it says, is a damaged archive
+    // (also behind a self-extractor's stub, which no local header at offset 0 tells).
+    if (!end) return refusal(ends_the_file ? "damaged central directory" : not_an_archive);
     if (!end->single_disk) return refusal("an archive spanning several disks");
     zip_archive archive;
     archive.file_size = bytes.size();

@@ -416,6 +416,29 @@ class SelfExtractors(AreaTest):
         self.assertTrue(entries[1].endswith(b"The ZIP archive's own description"), entries[1])
 
 
+    @tools("unzipsfx")
+    def test_a_zip_self_extractor_whose_central_directory_is_broken_is_said_and_left(self):
+        # unzipsfx's stub, the archive after it, its offsets set by zip -A; then the first
+        # central record's signature broken, the end record left as it was.
+        maker = Maker(self.dir)
+        run(["zip", "-q", str(maker.source / "inner.zip"), "README.TXT", "FILE_ID.DIZ"], maker.source)
+        sfx = self.dir / "BROKEN.ZIP"
+        sfx.write_bytes(Path(shutil.which("unzipsfx")).read_bytes() + (maker.source / "inner.zip").read_bytes())
+        run(["zip", "-A", "-q", str(sfx)], maker.source)
+        data = bytearray(sfx.read_bytes())
+        directory = data.find(b"PK\x01\x02")
+        data[directory:directory + 2] = b"XX"
+        sfx.write_bytes(bytes(data))
+        (self.dir / "out").mkdir()
+        listed = self.run_program("zlist", native(sfx), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(Unreadable.by_file(listed.stderr), {"BROKEN.ZIP": "archive ZIP illisible (damaged central directory)"})
+        self.write("FILELIST.TXT", b"BROKEN.ZIP      %8d  01-01-95  An entry for it\r\n" % len(data))
+        tagged = self.run_program("ztag", native(sfx), native(self.dir / "FILELIST.TXT"))
+        self.assertEqual(tagged.returncode, 4, tagged.stdout)
+        self.assertEqual(tagged.stdout.split(b"\n")[2:], [b"Erreur: archive non mise \x85 jour (damaged central directory)", b""])
+        self.assertEqual(sfx.read_bytes(), bytes(data))
+
     @tools("7z")
     def test_the_self_extractor_debians_7z_makes(self):
         # p7zip's ELF module puts the archive at 498,192 bytes, past libarchive's own search.

@@ -226,7 +226,8 @@ struct refusal_case {
 TEST_F(ZipReaderTest, RefusesWhatDoesNotHoldTogether) {
     const refusal_case cases[] = {
         {"truncated end record", [](fixture_bytes& m) { m.bytes.resize(m.bytes.size() - 10); }, "not a ZIP archive"},
-        {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "not a ZIP archive"},
+        // An end record that ends the file, its directory not where it says: a damaged archive.
+        {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "damaged central directory"},
         {"no bytes at all", [](fixture_bytes& m) { m.bytes.clear(); }, "not a ZIP archive"},
         {"more entries than records", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::disk_entries, 4, 2);
@@ -242,14 +243,14 @@ TEST_F(ZipReaderTest, RefusesWhatDoesNotHoldTogether) {
         {"directory size too small", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::directory_size, m.end - m.directory - 1, 4);
              fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
-         }, "not a ZIP archive"},
+         }, "damaged central directory"},
         {"directory size too large", [](fixture_bytes& m) {
              m.bytes.insert(m.end, 20, 'j');
              fixture_writer::patch(m.bytes, m.end + locator::size + end::directory_size, m.end - m.directory + 20, 4);
          }, "the central directory holds more than its records"},
         {"directory offset beyond where it is", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
-         }, "not a ZIP archive"},
+         }, "damaged central directory"},
         {"overlapping members", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[1] + central::local_offset, m.locals[0] + 10, 4);
          }, "members overlap"},
