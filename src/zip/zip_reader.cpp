@@ -345,6 +345,33 @@ bool same_name(std::string_view local, std::string_view central) {
     return true;
 }
 
+// The local header's CRC and sizes against the central record's; sizes at
+// their maximum are in the local ZIP64 extra field, which holds both.
+bool local_sizes_agree(archive_bytes& bytes, const zip_member& member, const std::uint8_t* header) {
+    std::uint64_t compressed = le32(header + local::compressed_size);
+    std::uint64_t size = le32(header + local::size_field);
+    if (compressed == max32 || size == max32) {
+        const std::size_t extra_length = le16(header + local::extra_length);
+        std::vector<std::uint8_t> extra_field(extra_length);
+        if (bytes.read_at(member.local_offset + local_header_size + le16(header + local::name_length), extra_field.data(), extra_length)) {
+            return false;
+        }
+        bool found = false;
+        for (std::size_t at = 0; at + extra::header_size <= extra_length && !found;) {
+            const std::size_t length = le16(extra_field.data() + at + extra::length);
+            if (le16(extra_field.data() + at + extra::id) == zip64_extra_id && length >= 2 * extra::zip64_value_size &&
+                at + extra::header_size + length <= extra_length) {
+                size = le64(extra_field.data() + at + extra::header_size);
+                compressed = le64(extra_field.data() + at + extra::header_size + extra::zip64_value_size);
+                found = true;
+            }
+            at += extra::header_size + length;
+        }
+        if (!found) return false;
+    }
+    return le32(header + local::crc32) == member.crc32 && compressed == member.compressed_size && size == member.size;
+}
+
 }  // namespace
 
 std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
@@ -364,6 +391,11 @@ std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive
         }
         if (le16(header + local::method) != member.method) {
             return "a member's local method differs from its central one (" + member.name + ")";
+        }
+        // Without a data descriptor the local header's CRC and sizes are the member's own, and a
+        // rewrite copies them: ones that disagree with the central record are damage.
+        if ((le16(header + local::flags) & flag_data_descriptor) == 0 && !local_sizes_agree(bytes, member, header)) {
+            return "a member's local sizes differ from its central ones (" + member.name + ")";
         }
     }
     return {};

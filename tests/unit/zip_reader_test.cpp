@@ -336,6 +336,9 @@ TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
         {"another name", 2, 30, 'X', "a member's local name differs from its central one (LAST.BIN)"},
         {"another method", 0, 8, 0, "a member's local method differs from its central one (README.TXT)"},
         {"no signature", 1, 1, 'Q', "damaged local header"},
+        {"another compressed size", 0, 18, 0x01, "a member's local sizes differ from its central ones (README.TXT)"},
+        {"another size", 2, 22, 0x01, "a member's local sizes differ from its central ones (LAST.BIN)"},
+        {"another CRC", 1, 14, 0x01, "a member's local sizes differ from its central ones (FILE_ID.DIZ)"},
     };
     for (const damage_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +349,23 @@ TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
         EXPECT_EQ(local_damage(made.bytes,
                                [&](const zip_member& m) { return m.name == source.members[c.member].name; }),
                   "");
+    }
+    // A data descriptor after the data excuses the local header's zeros.
+    fixture_archive described;
+    described.members = {{"A.TXT", "some text", 0, 0, true}};
+    EXPECT_EQ(local_damage(fixture_writer::build(described).bytes, nullptr), "");
+    // Sizes at their maximum are in the local ZIP64 extra field: both, the size first.
+    for (const std::uint64_t compressed : {std::uint64_t{9}, std::uint64_t{10}}) {
+        fixture_archive zip64;
+        std::string extra = std::string("\x01\x00\x10\x00", 4) + std::string(16, '\0');
+        extra[4] = 9;
+        extra[12] = static_cast<char>(compressed);
+        zip64.members = {{"A.TXT", "some text", 0, 0, false, false, extra}};
+        fixture_bytes made = fixture_writer::build(zip64);
+        fixture_writer::patch(made.bytes, made.locals[0] + local::compressed_size, 0xFFFFFFFFu, 4);
+        fixture_writer::patch(made.bytes, made.locals[0] + local::size_field, 0xFFFFFFFFu, 4);
+        EXPECT_EQ(local_damage(made.bytes, nullptr), compressed == 9 ? "" : "a member's local sizes differ from its central ones (A.TXT)")
+            << "ZIP64 compressed size " << compressed;
     }
     // The separators of a name may differ, as some makers wrote them.
     fixture_archive slashes;
