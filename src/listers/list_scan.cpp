@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "archive_opening.h"
@@ -13,6 +14,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "directory_lock.h"
+#include "dos_path.h"
 #include "file_lock.h"
 #include "file_replacement.h"
 #include "path_lookup.h"
@@ -120,11 +122,17 @@ void list_one(const archivers& tools, const run_start& run, search_record& match
     read_description(*input, writer, *output.stream);
 }
 
-// `zlist *.ZIP` typed without quotes hands the shell's second match over as the output.
+// `zlist *.ARJ` typed without quotes hands the shell's second match over as
+// the output: an archive of any format the listers read is never written to.
 bool refuse_archive_as_output(const char* program, const char* output) {
-    if (!begins_with_zip_signature(resolve_path(output, letter_case::any).value_or(output))) return false;
+    const std::optional<std::string> format = archive_format_of_file(resolve_path(output, letter_case::any).value_or(output));
+    if (!format) return false;
+    // The pattern to quote, of the output's own extension: '*.ARJ' for B.ARJ.
+    const std::string name = name_part(output);
+    const std::string::size_type dot = name.rfind('.');
+    const std::string pattern = dot == std::string::npos ? "*" : "*" + name.substr(dot);
     console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {output});
-    console_print(stdout, archive_as_output_message, {output, program});
+    console_print(stdout, archive_as_output_message, {output, *format, program, pattern});
     return true;
 }
 

@@ -14,6 +14,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import makers
 from support import REALDATA, WINDOWS, AreaTest, command, make_zip, native, program, shown
 
 # A description as uploads have them: box drawing in CP437, CR LF lines,
@@ -259,12 +260,6 @@ class Unreadable(AreaTest):
 # How files of the 1980s and 1990s came padded: CP/M kept files in 128-byte
 # records, XMODEM sent 128-byte or 1 KiB blocks; the padding is 0x1A, or zeros.
 PADDINGS = {"A": (b"\x1a", 128), "B": (b"\x1a", 1024), "C": (b"\0", 128), "D": (b"\0", 1024)}
-# Each format by its maker (RAR and ZOO by the test-only writer), the files after the archive's name.
-PADDED_MAKERS = {
-    "ZIP.ZIP": ["zip", "-q"], "ARJ.ARJ": ["arj", "a", "-y"], "LH0.LZH": ["jlha", "c0q"], "LH1.LZH": ["jlha", "c1q"],
-    "LH2.LZH": ["jlha", "c2q"], "SEVEN.7Z": ["7z", "a", "-bd"], "CAB.CAB": ["gcab", "-cz"], "ARC.ARC": ["arc", "a"],
-    "RAR4.RAR": ["rar4"], "RAR2.RAR": ["rar4", "--no-end-block"], "RAR5.RAR": ["rar5"], "ZOO.ZOO": ["zoo"],
-}
 # The end marks that real archives went without, by their length: LHA's 0x00
 # (the Commodore and CP/M ones), ARJ's closing header, ARC's 0x1A 0x00.
 END_MARKS = {"LH0.LZH": 1, "LH1.LZH": 1, "LH2.LZH": 1, "ARJ.ARJ": 4, "ARC.ARC": 2}
@@ -291,15 +286,8 @@ class RecordPadding(AreaTest):
             (source / "FILE_ID.DIZ").write_bytes(DESCRIPTION)
             files.append("FILE_ID.DIZ")
         made = {}
-        for name, argv in PADDED_MAKERS.items():
-            target = source / name
-            if argv[0] in ("rar4", "rar5", "zoo"):
-                pairs = [part for file in files for part in (file, source / file)]
-                subprocess.run(command(program("writer_tool"), argv[0], target, *argv[1:], *pairs),
-                               check=True, capture_output=True)
-            else:
-                run(argv + [str(target)] + files, source)
-            made[name] = target.read_bytes()
+        for name, argv in makers.PACKING.items():
+            made[name] = makers.make(argv, source / name, files, source).read_bytes()
             if name in END_MARKS:
                 made["NOEND" + name] = made[name][:-END_MARKS[name]]
         for name, data in made.items():
@@ -327,15 +315,6 @@ class RecordPadding(AreaTest):
                 self.assertEqual(text.endswith(first_line), described, text)
 
 
-# Each format by its maker, its members kept as they are (stored), so that
-# the description's bytes are found in the archive.
-STORED_MAKERS = {
-    "ZIP.ZIP": ["zip", "-q", "-0"], "ARJ.ARJ": ["arj", "a", "-m0", "-y"], "LHA.LZH": ["jlha", "czq"],
-    "SEVEN.7Z": ["7z", "a", "-bd", "-m0=Copy"], "CAB.CAB": ["gcab", "-c"], "ARC.ARC": ["arc", "as"],
-    "RAR4.RAR": ["rar4"], "RAR5.RAR": ["rar5"], "ZOO.ZOO": ["zoo"],
-}
-
-
 @tools("zip", "arj", "jlha", "7z", "gcab", "arc")
 class CutDescriptions(AreaTest):
     """An archive cut inside its description's data, in every format, alone
@@ -350,15 +329,10 @@ class CutDescriptions(AreaTest):
         area = self.dir / "area"
         area.mkdir()
         for files in (["FILE_ID.DIZ"], ["README.TXT", "FILE_ID.DIZ"]):
-            for name, argv in STORED_MAKERS.items():
+            for name, argv in makers.STORING.items():
                 target = source / name
                 target.unlink(missing_ok=True)
-                if argv[0] in ("rar4", "rar5", "zoo"):
-                    pairs = [part for file in files for part in (file, source / file)]
-                    subprocess.run(command(program("writer_tool"), argv[0], target, *pairs), check=True, capture_output=True)
-                else:
-                    run(argv + [str(target)] + files, source)
-                data = target.read_bytes()
+                data = makers.make(argv, target, files, source).read_bytes()
                 at = data.find(DESCRIPTION)
                 self.assertGreater(at, 0, name)
                 stem, suffix = name.split(".")
