@@ -340,7 +340,8 @@ seven_zip_walk ended(seven_zip_walk_end end, std::string reason = {}) {
 std::string narrow_name(cursor& names) {
     std::string name;
     for (;;) {
-        const std::uint16_t unit = static_cast<std::uint16_t>(names.byte() | names.byte() << 8);
+        const std::uint8_t low = names.byte();
+        const std::uint16_t unit = static_cast<std::uint16_t>(low | names.byte() << 8);
         if (unit == 0 || names.failed()) return name;
         name += unit < 0x80 ? static_cast<char>(unit) : '\x01';
     }
