@@ -167,6 +167,41 @@ TEST(lha_description, reads_every_method_and_header_level_jlha_writes) {
     }
 }
 
+// A jlha level 0 archive with each header cut after its name (no CRC-16, no
+// extension), the header's length and checksum made to fit, the end mark
+// dropped: the form of a real CP/M archive's headers, which lhasa refuses.
+byte_vector without_header_crcs(const byte_vector& level0) {
+    byte_vector out;
+    for (std::size_t at = 0; at < level0.size() && level0[at] != 0;) {
+        const std::size_t name_length = level0[at + 21];
+        const std::size_t packed = get_le(level0, at + packed_size_at, 4);
+        byte_vector header(level0.begin() + static_cast<std::ptrdiff_t>(at), level0.begin() + static_cast<std::ptrdiff_t>(at + 22 + name_length));
+        header[0] = static_cast<std::uint8_t>(20 + name_length);
+        fix_checksum(header, 0);
+        out.insert(out.end(), header.begin(), header.end());
+        const std::size_t data = at + 2 + level0[at];
+        out.insert(out.end(), level0.begin() + static_cast<std::ptrdiff_t>(data), level0.begin() + static_cast<std::ptrdiff_t>(data + packed));
+        at = data + packed;
+    }
+    return out;
+}
+
+TEST(lha_description, reads_level_0_headers_without_their_crc_16) {
+    REQUIRE_PROGRAM("jlha");
+    for (const char* method : {"z", "o5"}) {
+        const byte_vector archive = without_header_crcs(lha_archive(with_others(), std::string("0") + method));
+        const memory_source bytes(archive);
+        EXPECT_TRUE(is_lha_archive(bytes)) << method;
+        EXPECT_EQ(summary(read_description(archive)), found(diz_text)) << method;
+        const lha_decoding decoding = decode_every_lha_member(bytes, 1 << 20);
+        EXPECT_TRUE(decoding.complete) << method << ": " << decoding.reason;
+        EXPECT_EQ(decoding.members.size(), 3u) << method;
+        byte_vector padded = archive;
+        padded.insert(padded.end(), 200, 0x1A);
+        EXPECT_EQ(summary(read_description(padded)), found(diz_text)) << method << ": padded as CP/M padded it";
+    }
+}
+
 TEST(lha_description, reads_the_level_3_form) {
     REQUIRE_PROGRAM("jlha");
     const description_lookup lookup = read_description(as_level3(lha_archive({{"FILE_ID.DIZ", diz_text}}, "2o5")));

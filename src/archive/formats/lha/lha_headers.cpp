@@ -23,7 +23,6 @@ constexpr std::size_t short_length_at = 0;
 constexpr std::size_t checksum_at = 1;
 constexpr std::size_t checksum_from = 2;
 constexpr std::size_t name_length_at = 21;
-constexpr std::size_t level0_min_length = 22;
 constexpr std::size_t level1_min_length = 25;
 // A level 0 header without its CRC-16: its length counts the fields to the name's length, then the name.
 constexpr std::size_t crc_less_length = 20;
@@ -105,7 +104,8 @@ bool is_header_at(window_view header) {
     case 0:
     case 1: {
         const std::size_t length = checksum_from + header.data[short_length_at];
-        const std::size_t minimum = header.data[level_at] == 0 ? level0_min_length : level1_min_length;
+        // A level 0 header may lack its CRC-16 (read_crc_less_level0_header).
+        const std::size_t minimum = header.data[level_at] == 0 ? crc_less_length : level1_min_length;
         if (length < checksum_from + minimum + header.data[name_length_at] || length > header.size) return false;
         return checksum_matches(header, length);
     }
