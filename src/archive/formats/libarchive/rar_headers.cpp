@@ -23,14 +23,6 @@ rar_walk broken(rar_walk walk, const char* reason) {
     return walk;
 }
 
-// Reads `length` bytes at `offset`; nothing when they are not all there.
-std::optional<byte_vector> read_bytes(const byte_source& bytes, std::uint64_t offset, std::uint64_t length) {
-    if (offset > bytes.size() || length > bytes.size() - offset) return std::nullopt;
-    byte_vector data(static_cast<std::size_t>(length));
-    if (!bytes.read_at(offset, data.data(), data.size())) return std::nullopt;
-    return data;
-}
-
 // Whether `from + length` stays within the file, without overflow.
 bool fits(const byte_source& bytes, std::uint64_t from, std::uint64_t length) {
     return from <= bytes.size() && length <= bytes.size() - from;

@@ -462,13 +462,6 @@ std::optional<byte_vector> decode_header(const coder_info& coder, const byte_vec
     return out;
 }
 
-std::optional<byte_vector> read_bytes_at(const byte_source& bytes, std::uint64_t offset, std::uint64_t length) {
-    if (offset > bytes.size() || length > bytes.size() - offset) return std::nullopt;
-    byte_vector data(static_cast<std::size_t>(length));
-    if (!bytes.read_at(offset, data.data(), data.size())) return std::nullopt;
-    return data;
-}
-
 // The header proper, decoded: the main streams and the files' properties.
 seven_zip_walk read_header(const byte_vector& header) {
     cursor in(header.data() + 1, header.size() - 1);
@@ -497,7 +490,7 @@ seven_zip_walk read_header(const byte_vector& header) {
 }  // namespace
 
 seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t signature_offset) {
-    const std::optional<byte_vector> start = read_bytes_at(bytes, signature_offset, start_header_size);
+    const std::optional<byte_vector> start = read_bytes(bytes, signature_offset, start_header_size);
     if (!start) return ended(seven_zip_walk_end::damaged, "truncated");
     const std::uint64_t base = signature_offset + start_header_size;
     const std::uint64_t next_offset = le(start->data() + next_offset_at, 8);
@@ -507,7 +500,7 @@ seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t si
         return ended(seven_zip_walk_end::damaged, "truncated");
     }
     if (next_size == 0) return ended(seven_zip_walk_end::listed);  // an archive of no member
-    std::optional<byte_vector> header = read_bytes_at(bytes, base + next_offset, next_size);
+    std::optional<byte_vector> header = read_bytes(bytes, base + next_offset, next_size);
     if (!header) return ended(seven_zip_walk_end::damaged, "truncated");
     if (crc32_of_bytes(header->data(), header->size()) != le(start->data() + next_crc_at, 4)) {
         return ended(seven_zip_walk_end::damaged, "header CRC");
@@ -530,7 +523,7 @@ seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t si
             return ended(seven_zip_walk_end::too_large, "en-t\x88te de plus de 12 Mio");
         }
         if (packing.pack_position > bytes.size()) return ended(seven_zip_walk_end::damaged, "truncated");
-        const std::optional<byte_vector> packed = read_bytes_at(bytes, base + packing.pack_position, packing.pack_sizes.front());
+        const std::optional<byte_vector> packed = read_bytes(bytes, base + packing.pack_position, packing.pack_sizes.front());
         if (!packed) return ended(seven_zip_walk_end::damaged, "truncated");
         std::optional<byte_vector> decoded = decode_header(coder, *packed, size);
         if (!decoded || (folder.crc && crc32_of_bytes(decoded->data(), decoded->size()) != *folder.crc)) {
