@@ -86,6 +86,22 @@ int end_of_run(scan_output& output) {
     std::exit(exit_working_file_error);
 }
 
+// The description or the archive that cannot be read, and why. The readers
+// of the other formats give reasons of their own, code page 437 text (French
+// ones among them), shown as the message's own text is; the ZIP way's may
+// hold the system's words, shown as a value.
+void say_unreadable(const std::string& path, const operation_result& extracted) {
+    const bool archive = extracted.status == extraction_status::damaged_archive;
+    const std::string said = archive ? "%s : archive %s illisible (" : "%s : FILE_ID.DIZ illisible (";
+    const std::string reason = extracted.reason();
+    const bool own_text = extracted.format != "ZIP";
+    const std::string message = said + (own_text ? reason : std::string("%s")) + ")\n";
+    if (archive && own_text) console_print(stderr, message, {path, extracted.format});
+    else if (archive) console_print(stderr, message, {path, extracted.format, reason});
+    else if (own_text) console_print(stderr, message, {path});
+    else console_print(stderr, message, {path, reason});
+}
+
 void list_one(const archivers& tools, const run_start& run, search_record& match, list_writer& writer,
               scan_output& output) {
     // Read under a shared lock, so that no run changes it meanwhile; its size
@@ -107,11 +123,8 @@ void list_one(const archivers& tools, const run_start& run, search_record& match
         std::_Exit(exit_interrupted);
     }
     if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, *extracted.problem);
-    if (extracted.status == extraction_status::unreadable) {
-        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason()});
-    }
-    if (extracted.status == extraction_status::damaged_archive) {
-        console_print(stderr, "%s : archive %s illisible (%s)\n", {path, extracted.format, extracted.reason()});
+    if (extracted.status == extraction_status::unreadable || extracted.status == extraction_status::damaged_archive) {
+        say_unreadable(path, extracted);
     }
     if (extracted.status == extraction_status::cannot_open) say_cannot_open(path, extracted);
     if (extracted.status != extraction_status::extracted) {

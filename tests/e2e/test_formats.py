@@ -234,6 +234,10 @@ class Unreadable(AreaTest):
         said, listed = self.zlist()
         self.assertEqual(self.by_file(said), {"HIDDEN.7Z": "archive 7z illisible (noms chiffr\u00e9s)"})
         self.assertEqual(listed.count(b"\r\n"), 2)
+        if not WINDOWS:
+            # The reason is the message's own text: converted with it where the locale is UTF-8.
+            result = self.run_program("zlist", native(self.dir / "HIDDEN.7Z"), utf8=True)
+            self.assertTrue(result.stderr.endswith(" : archive 7z illisible (noms chiffr\u00e9s)\n".encode()), result.stderr)
 
     def test_a_member_in_a_folder_or_of_another_name_is_no_description(self):
         sub = self.maker.source / "SUB"
