@@ -59,7 +59,8 @@ std::unique_ptr<dos_text_reader> dos_text_reader::over(std::string text) {
     // The whole text is the one buffer's fill; the end of the file follows it.
     reader->buffer_.assign(text.begin(), text.end());
     reader->end_ = reader->buffer_.size();
-    const void* ctrl_z_found = std::memchr(reader->buffer_.data(), ctrl_z, reader->end_);
+    // An empty text has no buffer to search (memchr takes no null pointer, whatever the length).
+    const void* ctrl_z_found = reader->end_ > 0 ? std::memchr(reader->buffer_.data(), ctrl_z, reader->end_) : nullptr;
     reader->ctrl_z_at_ = ctrl_z_found ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z_found) -
                                                                  reader->buffer_.data())
                                       : reader->end_;
