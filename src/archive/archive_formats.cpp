@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "arc_reader.h"
+#include "archive_operations.h"
 #include "arj_reader.h"
+#include "file_source.h"
 #include "lha_description.h"
 #include "libarchive_description.h"
 #include "zip_reader.h"
@@ -78,6 +80,19 @@ archive_format format_of(const input_file& file, const byte_source& bytes) {
     const archive_format at_start = format_at_start(head, length, bytes);
     if (at_start != archive_format::zip_or_unknown || has_zip_end_record(file)) return at_start;
     return format_past_stub(bytes);
+}
+
+std::optional<std::string> archive_format_of_file(const std::string& path) {
+    input_file file;
+    if (file.open(path)) return std::nullopt;
+    const file_source bytes(file);
+    const archive_format format = format_of(file, bytes);
+    if (format != archive_format::zip_or_unknown) return format_name(format);
+    // A ZIP archive by a signature at its start, or by an end record (a damaged one's too).
+    std::uint8_t head[4] = {};
+    const bool signed_as_zip = file.size() >= sizeof head && !file.read_at(0, head, sizeof head) && begins_as_zip(head, sizeof head);
+    if (signed_as_zip || has_zip_end_record(file)) return format_name(format);
+    return std::nullopt;
 }
 
 description_lookup read_other_format_description(archive_format format, const byte_source& bytes) {

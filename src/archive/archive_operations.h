@@ -61,8 +61,14 @@ void recover_interrupted_changes_beside(const std::string& archive_path);
 void say_waiting_for_file(const std::string& path);
 
 // Whether the named file begins with a ZIP signature (a local header, an
-// end record or a spanning mark): such a file is an archive, never a list.
+// end record or a spanning mark).
 bool begins_with_zip_signature(const std::string& path);
+
+// The name of the format ("ZIP", "ARJ", "7z", ...) when the named file's
+// bytes make it an archive of any format the listers read, by the rule they
+// read it by (archive_formats.cpp): such a file is an archive, never a list
+// or an output. Nothing for any other file, or one that is not regular.
+std::optional<std::string> archive_format_of_file(const std::string& path);
 
 // Extracts the member FILE_ID.DIZ as the working file (working_file.h).
 operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "archive_opening.h"
@@ -13,6 +14,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "directory_lock.h"
+#include "dos_path.h"
 #include "file_lock.h"
 #include "file_replacement.h"
 #include "path_lookup.h"
@@ -84,6 +86,22 @@ int end_of_run(scan_output& output) {
     std::exit(exit_working_file_error);
 }
 
+// The description or the archive that cannot be read, and why. The readers
+// of the other formats give reasons of their own, code page 437 text (French
+// ones among them), shown as the message's own text is; the ZIP way's may
+// hold the system's words, shown as a value.
+void say_unreadable(const std::string& path, const operation_result& extracted) {
+    const bool archive = extracted.status == extraction_status::damaged_archive;
+    const std::string said = archive ? "%s : archive %s illisible (" : "%s : FILE_ID.DIZ illisible (";
+    const std::string reason = extracted.reason();
+    const bool own_text = extracted.format != "ZIP";
+    const std::string message = said + (own_text ? reason : std::string("%s")) + ")\n";
+    if (archive && own_text) console_print(stderr, message, {path, extracted.format});
+    else if (archive) console_print(stderr, message, {path, extracted.format, reason});
+    else if (own_text) console_print(stderr, message, {path});
+    else console_print(stderr, message, {path, reason});
+}
+
 void list_one(const archivers& tools, const run_start& run, search_record& match, list_writer& writer,
               scan_output& output) {
     // Read under a shared lock, so that no run changes it meanwhile; its size
@@ -105,11 +123,8 @@ void list_one(const archivers& tools, const run_start& run, search_record& match
         std::_Exit(exit_interrupted);
     }
     if (extracted.status == extraction_status::working_file_error) stop_on_working_file(output, *extracted.problem);
-    if (extracted.status == extraction_status::unreadable) {
-        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason()});
-    }
-    if (extracted.status == extraction_status::damaged_archive) {
-        console_print(stderr, "%s : archive %s illisible (%s)\n", {path, extracted.format, extracted.reason()});
+    if (extracted.status == extraction_status::unreadable || extracted.status == extraction_status::damaged_archive) {
+        say_unreadable(path, extracted);
     }
     if (extracted.status == extraction_status::cannot_open) say_cannot_open(path, extracted);
     if (extracted.status != extraction_status::extracted) {
@@ -120,11 +135,17 @@ void list_one(const archivers& tools, const run_start& run, search_record& match
     read_description(*input, writer, *output.stream);
 }
 
-// `zlist *.ZIP` typed without quotes hands the shell's second match over as the output.
+// `zlist *.ARJ` typed without quotes hands the shell's second match over as
+// the output: an archive of any format the listers read is never written to.
 bool refuse_archive_as_output(const char* program, const char* output) {
-    if (!begins_with_zip_signature(resolve_path(output, letter_case::any).value_or(output))) return false;
+    const std::optional<std::string> format = archive_format_of_file(resolve_path(output, letter_case::any).value_or(output));
+    if (!format) return false;
+    // The pattern to quote, of the output's own extension: '*.ARJ' for B.ARJ.
+    const std::string name = name_part(output);
+    const std::string::size_type dot = name.rfind('.');
+    const std::string pattern = dot == std::string::npos ? "*" : "*" + name.substr(dot);
     console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {output});
-    console_print(stdout, archive_as_output_message, {output, program});
+    console_print(stdout, archive_as_output_message, {output, *format, program, pattern});
     return true;
 }
 

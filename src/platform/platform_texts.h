@@ -9,8 +9,8 @@ extern const char banner_platform[];
 // Said after "Filelist est une archive ZIP: %s\n": how to keep the shell from
 // expanding ZTAG's file specification; empty where the shell never expands one.
 extern const char archive_as_list_hint[];
-// Said when the output of ZLIST or ZINDENT is a ZIP archive: its first %s is
-// the output, its second the program's name.
+// Said when the output of ZLIST or ZINDENT is an archive: its %s are the
+// output, the archive's format, the program's name and the pattern to quote.
 extern const char archive_as_output_message[];
 
 // A hook that could not be started: its path and the system's reason.

@@ -26,6 +26,8 @@ constexpr std::uint16_t zip64_extra_id = 0x0001;
 // A 16-bit or 32-bit field at its maximum leaves its value to the ZIP64 records.
 constexpr std::uint64_t max16 = 0xFFFF;
 constexpr std::uint64_t max32 = 0xFFFFFFFFu;
+// The general-purpose flag by which a data descriptor after the data holds the CRC and sizes.
+constexpr std::uint16_t flag_data_descriptor = 0x0008;
 
 // The local file header.
 namespace local {

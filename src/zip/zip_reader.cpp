@@ -150,17 +150,22 @@ constexpr std::uint64_t first_tail = 8192 + end_record_size;
 // consistent one that lies in no other consistent one's comment, the last such.
 // A plain archive (one signature near its end, its directory right before it)
 // is told from the last 8 KiB alone; anything else is looked for in the whole 64 KiB.
-std::optional<end_candidate> find_end_record(archive_bytes& bytes) {
+// `ends_the_file` tells whether a signature's record and comment end the file,
+// consistent or not.
+std::optional<end_candidate> find_end_record(archive_bytes& bytes, bool& ends_the_file) {
+    ends_the_file = false;
     if (bytes.size() < end_record_size) return std::nullopt;
     std::vector<end_candidate> candidates = end_candidates(bytes, first_tail);
     if (candidates.size() == 1 && consistent(bytes, candidates.front()) &&
         candidates.front().directory_offset == candidates.front().stated_directory) {
+        ends_the_file = true;
         return candidates.front();
     }
     if (bytes.size() > first_tail) candidates = end_candidates(bytes, end_record_size + max_comment);
     std::optional<end_candidate> chosen;
     std::uint64_t covered_to = 0;  // the end of the comments of the candidates kept so far
     for (end_candidate& candidate : candidates) {
+        ends_the_file = ends_the_file || candidate.end() == bytes.size();
         if (candidate.offset < covered_to || !consistent(bytes, candidate)) continue;
         covered_to = std::max(covered_to, candidate.end());
         chosen = candidate;
@@ -287,8 +292,11 @@ std::string place_members(zip_archive& archive) {
 const char not_an_archive[] = "not a ZIP archive";
 
 archive_reading read_zip_archive(archive_bytes& bytes) {
-    std::optional<end_candidate> end = find_end_record(bytes);
-    if (!end) return refusal(not_an_archive);
+    bool ends_the_file = false;
+    std::optional<end_candidate> end = find_end_record(bytes, ends_the_file);
+    // An end record that ends the file, its directory not where it says, is a damaged archive
+    // (also behind a self-extractor's stub, which no local header at offset 0 tells).
+    if (!end) return refusal(ends_the_file ? "damaged central directory" : not_an_archive);
     if (!end->single_disk) return refusal("an archive spanning several disks");
     zip_archive archive;
     archive.file_size = bytes.size();
@@ -337,6 +345,33 @@ bool same_name(std::string_view local, std::string_view central) {
     return true;
 }
 
+// The local header's CRC and sizes against the central record's; sizes at
+// their maximum are in the local ZIP64 extra field, which holds both.
+bool local_sizes_agree(archive_bytes& bytes, const zip_member& member, const std::uint8_t* header) {
+    std::uint64_t compressed = le32(header + local::compressed_size);
+    std::uint64_t size = le32(header + local::size_field);
+    if (compressed == max32 || size == max32) {
+        const std::size_t extra_length = le16(header + local::extra_length);
+        std::vector<std::uint8_t> extra_field(extra_length);
+        if (bytes.read_at(member.local_offset + local_header_size + le16(header + local::name_length), extra_field.data(), extra_length)) {
+            return false;
+        }
+        bool found = false;
+        for (std::size_t at = 0; at + extra::header_size <= extra_length && !found;) {
+            const std::size_t length = le16(extra_field.data() + at + extra::length);
+            if (le16(extra_field.data() + at + extra::id) == zip64_extra_id && length >= 2 * extra::zip64_value_size &&
+                at + extra::header_size + length <= extra_length) {
+                size = le64(extra_field.data() + at + extra::header_size);
+                compressed = le64(extra_field.data() + at + extra::header_size + extra::zip64_value_size);
+                found = true;
+            }
+            at += extra::header_size + length;
+        }
+        if (!found) return false;
+    }
+    return le32(header + local::crc32) == member.crc32 && compressed == member.compressed_size && size == member.size;
+}
+
 }  // namespace
 
 std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
@@ -356,6 +391,11 @@ std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive
         }
         if (le16(header + local::method) != member.method) {
             return "a member's local method differs from its central one (" + member.name + ")";
+        }
+        // Without a data descriptor the local header's CRC and sizes are the member's own, and a
+        // rewrite copies them: ones that disagree with the central record are damage.
+        if ((le16(header + local::flags) & flag_data_descriptor) == 0 && !local_sizes_agree(bytes, member, header)) {
+            return "a member's local sizes differ from its central ones (" + member.name + ")";
         }
     }
     return {};

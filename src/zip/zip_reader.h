@@ -92,7 +92,8 @@ struct member_data {
 std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, std::string& reason);
 
 // Whether every member's local header agrees with its central record (the
-// same name, a '/' and a '\\' taken alike, and the same method), but those
+// same name, a '/' and a '\\' taken alike, the same method, and without a
+// data descriptor the same CRC and sizes), but those
 // that `skip` passes over: the reason when one does not. A rewrite copies the
 // other members' bytes unread, and would carry damage over.
 std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,

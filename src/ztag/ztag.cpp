@@ -2,6 +2,7 @@
 // archive's own FILE_ID.DIZ or from its entry in a PCBoard file list.
 // Start-up, hook discovery, the archive loop and the end of the run.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "archive_operations.h"
@@ -104,9 +105,11 @@ int program_main(int argc, char** argv) {
     std::string directory_path;
     const run_start run = start_of_run([&] {
         options.file_list_path = resolve_path(*list_full_path, letter_case::any).value_or(*list_full_path);
-        // `ztag *.ZIP` typed without quotes hands the shell's second match over as the list.
-        if (begins_with_zip_signature(options.file_list_path)) {
-            start_up_error("Filelist est une archive ZIP: %s\n", options.typed_list_path, archive_as_list_hint);
+        // `ztag *.ZIP` typed without quotes hands the shell's second match over as
+        // the list: an archive of any format the listers read is never read as one.
+        if (const std::optional<std::string> format = archive_format_of_file(options.file_list_path)) {
+            console_print(stdout, "Filelist est une archive %s: ", {*format});
+            start_up_error("%s\n", options.typed_list_path, archive_as_list_hint);
         }
         std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
         if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, record)) {

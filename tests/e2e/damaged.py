@@ -5,8 +5,11 @@ import functools
 import io
 import stat
 import struct
+import subprocess
+import tempfile
 import zipfile
 import zlib
+from pathlib import Path
 
 DIZ = b"Original description\r\n"
 OTHER = b"other member " * 200
@@ -105,6 +108,20 @@ def local_name_differs():
     data = sound()
     at = data.index(b"README.TXT")  # the first is the local header's
     return data[:at] + b"READ_E.TXT" + data[at + 10:]
+
+
+def local_header_disagrees(field):
+    """An archive made by Info-ZIP's zip (README.TXT deflated, then FILE_ID.DIZ)
+    whose first member's local header, without a data descriptor, gives
+    another compressed size ("size") or CRC ("crc") than its central record."""
+    with tempfile.TemporaryDirectory() as scratch:
+        Path(scratch, "README.TXT").write_bytes(OTHER)
+        Path(scratch, "FILE_ID.DIZ").write_bytes(DIZ)
+        subprocess.run(["zip", "-q", "made.zip", "README.TXT", "FILE_ID.DIZ"], cwd=scratch, check=True)
+        data = Path(scratch, "made.zip").read_bytes()
+    assert data.startswith(b"PK\x03\x04") and not struct.unpack_from("<H", data, 6)[0] & 0x0008
+    offset = 18 if field == "size" else 14  # the local header's compressed size, or its CRC-32
+    return patched(data, offset, "<I", struct.unpack_from("<I", data, offset)[0] + 1)
 
 
 def zip64_size_at_most():

@@ -14,7 +14,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from support import WINDOWS, AreaTest, command, make_zip, native, program, shown
+import makers
+from support import REALDATA, WINDOWS, AreaTest, command, make_zip, native, program, shown
 
 # A description as uploads have them: box drawing in CP437, CR LF lines,
 # long enough for every method to pack it.
@@ -222,6 +223,22 @@ class Unreadable(AreaTest):
         self.assertIn(DESCRIPTION.split(b"\r\n")[1], listed)
         self.assertEqual(listed.count(DESCRIPTION.split(b"\r\n")[1]), 1)
 
+    def test_no_claim_is_made_that_the_archive_does_not_make(self):
+        # Names encrypted: no one can tell whether there is a description; an
+        # encrypted member beside readable names, none of them FILE_ID.DIZ: there is none.
+        source = self.maker.source
+        run(["7z", "a", "-bd", "-pSECRET", "-mhe=on", str(self.dir / "HIDDEN.7Z"), "README.TXT", "FILE_ID.DIZ"], source)
+        (source / "SECRET.TXT").write_bytes(b"Only for the sysop\r\n")
+        run(["7z", "a", "-bd", "-pSECRET", str(self.dir / "ONELOCK.7Z"), "SECRET.TXT"], source)
+        run(["7z", "a", "-bd", str(self.dir / "ONELOCK.7Z"), "README.TXT"], source)
+        said, listed = self.zlist()
+        self.assertEqual(self.by_file(said), {"HIDDEN.7Z": "archive 7z illisible (noms chiffr\u00e9s)"})
+        self.assertEqual(listed.count(b"\r\n"), 2)
+        if not WINDOWS:
+            # The reason is the message's own text: converted with it where the locale is UTF-8.
+            result = self.run_program("zlist", native(self.dir / "HIDDEN.7Z"), utf8=True)
+            self.assertTrue(result.stderr.endswith(" : archive 7z illisible (noms chiffr\u00e9s)\n".encode()), result.stderr)
+
     def test_a_member_in_a_folder_or_of_another_name_is_no_description(self):
         sub = self.maker.source / "SUB"
         sub.mkdir()
@@ -242,6 +259,113 @@ class Unreadable(AreaTest):
         said, listed = self.zlist()
         self.assertEqual(said, b"")
         self.assertEqual(listed.count(DESCRIPTION.split(b"\r\n")[1]), 2)
+
+
+# How files of the 1980s and 1990s came padded: CP/M kept files in 128-byte
+# records, XMODEM sent 128-byte or 1 KiB blocks; the padding is 0x1A, or zeros.
+PADDINGS = {"A": (b"\x1a", 128), "B": (b"\x1a", 1024), "C": (b"\0", 128), "D": (b"\0", 1024)}
+# The end marks that real archives went without, by their length: LHA's 0x00
+# (the Commodore and CP/M ones), ARJ's closing header, ARC's 0x1A 0x00.
+END_MARKS = {"LH0.LZH": 1, "LH1.LZH": 1, "LH2.LZH": 1, "ARJ.ARJ": 4, "ARC.ARC": 2}
+
+
+def listed_entries(listed):
+    """A ZLIST listing's first lines by name: {name: the rest of the line}."""
+    entries = [line.split(None, 1) for line in listed.split(b"\r\n") if line[:1] not in (b" ", b"")]
+    return {entry[0].decode(): entry[1] if len(entry) > 1 else b"" for entry in entries}
+
+
+@tools("zip", "arj", "jlha", "7z", "gcab", "arc")
+class RecordPadding(AreaTest):
+    """Every format padded as CP/M and XMODEM padded files, with its end mark
+    and, where real archives went without it, without: never said damaged
+    when every member reads, and its description listed when it has one."""
+
+    def make_archives(self, area, with_description):
+        source = self.dir / ("with" if with_description else "without")
+        source.mkdir()
+        (source / "README.TXT").write_bytes(FILLER)
+        files = ["README.TXT"]
+        if with_description:
+            (source / "FILE_ID.DIZ").write_bytes(DESCRIPTION)
+            files.append("FILE_ID.DIZ")
+        made = {}
+        for name, argv in makers.PACKING.items():
+            made[name] = makers.make(argv, source / name, files, source).read_bytes()
+            if name in END_MARKS:
+                made["NOEND" + name] = made[name][:-END_MARKS[name]]
+        for name, data in made.items():
+            stem, suffix = name.split(".")
+            for padding, (fill, block) in PADDINGS.items():
+                (area / f"{stem}{'D' if with_description else 'N'}{padding}.{suffix}").write_bytes(
+                    data + fill * ((-len(data)) % block))
+        return len(made) * len(PADDINGS)
+
+    def test_padded_archives_of_every_format_are_read_to_their_last_member(self):
+        self.maxDiff = None
+        area = self.dir / "area"
+        area.mkdir()
+        counts = {with_description: self.make_archives(area, with_description) for with_description in (True, False)}
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(area / "*.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode("cp437").splitlines(), [])
+        entries = listed_entries((self.dir / "out" / "LIST.TXT").read_bytes())
+        self.assertEqual(len(entries), counts[True] + counts[False])
+        first_line = DESCRIPTION.split(b"\r\n")[0]
+        for name, text in entries.items():
+            with self.subTest(name):
+                described = name.split(".")[0][-2] == "D"
+                self.assertEqual(text.endswith(first_line), described, text)
+
+
+@tools("zip", "arj", "jlha", "7z", "gcab", "arc")
+class CutDescriptions(AreaTest):
+    """An archive cut inside its description's data, in every format, alone
+    or after another member: the lister says it cannot read it (the
+    description or the archive), never lists it as if it had none."""
+
+    def test_a_cut_description_is_said_in_every_format(self):
+        source = self.dir / "source"
+        source.mkdir()
+        (source / "FILE_ID.DIZ").write_bytes(DESCRIPTION)
+        (source / "README.TXT").write_bytes(FILLER)
+        area = self.dir / "area"
+        area.mkdir()
+        for files in (["FILE_ID.DIZ"], ["README.TXT", "FILE_ID.DIZ"]):
+            for name, argv in makers.STORING.items():
+                target = source / name
+                target.unlink(missing_ok=True)
+                data = makers.make(argv, target, files, source).read_bytes()
+                at = data.find(DESCRIPTION)
+                self.assertGreater(at, 0, name)
+                stem, suffix = name.split(".")
+                (area / f"{stem}{len(files)}.{suffix}").write_bytes(data[:at + len(DESCRIPTION) // 2])
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(area / "*.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        shown = Unreadable.by_file(result.stderr)
+        for archive in sorted(p.name for p in area.iterdir()):
+            with self.subTest(archive):
+                self.assertRegex(shown.get(archive, ""), r"^(FILE_ID\.DIZ|archive \w+) illisible \(.+\)$")
+        self.assertNotIn(DESCRIPTION.split(b"\r\n")[1], (self.dir / "out" / "LIST.TXT").read_bytes())
+
+
+@unittest.skipUnless((REALDATA / "formats" / "bbs-cd").is_dir(), "the real BBS data is not at hand")
+class RealCdArchives(AreaTest):
+    """The ARC, ARK and LHA archives of a 1994 CP/M CD, some padded to
+    128-byte records without LHA's end mark, one LHA with level 0 headers
+    that lack their CRC-16: each reads to its last member, none holds a
+    description, so nothing is said (the two C64 files named .ARC are no
+    ARC archives)."""
+
+    def test_the_cd_archives_are_listed_without_a_word(self):
+        cd = REALDATA / "formats" / "bbs-cd"
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(cd / "*.*"), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode("cp437").splitlines(), [])
+        self.assertEqual(len(listed_entries((self.dir / "out" / "LIST.TXT").read_bytes())), len(list(cd.iterdir())))
 
 
 @tools("arj", "zip")
@@ -269,6 +393,44 @@ class SelfExtractors(AreaTest):
         self.assertIn(DESCRIPTION.split(b"\r\n")[0], entries[0])
         self.assertTrue(entries[1].endswith(b"The ZIP archive's own description"), entries[1])
 
+
+    @tools("unzipsfx")
+    def test_a_zip_self_extractor_whose_central_directory_is_broken_is_said_and_left(self):
+        # unzipsfx's stub, the archive after it, its offsets set by zip -A; then the first
+        # central record's signature broken, the end record left as it was.
+        maker = Maker(self.dir)
+        run(["zip", "-q", str(maker.source / "inner.zip"), "README.TXT", "FILE_ID.DIZ"], maker.source)
+        sfx = self.dir / "BROKEN.ZIP"
+        sfx.write_bytes(Path(shutil.which("unzipsfx")).read_bytes() + (maker.source / "inner.zip").read_bytes())
+        run(["zip", "-A", "-q", str(sfx)], maker.source)
+        data = bytearray(sfx.read_bytes())
+        directory = data.find(b"PK\x01\x02")
+        data[directory:directory + 2] = b"XX"
+        sfx.write_bytes(bytes(data))
+        (self.dir / "out").mkdir()
+        listed = self.run_program("zlist", native(sfx), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(Unreadable.by_file(listed.stderr), {"BROKEN.ZIP": "archive ZIP illisible (damaged central directory)"})
+        self.write("FILELIST.TXT", b"BROKEN.ZIP      %8d  01-01-95  An entry for it\r\n" % len(data))
+        tagged = self.run_program("ztag", native(sfx), native(self.dir / "FILELIST.TXT"))
+        self.assertEqual(tagged.returncode, 4, tagged.stdout)
+        self.assertEqual(tagged.stdout.split(b"\n")[2:], [b"Erreur: archive non mise \x85 jour (damaged central directory)", b""])
+        self.assertEqual(sfx.read_bytes(), bytes(data))
+
+    @tools("7z")
+    def test_the_self_extractor_debians_7z_makes(self):
+        # p7zip's ELF module puts the archive at 498,192 bytes, past libarchive's own search.
+        maker = Maker(self.dir)
+        sfx = self.dir / "SEVENSFX.EXE"
+        if subprocess.run(["7z", "a", "-bd", "-sfx", str(sfx), "README.TXT", "FILE_ID.DIZ"], cwd=maker.source,
+                          capture_output=True).returncode != 0:
+            self.skipTest("7z has no self-extractor module (p7zip-full's 7zCon.sfx)")
+        self.assertGreater(sfx.read_bytes().find(b"7z\xbc\xaf\x27\x1c"), 0x60000)
+        (self.dir / "out").mkdir()
+        result = self.run_program("zlist", native(sfx), native(self.dir / "out" / "LIST.TXT"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        self.assertIn(DESCRIPTION.split(b"\r\n")[0], (self.dir / "out" / "LIST.TXT").read_bytes())
 
     def test_an_archive_holding_a_zip_archive_last_is_of_its_own_format(self):
         # The ZIP archive's end record is then near the file's end, where a ZIP reader looks for one.

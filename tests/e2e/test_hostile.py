@@ -101,10 +101,15 @@ class DamagedArchives(AreaTest):
     def test_ztag_leaves_an_archive_whose_other_members_are_damaged(self):
         reasons = {"localname": b"a member's local name differs from its central one (README.TXT)",
                    "sizemax": b"a member's size is out of range"}
+        archives = {name: self.corpus[name][0] for name in reasons}
+        if shutil.which("zip"):
+            for field in ("size", "crc"):
+                reasons["local" + field] = b"a member's local sizes differ from its central ones (README.TXT)"
+                archives["local" + field] = damaged.local_header_disagrees(field)
         for name, reason in reasons.items():
             for force in (False, True):
                 with self.subTest(name, force=force):
-                    area = self.area_with(name, self.corpus[name][0])
+                    area = self.area_with(name, archives[name])
                     (area / "FILELIST.TXT").write_bytes(entry(f"{name.upper()}.ZIP"))
                     before = (area / f"{name.upper()}.ZIP").read_bytes()
                     result = self.run_program("ztag", area / f"{name.upper()}.ZIP", area / "FILELIST.TXT",

@@ -13,6 +13,7 @@ import time
 import unittest
 import zipfile
 
+import makers
 from support import (DIRECTORY_AS_FILE, WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of,
                      messages, posix_only, program, shown, wait_for_text, write_hook)
 
@@ -294,6 +295,40 @@ class ArchivesTypedAsLists(LinuxAreaTest):
         # A list that merely begins with "PK" is a list.
         self.write("PKLIST.TXT", b"PKZIP.EXE    1234  01-03-93  The archiver\r\n")
         self.assertEqual(self.run_program("zlist", "A.ZIP", "PKLIST.TXT").returncode, 0)
+
+    # The format each maker's archives are of, as the messages name it.
+    FORMATS = {"ZIP": "ZIP", "ARJ": "ARJ", "LZH": "LHA", "7Z": "7z", "CAB": "CAB", "ARC": "ARC", "RAR": "RAR", "ZOO": "ZOO"}
+
+    @unittest.skipIf([tool for tool in ("zip", "arj", "jlha", "7z", "gcab", "arc") if shutil.which(tool) is None],
+                     "a maker is not installed")
+    def test_no_archive_of_any_format_is_written_to_or_read_as_a_list(self):
+        # `zlist *.ARJ` typed without quotes in an area of ARJ archives, and so on for every format.
+        source = self.area("source")
+        (source / "README.TXT").write_bytes(b"member data\n" * 20)
+        stamp = time.mktime((1996, 2, 3, 4, 0, 0, 0, 0, -1))
+        for name, argv in makers.PACKING.items():
+            stem, suffix = name.split(".")
+            shown_format = self.FORMATS[suffix].encode()
+            area = self.area(stem)
+            for letter in "ABC":
+                makers.make(argv, area / f"{letter}.{suffix}", ["README.TXT"], source)
+                os.utime(area / f"{letter}.{suffix}", (stamp, stamp))
+            before = {path.name: (path.read_bytes(), path.stat().st_mtime) for path in area.iterdir()}
+            output = f"B.{suffix}".encode()
+            for lister in ("zlist", "zindent"):
+                with self.subTest(name, lister=lister):
+                    result = self.run_program(lister, f"A.{suffix}", f"B.{suffix}", f"C.{suffix}", cwd=area, list_output=False)
+                    self.assertEqual(result.returncode, 1)
+                    refusal = output + b" est une archive " + shown_format
+                    refusal += b"\n" if WINDOWS else (b": mettez la sp\x82cification entre apostrophes: " + lister.encode() +
+                                                      b" '*." + suffix.encode() + b"'\n")
+                    self.assertEqual(result.stdout, b"Erreur ouverture fichier en sortie : " + output + b"\n" + refusal)
+            with self.subTest(name, program="ztag"):
+                result = self.run_program("ztag", f"A.{suffix}", f"B.{suffix}", cwd=area)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stdout.startswith(b"Filelist est une archive " + shown_format + b": " + output + b"\n" +
+                                                         self.LIST_HINT), result.stdout)
+            self.assertEqual({path.name: (path.read_bytes(), path.stat().st_mtime) for path in area.iterdir()}, before)
 
     def test_ztag_refuses_an_archive_as_the_file_list(self):
         self.archive(self.dir / "A.ZIP")

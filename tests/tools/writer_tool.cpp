@@ -1,8 +1,9 @@
 // Test driver: writes an archive of a format that no maker here writes, with
 // the test-only writers, for the end-to-end tests.
-//   writer_tool rar4|rar5|zoo OUT [--encrypted|--lzd] NAME FILE ...
-// --encrypted marks the next RAR member encrypted (its data stays plain);
-// --lzd packs the next ZOO member with LZD (else it is stored).
+//   writer_tool rar4|rar5|zoo OUT [--no-end-block] [--encrypted|--lzd] NAME FILE ...
+// --no-end-block leaves the RAR archive without its end block, as RAR 1.5-2.x
+// wrote them; --encrypted marks the next RAR member encrypted (its data stays
+// plain); --lzd packs the next ZOO member with LZD (else it is stored).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,7 +23,7 @@ bool read_whole(const char* path, std::vector<std::uint8_t>& data) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: writer_tool rar4|rar5|zoo OUT [--encrypted|--lzd] NAME FILE ...\n");
+    std::fprintf(stderr, "usage: writer_tool rar4|rar5|zoo OUT [--no-end-block] [--encrypted|--lzd] NAME FILE ...\n");
     return 2;
 }
 
@@ -35,7 +36,12 @@ int main(int argc, char** argv) {
     rar_test_archive rar;
     rar.rar5 = format == "rar5";
     std::vector<zoo_member> zoo;
-    for (int i = 3; i < argc;) {
+    int first = 3;
+    if (argc > first && std::strcmp(argv[first], "--no-end-block") == 0) {
+        rar.end_block = false;
+        ++first;
+    }
+    for (int i = first; i < argc;) {
         const std::string flag = argv[i];
         const bool marked = flag == "--encrypted" || flag == "--lzd";
         if (marked) ++i;

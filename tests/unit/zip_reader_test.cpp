@@ -226,7 +226,8 @@ struct refusal_case {
 TEST_F(ZipReaderTest, RefusesWhatDoesNotHoldTogether) {
     const refusal_case cases[] = {
         {"truncated end record", [](fixture_bytes& m) { m.bytes.resize(m.bytes.size() - 10); }, "not a ZIP archive"},
-        {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "not a ZIP archive"},
+        // An end record that ends the file, its directory not where it says: a damaged archive.
+        {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "damaged central directory"},
         {"no bytes at all", [](fixture_bytes& m) { m.bytes.clear(); }, "not a ZIP archive"},
         {"more entries than records", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::disk_entries, 4, 2);
@@ -242,14 +243,14 @@ TEST_F(ZipReaderTest, RefusesWhatDoesNotHoldTogether) {
         {"directory size too small", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::directory_size, m.end - m.directory - 1, 4);
              fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
-         }, "not a ZIP archive"},
+         }, "damaged central directory"},
         {"directory size too large", [](fixture_bytes& m) {
              m.bytes.insert(m.end, 20, 'j');
              fixture_writer::patch(m.bytes, m.end + locator::size + end::directory_size, m.end - m.directory + 20, 4);
          }, "the central directory holds more than its records"},
         {"directory offset beyond where it is", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
-         }, "not a ZIP archive"},
+         }, "damaged central directory"},
         {"overlapping members", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[1] + central::local_offset, m.locals[0] + 10, 4);
          }, "members overlap"},
@@ -335,6 +336,9 @@ TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
         {"another name", 2, 30, 'X', "a member's local name differs from its central one (LAST.BIN)"},
         {"another method", 0, 8, 0, "a member's local method differs from its central one (README.TXT)"},
         {"no signature", 1, 1, 'Q', "damaged local header"},
+        {"another compressed size", 0, 18, 0x01, "a member's local sizes differ from its central ones (README.TXT)"},
+        {"another size", 2, 22, 0x01, "a member's local sizes differ from its central ones (LAST.BIN)"},
+        {"another CRC", 1, 14, 0x01, "a member's local sizes differ from its central ones (FILE_ID.DIZ)"},
     };
     for (const damage_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,6 +349,23 @@ TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
         EXPECT_EQ(local_damage(made.bytes,
                                [&](const zip_member& m) { return m.name == source.members[c.member].name; }),
                   "");
+    }
+    // A data descriptor after the data excuses the local header's zeros.
+    fixture_archive described;
+    described.members = {{"A.TXT", "some text", 0, 0, true}};
+    EXPECT_EQ(local_damage(fixture_writer::build(described).bytes, nullptr), "");
+    // Sizes at their maximum are in the local ZIP64 extra field: both, the size first.
+    for (const std::uint64_t compressed : {std::uint64_t{9}, std::uint64_t{10}}) {
+        fixture_archive zip64;
+        std::string extra = std::string("\x01\x00\x10\x00", 4) + std::string(16, '\0');
+        extra[4] = 9;
+        extra[12] = static_cast<char>(compressed);
+        zip64.members = {{"A.TXT", "some text", 0, 0, false, false, extra}};
+        fixture_bytes made = fixture_writer::build(zip64);
+        fixture_writer::patch(made.bytes, made.locals[0] + local::compressed_size, 0xFFFFFFFFu, 4);
+        fixture_writer::patch(made.bytes, made.locals[0] + local::size_field, 0xFFFFFFFFu, 4);
+        EXPECT_EQ(local_damage(made.bytes, nullptr), compressed == 9 ? "" : "a member's local sizes differ from its central ones (A.TXT)")
+            << "ZIP64 compressed size " << compressed;
     }
     // The separators of a name may differ, as some makers wrote them.
     fixture_archive slashes;

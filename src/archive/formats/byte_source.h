@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using byte_vector = std::vector<std::uint8_t>;
@@ -18,6 +19,14 @@ public:
     // all there (past the end, or a read error).
     virtual bool read_at(std::uint64_t offset, void* data, std::size_t length) const = 0;
 };
+
+// `length` bytes at `offset`; nothing when they are not all there.
+inline std::optional<byte_vector> read_bytes(const byte_source& bytes, std::uint64_t offset, std::uint64_t length) {
+    if (offset > bytes.size() || length > bytes.size() - offset) return std::nullopt;
+    byte_vector data(static_cast<std::size_t>(length));
+    if (!bytes.read_at(offset, data.data(), data.size())) return std::nullopt;
+    return data;
+}
 
 // Bytes held in memory, for the tests and the fuzz targets.
 class memory_source : public byte_source {

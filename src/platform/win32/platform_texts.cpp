@@ -4,7 +4,7 @@
 
 const char banner_platform[] = "Windows";
 const char archive_as_list_hint[] = "\n";
-const char archive_as_output_message[] = "%s est une archive ZIP\n";
+const char archive_as_output_message[] = "%s est une archive %s\n";
 const char hook_not_started_text[] = "%s n'a pas pu \x88tre lanc\x82: %s\n";
 const char hook_not_runnable_text[] =
     "%s n'est pas lanc\x82: il est dans le r\x82pertoire des archives trait\x82" "es, o\x97 arrivent les "

@@ -1,7 +1,7 @@
 // Telling ARC archives from their bytes: a first header as ARC writes it.
 // Archives made by arc and the real CP/M archives are ARC; the two C64
 // "ARC" files of the real data, text files opening with 0x1A, and headers
-// with a bad name, method or size are not.
+// with a bad name or method are not; a cut archive still is.
 #include "arc_reader.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         detection_case{"method 12", archive_of(with(plain(), 12)), false},
         detection_case{"method 31, the end of a subdirectory", archive_of(with(plain(), 31)), false},
         detection_case{"a Spark header", archive_of(with(plain(), 0x82)), false},
-        detection_case{"data past the end of the file", data_past_the_end(), false},
+        detection_case{"a cut archive: data past the end of the file", data_past_the_end(), true},
         detection_case{"a ZIP archive", bytes_of("PK\x03\x04\x14\x00\x00\x00\x08\x00"), false},
         detection_case{"a marker after a self-extractor's jump", joined({{0xE9, 0x10, 0x00}, archive_of(plain())}), false}),
     [](const auto& info) { return test_name(info.param.what); });

@@ -282,7 +282,12 @@ TEST_F(member_lists, break_before_the_description) {
         {"a Spark header", joined({first, spark, wanted, end_marker}), "archive damaged: damaged"},
         {"the end of a subdirectory at the root", joined({first, subdirectory_end, wanted, end_marker}),
          "archive damaged: damaged"},
-        {"one byte where a header goes", joined({first, {0x1A}}), "archive damaged: truncated"},
+        {"a marker and the method cut off", joined({first, {0x1A, 2}}), "archive damaged: truncated"},
+        // Without the end marker, a byte of record padding is the end.
+        {"one byte of 0x1A where a header goes", joined({first, {0x1A}}), "absent"},
+        {"what a CP/M record kept past the end", joined({first, bytes_of(std::string(100, 'x'))}), "absent"},
+        {"more than a record of other bytes where a header goes", joined({first, bytes_of(std::string(200, 'x'))}),
+         "archive damaged: damaged"},
         {"the end of the file where a header goes", first, "absent"},
         {"the end marker", joined({first, end_marker, wanted}), "absent"},
     };

@@ -332,8 +332,11 @@ TEST_F(arj_test, reports_where_the_headers_break) {
     put("b.txt", text_like(3000, 72));
     const byte_vector archive = pack("-m1", {"a.txt", "b.txt"});
     EXPECT_EQ(read(archive).status, lookup_status::absent);
+    // Without the closing header the archive ends after its last member; cut inside a header, it breaks off.
     const byte_vector unclosed(archive.begin(), archive.end() - 4);
-    description_lookup got = read(unclosed);
+    EXPECT_EQ(read(unclosed).status, lookup_status::absent);
+    const std::size_t second = static_cast<std::size_t>(members_of(archive)[1].fields.offset);
+    description_lookup got = read(byte_vector(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(second + 20)));
     EXPECT_EQ(got.status, lookup_status::archive_damaged);
     EXPECT_EQ(got.reason, "truncated");
     byte_vector bad_crc = archive;

@@ -167,6 +167,41 @@ TEST(lha_description, reads_every_method_and_header_level_jlha_writes) {
     }
 }
 
+// A jlha level 0 archive with each header cut after its name (no CRC-16, no
+// extension), the header's length and checksum made to fit, the end mark
+// dropped: the form of a real CP/M archive's headers, which lhasa refuses.
+byte_vector without_header_crcs(const byte_vector& level0) {
+    byte_vector out;
+    for (std::size_t at = 0; at < level0.size() && level0[at] != 0;) {
+        const std::size_t name_length = level0[at + 21];
+        const std::size_t packed = get_le(level0, at + packed_size_at, 4);
+        byte_vector header(level0.begin() + static_cast<std::ptrdiff_t>(at), level0.begin() + static_cast<std::ptrdiff_t>(at + 22 + name_length));
+        header[0] = static_cast<std::uint8_t>(20 + name_length);
+        fix_checksum(header, 0);
+        out.insert(out.end(), header.begin(), header.end());
+        const std::size_t data = at + 2 + level0[at];
+        out.insert(out.end(), level0.begin() + static_cast<std::ptrdiff_t>(data), level0.begin() + static_cast<std::ptrdiff_t>(data + packed));
+        at = data + packed;
+    }
+    return out;
+}
+
+TEST(lha_description, reads_level_0_headers_without_their_crc_16) {
+    REQUIRE_PROGRAM("jlha");
+    for (const char* method : {"z", "o5"}) {
+        const byte_vector archive = without_header_crcs(lha_archive(with_others(), std::string("0") + method));
+        const memory_source bytes(archive);
+        EXPECT_TRUE(is_lha_archive(bytes)) << method;
+        EXPECT_EQ(summary(read_description(archive)), found(diz_text)) << method;
+        const lha_decoding decoding = decode_every_lha_member(bytes, 1 << 20);
+        EXPECT_TRUE(decoding.complete) << method << ": " << decoding.reason;
+        EXPECT_EQ(decoding.members.size(), 3u) << method;
+        byte_vector padded = archive;
+        padded.insert(padded.end(), 200, 0x1A);
+        EXPECT_EQ(summary(read_description(padded)), found(diz_text)) << method << ": padded as CP/M padded it";
+    }
+}
+
 TEST(lha_description, reads_the_level_3_form) {
     REQUIRE_PROGRAM("jlha");
     const description_lookup lookup = read_description(as_level3(lha_archive({{"FILE_ID.DIZ", diz_text}}, "2o5")));
@@ -308,21 +343,29 @@ TEST(lha_hostile, truncated_archives_end_at_every_twentieth_of_their_length) {
 
 // --- The real archives, decoded as lhasa's program decodes them
 
-std::optional<byte_vector> lhasa_member(const std::filesystem::path& archive, const std::string& name) {
-    const command_output out = capture("lhasa pq " + quoted(archive.string()) + " " + quoted(name) + " 2>/dev/null");
+std::optional<byte_vector> reference_member(const std::string& program, const std::filesystem::path& archive, const std::string& name) {
+    const std::string command = program == "lhasa" ? "lhasa pq " : "unar -q -o - ";
+    const command_output out = capture(command + quoted(archive.string()) + " " + quoted(name) + " 2>/dev/null");
     if (out.status != 0) return std::nullopt;
     return out.out;
 }
 
+// The real archives of the CD that end in 0x1A record padding, and the CP/M
+// one whose level 0 headers lack the CRC-16 (lhasa stops at its third
+// member; unar reads all): every member they hold.
+const std::vector<std::pair<std::string, std::size_t>> members_of_the_cd_archives = {
+    {"ENTERPRS_C128_UTIL_CSXTRA45.LZH", 26}, {"ENTERPRS_C128_TEXT_HACKING1.SFX", 3}, {"ENTERPRS_CPM_UTILS_A_BIOS-R62.LZH", 51}};
+
 TEST(lha_realdata, decodes_every_member_of_the_real_archives_as_lhasa_does) {
     REQUIRE_PROGRAM("lhasa");
+    REQUIRE_PROGRAM("unar");
     std::vector<std::filesystem::path> archives;
     for (const char* folder : {"formats/lha", "formats/bbs-cd"}) {
         if (!std::filesystem::is_directory(realdata(folder))) continue;
         for (const auto& file : std::filesystem::directory_iterator(realdata(folder))) {
             const std::string name = file.path().filename().string();
-            const bool lzh = name.size() > 4 && name.substr(name.size() - 4) == ".LZH";
-            if (name.find("README") == std::string::npos && (std::string(folder) == "formats/lha" || lzh)) {
+            const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (name.find("README") == std::string::npos && (std::string(folder) == "formats/lha" || extension == ".LZH" || extension == ".SFX")) {
                 archives.push_back(file.path());
             }
         }
@@ -336,11 +379,24 @@ TEST(lha_realdata, decodes_every_member_of_the_real_archives_as_lhasa_does) {
         const lha_decoding decoding = decode_every_lha_member(bytes, 64u << 20);
         EXPECT_TRUE(decoding.complete) << path << ": " << decoding.reason;
         EXPECT_FALSE(decoding.members.empty()) << path;
+        for (const auto& [name, count] : members_of_the_cd_archives) {
+            if (path.filename() == name) {
+                EXPECT_EQ(decoding.members.size(), count) << path;
+            }
+        }
         for (const lha_decoded_member& member : decoding.members) {
-            const std::optional<byte_vector> reference = lhasa_member(path, member.name);
+            // lhasa's program stops where its library does: unar is asked for the members past that,
+            // by the name as stored (lhasa gives the upper-case names of level 0 headers in lower case).
+            std::optional<byte_vector> reference = reference_member("lhasa", path, member.name);
+            if (!reference || reference->empty()) reference = reference_member("unar", path, member.name);
+            if (!reference || reference->empty()) {
+                std::string stored = member.name;
+                std::transform(stored.begin(), stored.end(), stored.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                reference = reference_member("unar", path, stored);
+            }
             if (member.result.status == lookup_status::found) {
                 ASSERT_TRUE(reference.has_value()) << path << ": " << member.name;
-                EXPECT_TRUE(*reference == member.result.text) << path << ": " << member.name << ": lhasa gave " << reference->size()
+                EXPECT_TRUE(*reference == member.result.text) << path << ": " << member.name << ": the reference gave " << reference->size()
                                                               << " bytes, we " << member.result.text.size();
                 ++compared;
             }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "checks.h"
@@ -60,9 +62,9 @@ struct detection_case {
     bool rar, seven_zip, cab;
 };
 
+rar_test_archive one_member_rar(bool rar5);
+
 TEST(libarchive_detection, tells_the_formats_from_their_signatures_alone) {
-    const byte_vector rar4 = bytes_of(std::string("Rar!\x1A\x07\x00", 7));
-    const byte_vector rar5 = bytes_of(std::string("Rar!\x1A\x07\x01\x00", 8));
     const std::vector<detection_case> cases = {
         {"RAR 1.5-4.x", with_signature(std::string("Rar!\x1A\x07\x00", 7)), true, false, false},
         {"RAR 5", with_signature(std::string("Rar!\x1A\x07\x01\x00", 8)), true, false, false},
@@ -75,23 +77,42 @@ TEST(libarchive_detection, tells_the_formats_from_their_signatures_alone) {
         {"a ZIP", with_signature("PK\x03\x04"), false, false, false},
         {"nothing", {}, false, false, false},
         {"a RAR signature not at the start of a non-executable", with_signature("XX" + std::string(14, ' ') + std::string("Rar!\x1A\x07\x00", 7)), false, false, false},
-        // Self-extractors: RAR at a multiple of 16 from 64 KiB, under 128 KiB (RAR 4) or 512 KiB (RAR 5).
-        {"RAR 4 at 64 KiB in a stub", behind_stub(rar4, 0x10000), true, false, false},
-        {"RAR 4 at the last place searched", behind_stub(rar4, 0x20000 - 16), true, false, false},
-        {"RAR 4 at 128 KiB", behind_stub(rar4, 0x20000), false, false, false},
-        {"RAR 4 not at a multiple of 16", behind_stub(rar4, 0x10008), false, false, false},
-        {"RAR 4 before 64 KiB only", behind_stub(rar4, 0x8000), false, false, false},
+    };
+    for (const detection_case& c : cases) {
+        const memory_source bytes(c.bytes);
+        EXPECT_EQ(is_rar_archive(bytes), c.rar) << c.what;
+        EXPECT_EQ(is_7z_archive(bytes), c.seven_zip) << c.what;
+        EXPECT_EQ(is_cab_archive(bytes), c.cab) << c.what;
+    }
+}
+
+// Self-extractors: the signature anywhere in the first 1 MiB of a program,
+// where the makers put it, the first that opens an archive of its format.
+TEST(libarchive_detection, finds_self_extractors_as_far_in_as_their_makers_put_them) {
+    const byte_vector rar4 = write_rar(one_member_rar(false));
+    const byte_vector rar5 = write_rar(one_member_rar(true));
+    const byte_vector bare_rar4 = bytes_of(std::string("Rar!\x1A\x07\x00", 7) + std::string(32, 'x'));
+    const byte_vector seven_zip = seven_zip_start(true);
+    byte_vector stub_signature_first = bare_rar4;
+    stub_signature_first.insert(stub_signature_first.end(), rar4.begin(), rar4.end());
+    const std::vector<detection_case> cases = {
+        {"RAR 4 behind a small DOS stub", behind_stub(rar4, 0x5000), true, false, false},
+        {"RAR 4 not at a multiple of 16", behind_stub(rar4, 0x10008), true, false, false},
+        {"RAR 4 where WinRAR 3 puts it", behind_stub(rar4, 98816), true, false, false},
+        {"RAR 4 behind a WinRAR 5 module", behind_stub(rar4, 316928), true, false, false},
+        {"RAR 4 at the last place searched", behind_stub(rar4, 0x100000 - 1), true, false, false},
+        {"RAR 4 at 1 MiB", behind_stub(rar4, 0x100000), false, false, false},
         {"RAR 4 in an ELF stub", behind_stub(rar4, 0x10000, "\x7F" "ELF"), true, false, false},
         {"RAR 4 behind bytes that are no executable", behind_stub(rar4, 0x10000, "XX"), false, false, false},
-        {"RAR 5 at 128 KiB", behind_stub(rar5, 0x20000), true, false, false},
-        {"RAR 5 at the last place searched", behind_stub(rar5, 0x80000 - 16), true, false, false},
-        {"RAR 5 at 512 KiB", behind_stub(rar5, 0x80000), false, false, false},
-        // 7z at any offset from 0x27000 to under 0x60000, with its start header's CRC right.
-        {"7z at 0x27000", behind_stub(seven_zip_start(true), 0x27000), false, true, false},
-        {"7z at 0x27001", behind_stub(seven_zip_start(true), 0x27001), false, true, false},
-        {"7z at the last place searched", behind_stub(seven_zip_start(true), 0x60000 - 1), false, true, false},
-        {"7z at 0x60000", behind_stub(seven_zip_start(true), 0x60000), false, false, false},
-        {"7z before 0x27000", behind_stub(seven_zip_start(true), 0x26FFF), false, false, false},
+        {"a RAR signature in a stub without its main header", behind_stub(bare_rar4, 0x10000), false, false, false},
+        {"the stub's own signature before the archive's", behind_stub(stub_signature_first, 0x10000), true, false, false},
+        {"RAR 5 where WinRAR 5 puts it", behind_stub(rar5, 316928), true, false, false},
+        {"RAR 5 at 1 MiB", behind_stub(rar5, 0x100000), false, false, false},
+        {"7z behind a small stub", behind_stub(seven_zip, 0x1000), false, true, false},
+        {"7z at 0x27000", behind_stub(seven_zip, 0x27000), false, true, false},
+        {"7z where Debian's 7z -sfx puts it", behind_stub(seven_zip, 498192, "\x7F" "ELF"), false, true, false},
+        {"7z at the last place searched", behind_stub(seven_zip, 0x100000 - 1), false, true, false},
+        {"7z at 1 MiB", behind_stub(seven_zip, 0x100000), false, false, false},
         {"7z with a wrong start header CRC", behind_stub(seven_zip_start(false), 0x27000), false, false, false},
         {"CAB behind a stub", behind_stub(with_signature(std::string("MSCF\0\0\0\0", 8)), 0x1000), false, false, false},
     };
@@ -126,6 +147,8 @@ rar_test_archive rar_of(bool rar5, std::vector<rar_test_member> members) {
 }
 
 const char* generation_name(bool rar5) { return rar5 ? "RAR 5" : "RAR 4"; }
+
+rar_test_archive one_member_rar(bool rar5) { return rar_of(rar5, {description()}); }
 
 TEST(rar_writer, writes_what_7z_and_unar_extract_identically) {
     const bool have_7z = tool_available("7z");
@@ -225,11 +248,23 @@ TEST(rar_description, reads_archives_the_way_their_makers_ended_or_commented_the
     EXPECT_EQ(summary(read_description(write_rar(commented))), found(diz_text)) << "a comment in the main header";
 }
 
-TEST(rar_description, encrypted_headers_make_the_description_unreadable) {
+// Encrypted headers hide the names: the archive cannot be read, and no claim is made of a description.
+TEST(rar_description, encrypted_headers_make_the_archive_unreadable) {
     for (bool rar5 : {false, true}) {
         rar_test_archive archive = rar_of(rar5, {description()});
         archive.encrypted_headers = true;
-        EXPECT_EQ(summary(read_description(write_rar(archive))), "unreadable (encrypted)") << generation_name(rar5);
+        EXPECT_EQ(summary(read_description(write_rar(archive))), "archive_damaged (noms chiffr\x82s)") << generation_name(rar5);
+    }
+}
+
+// Our walk and libarchive (which reads RAR 5's stored members) read from the
+// signature our search found, wherever the stub ends.
+TEST(rar_description, reads_self_extractors_where_the_makers_put_them) {
+    for (bool rar5 : {false, true}) {
+        const byte_vector archive = write_rar(rar_of(rar5, {member("README.TXT", std::string(3000, 'r')), description()}));
+        for (std::size_t stub : {std::size_t{0x5000}, std::size_t{98816}, std::size_t{316928}, std::size_t{0xC0003}}) {
+            EXPECT_EQ(summary(read_description(behind_stub(archive, stub))), found(diz_text)) << generation_name(rar5) << " at " << stub;
+        }
     }
 }
 
@@ -346,11 +381,35 @@ TEST(seven_zip_description, stops_at_the_member_in_a_solid_archive_of_many) {
     EXPECT_EQ(summary(read_description(seven_zip_archive(files, "-ms=on -m0=LZMA2 -mqs=off"))), found(diz_text));
 }
 
-TEST(seven_zip_description, encrypted_data_or_headers_make_the_member_unreadable) {
+TEST(seven_zip_description, encrypted_data_makes_the_member_unreadable_and_encrypted_names_the_archive) {
     REQUIRE_PROGRAM("7z");
-    for (const char* arguments : {"-pSECRET -m0=LZMA2", "-pSECRET -mhe=on -m0=LZMA2", "-pSECRET -m0=Copy"}) {
+    for (const char* arguments : {"-pSECRET -m0=LZMA2", "-pSECRET -m0=Copy"}) {
         EXPECT_EQ(summary(read_description(seven_zip_archive(with_others(), arguments))), "unreadable (encrypted)") << arguments;
     }
+    // No reader can tell whether an archive whose names are encrypted holds a description.
+    for (const file_list& files : {with_others(), file_list{{"README.TXT", bytes_of("no description\r\n")}}}) {
+        EXPECT_EQ(summary(read_description(seven_zip_archive(files, "-pSECRET -mhe=on -m0=LZMA2"))), "archive_damaged (noms chiffr\x82s)")
+            << files.size() << " files";
+    }
+}
+
+// Members encrypted one by one, added without a password beside others: names readable.
+TEST(seven_zip_description, an_encrypted_member_that_is_not_the_description_makes_no_claim) {
+    REQUIRE_PROGRAM("7z");
+    scratch_dir dir;
+    write_files(dir, {{"SECRET.TXT", bytes_of("hidden\r\n")}, {"A_SECRET.TXT", bytes_of("hidden too\r\n")},
+                      {"OPEN.TXT", bytes_of("open\r\n")}, {"FILE_ID.DIZ", diz_text}});
+    const auto add = [&](const std::string& archive, const std::string& arguments, const std::string& name) {
+        EXPECT_EQ(dir.run("cd in && 7z a -bd -y " + arguments + " ../" + archive + " " + name), 0) << archive << " " << name;
+    };
+    add("alone.7z", "-pSECRET", "SECRET.TXT");
+    add("beside.7z", "-pSECRET", "SECRET.TXT");
+    add("beside.7z", "", "OPEN.TXT");
+    add("described.7z", "-pSECRET", "A_SECRET.TXT");
+    add("described.7z", "", "FILE_ID.DIZ");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "alone.7z"))), "absent");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "beside.7z"))), "absent");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "described.7z"))), found(diz_text));
 }
 
 TEST(seven_zip_description, a_corrupted_member_fails_its_check) {
@@ -395,6 +454,73 @@ TEST(seven_zip_description, stops_before_decoding_more_than_64_mib_to_reach_the_
     }
 }
 
+// --- 7z members typed as what 7z does not make of a file: the header unpacked (-mhc=off),
+// a member's Unix type set in its attributes (their high 16 bits, with 0x8000) and the CRCs made again.
+
+constexpr std::size_t seven_zip_start_size = 32;
+
+void put_le32(byte_vector& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The start header's CRCs made right for the header that ends the archive.
+byte_vector with_start_header_for(byte_vector archive, std::size_t header_size) {
+    const std::size_t header_at = archive.size() - header_size;
+    for (int i = 0; i < 8; ++i) archive[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((header_at - seven_zip_start_size) >> (8 * i));
+    for (int i = 0; i < 8; ++i) archive[20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::uint64_t{header_size} >> (8 * i));
+    put_le32(archive, 28, crc32_of_bytes(archive.data() + header_at, header_size));
+    put_le32(archive, 8, crc32_of_bytes(archive.data() + 12, 20));
+    return archive;
+}
+
+byte_vector retyped(byte_vector archive, std::size_t member, std::size_t members, std::uint32_t unix_type) {
+    // The attributes record ends the files' properties: its id, its size, "all defined", "not external".
+    const byte_vector record = {0x15, static_cast<std::uint8_t>(2 + 4 * members), 0x01, 0x00};
+    const auto found = std::find_end(archive.begin(), archive.end(), record.begin(), record.end());
+    EXPECT_NE(found, archive.end());
+    const std::size_t at = static_cast<std::size_t>(found - archive.begin()) + record.size() + 4 * member;
+    const std::uint32_t attributes = static_cast<std::uint32_t>(archive[at] | archive[at + 1] << 8);
+    put_le32(archive, at, (attributes & 0x7FFF) | 0x8000 | unix_type << 16);
+    std::size_t header_size = 0;
+    for (int i = 0; i < 8; ++i) header_size |= static_cast<std::size_t>(archive[20 + static_cast<std::size_t>(i)]) << (8 * i);
+    return with_start_header_for(archive, header_size);
+}
+
+// Every byte libarchive decodes counts against the bound: it decodes a member
+// typed as a link inside its header call, and one typed as a directory to pass it.
+TEST(seven_zip_description, every_member_before_it_counts_against_the_bound_whatever_its_type) {
+    REQUIRE_PROGRAM("7z");
+    scratch_dir dir;
+    ASSERT_EQ(run(dir.in_here("mkdir in && truncate -s 100M in/A.BIN && printf 'after\\r\\n' > in/FILE_ID.DIZ && cd in && "
+                              "7z a -bd -ms=on -mhc=off -mx1 ../solid.7z A.BIN FILE_ID.DIZ >/dev/null")), 0);
+    const byte_vector archive = read_bytes(dir / "solid.7z");
+    EXPECT_LT(archive.size(), 100000u);
+    const std::string refused = "unreadable (more than 64 MiB to decode before it)";
+    EXPECT_EQ(summary(read_description(archive)), refused) << "a file";
+    EXPECT_EQ(summary(read_description(retyped(archive, 0, 2, 0120777))), refused) << "a link";
+    EXPECT_EQ(summary(read_description(retyped(archive, 0, 2, 0040755))), refused) << "a directory";
+    // The description itself typed so is none.
+    EXPECT_EQ(summary(read_description(retyped(archive, 1, 2, 0040755))), "absent") << "the description a directory";
+}
+
+// libarchive holds a 7z's whole header and some 83 bytes a member: past the
+// budget a description is unreadable (and the archive said absent without
+// one); past the walk's own bounds the archive is.
+TEST(seven_zip_description, the_member_list_is_bounded) {
+    REQUIRE_PROGRAM("7z");
+    scratch_dir dir;
+    std::filesystem::create_directories(dir / "many");
+    for (int i = 0; i < 150000; ++i) std::ofstream(dir / ("many/member_" + std::to_string(1000000000 + i) + "_of_many.txt"));
+    ASSERT_EQ(run(dir.in_here("cd many && 7z a -bd ../without.7z . >/dev/null && cp ../without.7z ../with.7z && printf 'listed\\r\\n' > FILE_ID.DIZ && 7z a -bd ../with.7z FILE_ID.DIZ >/dev/null")), 0);
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "with.7z"))), "unreadable (liste des membres trop grande)");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "without.7z"))), "absent");
+    // More members than the walk reads: a header that says so and no more.
+    byte_vector crafted = seven_zip_start(true);
+    const byte_vector header = {0x01, 0x05, 0xC6, 0x81, 0x1A, 0x00, 0x00};  // files: 400,001
+    crafted.insert(crafted.end(), header.begin(), header.end());
+    EXPECT_EQ(summary(read_description(with_start_header_for(crafted, header.size()))), "archive_damaged (plus de 400000 membres)");
+}
+
 TEST(rar_description, a_solid_stream_is_not_decoded_for_more_than_64_mib_before_the_member) {
     rar_test_archive archive;
     archive.rar5 = true;
@@ -419,20 +545,27 @@ TEST(rar_description, a_solid_stream_is_not_decoded_for_more_than_64_mib_before_
 TEST(seven_zip_description, reads_the_archive_behind_a_self_extractor_stub) {
     REQUIRE_PROGRAM("7z");
     const byte_vector archive = seven_zip_archive(with_others(), "-m0=LZMA2");
-    for (std::size_t stub : {std::size_t{0x27000}, std::size_t{0x3F123}}) {
+    for (std::size_t stub : {std::size_t{0x1000}, std::size_t{0x27000}, std::size_t{0x3F123}, std::size_t{0xC0000}}) {
         const byte_vector sfx = behind_stub(archive, stub);
         const memory_source bytes(sfx);
         EXPECT_TRUE(is_7z_archive(bytes)) << stub;
         EXPECT_EQ(summary(read_description(sfx)), found(diz_text)) << stub;
     }
-    // p7zip's own ELF stub is larger than libarchive's search range.
+}
+
+// Debian's 7z writes its self-extractor with p7zip's ELF module (7zCon.sfx), the archive at 498,192 bytes.
+TEST(seven_zip_description, reads_the_self_extractor_debians_7z_makes) {
+    REQUIRE_PROGRAM("7z");
     scratch_dir dir;
     write_files(dir, with_others());
-    if (run(dir.in_here("cd in && 7z a -bd -sfx7zCon.sfx ../test.exe FILE_ID.DIZ >/dev/null 2>&1")) == 0) {
-        const byte_vector elf = read_bytes(dir / "test.exe");
-        const memory_source bytes(elf);
-        EXPECT_EQ(is_7z_archive(bytes), offset_of(elf, bytes_of(std::string("7z\xBC\xAF\x27\x1C", 6))) < 0x60000);
+    if (run(dir.in_here("cd in && 7z a -bd -sfx ../test.exe README.TXT FILE_ID.DIZ >/dev/null 2>&1")) != 0) {
+        GTEST_SKIP() << "7z has no self-extractor module (p7zip-full's 7zCon.sfx)";
     }
+    const byte_vector elf = read_bytes(dir / "test.exe");
+    const std::size_t offset = offset_of(elf, bytes_of(std::string("7z\xBC\xAF\x27\x1C", 6)));
+    RecordProperty("archive_offset", std::to_string(offset));
+    EXPECT_GT(offset, 0x60000u) << "past libarchive's own search";
+    EXPECT_EQ(summary(read_description(elf)), found(diz_text)) << "the archive at " << offset;
 }
 
 // --- CAB, made by gcab
@@ -573,8 +706,8 @@ TEST(libarchive_realdata, reads_the_real_self_extractors) {
 
 TEST(libarchive_realdata, encrypted_headers_and_damage_in_the_real_archives) {
     const std::vector<std::pair<std::string, lookup_status>> cases = {
-        {"rar_encryption_header.rar", lookup_status::unreadable},
-        {"rar5_encrypted_filenames.rar", lookup_status::unreadable},
+        {"rar_encryption_header.rar", lookup_status::archive_damaged},
+        {"rar5_encrypted_filenames.rar", lookup_status::archive_damaged},
         {"rar4_encrypted.rar", lookup_status::absent},
         {"rar_invalid1.rar", lookup_status::archive_damaged},
     };
@@ -585,8 +718,8 @@ TEST(libarchive_realdata, encrypted_headers_and_damage_in_the_real_archives) {
         }
         const description_lookup lookup = read_description(read_bytes(path));
         EXPECT_EQ(lookup.status, expected) << name << ": " << summary(lookup);
-        if (expected == lookup_status::unreadable) {
-            EXPECT_EQ(lookup.reason, "encrypted") << name;
+        if (name.find("encrypt") != std::string::npos && expected == lookup_status::archive_damaged) {
+            EXPECT_EQ(lookup.reason, "noms chiffr\x82s") << name;
         }
     }
 }

@@ -71,8 +71,13 @@ header_read read_arc_header(const byte_source& archive, std::uint64_t offset) {
     return read;
 }
 
-bool looks_like_first_header(const arc_header& header, std::uint64_t archive_size) {
-    if (!is_known_method(header.method)) return false;
-    if (!header.name_terminated || !is_plausible_name(header.name)) return false;
-    return header.size <= archive_size && header.stored_size <= archive_size - header.size;
+bool looks_like_first_header(const arc_header& header) {
+    return is_known_method(header.method) && header.name_terminated && is_plausible_name(header.name);
+}
+
+bool opens_a_header(const header_read& read) {
+    if (read.outcome != header_outcome::member && read.outcome != header_outcome::truncated) return false;
+    const int method = read.header.method;
+    if (method == arc_layout::marker_byte || !is_known_method(method)) return false;
+    return read.outcome == header_outcome::truncated || read.header.name_terminated;
 }

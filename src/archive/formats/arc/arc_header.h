@@ -70,5 +70,11 @@ struct header_read {
 header_read read_arc_header(const byte_source& archive, std::uint64_t offset);
 
 // Whether a first header reads as ARC writes one: a method ARC or PAK uses,
-// a plausible name ending within its field, the data within the archive.
-bool looks_like_first_header(const arc_header& header, std::uint64_t archive_size);
+// a plausible name ending within its field. Its data may run past the
+// file's end: a cut archive is still one, to be said cut.
+bool looks_like_first_header(const arc_header& header);
+
+// Whether the bytes read at a later header's place open one: the marker, a
+// method ARC or PAK uses, and (when read) a name ending within its field.
+// 0x1A as the method is record padding (CP/M, XMODEM), not an entry.
+bool opens_a_header(const header_read& read);

@@ -8,6 +8,7 @@
 
 #include "arc_header.h"
 #include "arc_methods.h"
+#include "archive_end.h"
 #include "checks.h"
 
 namespace {
@@ -57,7 +58,7 @@ description_lookup read_member(const byte_source& archive, const arc_header& hea
 
 bool is_arc_archive(const byte_source& archive) {
     const header_read first = read_arc_header(archive, 0);
-    return first.outcome == header_outcome::member && looks_like_first_header(first.header, archive.size());
+    return first.outcome == header_outcome::member && looks_like_first_header(first.header);
 }
 
 description_lookup read_arc_description(const byte_source& archive) {
@@ -70,6 +71,8 @@ description_lookup read_arc_description(const byte_source& archive) {
         if (offset == size) return {};
         const header_read read = read_arc_header(archive, offset);
         if (read.outcome == header_outcome::end_of_archive) return {};
+        // Without the end mark: padding after the last member is the archive's end too.
+        if (!opens_a_header(read) && is_padded_end(archive, offset)) return {};
         if (read.outcome == header_outcome::truncated) return archive_damaged("truncated");
         if (read.outcome == header_outcome::not_a_header) return archive_damaged("damaged");
         const arc_header& header = read.header;

@@ -82,12 +82,23 @@ bool opens_as_program(const std::vector<std::uint8_t>& bytes) {
 header_read read_header(const byte_source& archive, std::uint64_t offset) {
     header_read result;
     result.fields.offset = offset;
-    std::uint8_t prefix[header_prefix_size];
-    if (!archive.read_at(offset, prefix, sizeof prefix)) {
+    std::uint8_t prefix[header_prefix_size] = {};
+    const std::uint64_t left = archive.size() - std::min(offset, archive.size());
+    const std::size_t shown = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof prefix));
+    if (offset > archive.size() || !archive.read_at(offset, prefix, shown)) {
         result.status = header_status::truncated;
         return result;
     }
-    if (prefix[0] != header_id_first || prefix[1] != header_id_second) return result;
+    // A header opens with its id: the file's end, or bytes that do not open so, are no header.
+    const bool opens_as_header = shown > 0 && prefix[0] == header_id_first && (shown == 1 || prefix[1] == header_id_second);
+    if (!opens_as_header) {
+        result.status = header_status::no_header;
+        return result;
+    }
+    if (shown < sizeof prefix) {
+        result.status = header_status::truncated;
+        return result;
+    }
     const std::size_t size = le16(prefix + 2);
     if (size == 0) {
         result.status = header_status::end_of_archive;

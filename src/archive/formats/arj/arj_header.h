@@ -68,7 +68,8 @@ enum class header_status {
     intact,
     end_of_archive,  // the header of size 0 that closes the archive
     truncated,       // the bytes end inside the header
-    not_a_header,    // no id, or a size no header has
+    no_header,       // no header id: bytes that open no header (padding after the last member)
+    not_a_header,    // an id, but a size or fields no header has
     bad_crc,         // the fields are read, but the CRC does not hold
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "archive_end.h"
 #include "arj_fastest.h"
 #include "arj_timestamp.h"
 #include "checks.h"
@@ -47,6 +48,15 @@ walk_result walk_members(const byte_source& archive, const std::function<bool(co
         switch (read.status) {
         case header_status::end_of_archive:
             result.end = walk_end::complete;
+            return result;
+        case header_status::no_header:
+            // Without the closing header: padding after the last member is the archive's end too.
+            if (is_padded_end(archive, next)) {
+                result.end = walk_end::complete;
+                return result;
+            }
+            result.end = walk_end::damaged;
+            result.damage = "bad header";
             return result;
         case header_status::truncated:
             result.end = walk_end::damaged;

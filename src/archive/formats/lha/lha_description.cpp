@@ -1,6 +1,7 @@
-// The reading loop: lhasa reads the headers in turn; the member's
-// compressed bytes go to an lhasa decoder of its method, and the output's
-// length and CRC-16 are checked against its header.
+// The reading loop: lhasa reads the headers in turn (we read the level 0
+// ones without a CRC-16 that it refuses); the member's compressed bytes go
+// to an lhasa decoder of its method, and the output's length and CRC-16 are
+// checked against its header.
 #include "lha_description.h"
 
 #include <algorithm>
@@ -18,13 +19,61 @@ constexpr std::size_t read_chunk = 16 * 1024;
 constexpr const char* directory_method = "-lhd-";
 constexpr std::size_t method_size = 5;
 
-bool is_directory(const LHAFileHeader& header) { return std::strcmp(header.compress_method, directory_method) == 0; }
+// What the reading takes of a member's header, from lhasa's reading of it
+// or from our own of a level 0 header without its CRC-16, and where the
+// member's data is.
+struct member_header {
+    char method[method_size + 1] = {};
+    std::uint64_t compressed_length = 0;
+    std::uint64_t length = 0;
+    std::optional<std::uint16_t> crc;  // none in a header without the field
+    bool directory = false;
+    std::string path;  // the directories, '/' after each; empty at the root
+    std::string filename;
+    std::optional<lha_dos_stamp> dos_stamp;  // levels 0 and 1
+    std::int64_t unix_time = 0;               // levels 2 and 3
+    std::uint64_t data_start = 0;
+    std::uint64_t next_header = 0;
+};
 
-// lhasa splits the stored path at its last separator ('\' and 0xFF become
-// '/'): a member at the root has no path at all.
-bool is_description_header(const LHAFileHeader& header) {
-    return !is_directory(header) && header.path == nullptr && header.filename != nullptr &&
-           is_description_name(header.filename);
+// lhasa reads the header (with a level 1 header's extended headers) as
+// `raw_data`, and the data follows it. It splits the stored path at its
+// last separator ('\' and 0xFF become '/'): a member at the root has none.
+member_header from_lhasa(const LHAFileHeader& header, std::uint64_t header_start) {
+    member_header member;
+    std::memcpy(member.method, header.compress_method, method_size);
+    member.compressed_length = header.compressed_length;
+    member.length = header.length;
+    member.crc = header.crc;
+    member.directory = std::strcmp(header.compress_method, directory_method) == 0;
+    if (header.path != nullptr) member.path = header.path;
+    if (header.filename != nullptr) member.filename = header.filename;
+    member.dos_stamp = lha_header_dos_stamp(header.raw_data, header.raw_data_len);
+    member.unix_time = header.timestamp;
+    member.data_start = header_start + header.raw_data_len;
+    member.next_header = member.data_start + header.compressed_length;
+    return member;
+}
+
+member_header from_crc_less(const lha_crc_less_header& header, std::uint64_t header_start) {
+    member_header member;
+    std::memcpy(member.method, header.method, method_size);
+    member.compressed_length = header.compressed_length;
+    member.length = header.length;
+    member.directory = std::strcmp(header.method, directory_method) == 0;
+    std::string name = header.name;
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\\' || c == '\xFF'; }, '/');
+    const std::size_t last = name.rfind('/');
+    if (last != std::string::npos) member.path = name.substr(0, last + 1);
+    member.filename = name.substr(last == std::string::npos ? 0 : last + 1);
+    member.dos_stamp = header.stamp;
+    member.data_start = header_start + header.size;
+    member.next_header = member.data_start + header.compressed_length;
+    return member;
+}
+
+bool is_description_header(const member_header& header) {
+    return !header.directory && header.path.empty() && is_description_name(header.filename);
 }
 
 std::string printable_method(const char* method) {
@@ -35,48 +84,28 @@ std::string printable_method(const char* method) {
     return text;
 }
 
-// Where each member's data is: lhasa reads the header (with a level 1
-// header's extended headers) as `raw_data`, and the data follows it.
-struct member_place {
-    std::uint64_t data_start = 0;
-    std::uint64_t next_header = 0;
-};
-
-member_place place_of(const LHAFileHeader& header, std::uint64_t header_start) {
-    const std::uint64_t data_start = header_start + header.raw_data_len;
-    return {data_start, data_start + header.compressed_length};
-}
-
-// The archive ends where the next header would start: at the end of the
-// file, or at the zero byte that ends the headers.
-bool is_clean_end(const byte_source& bytes, std::uint64_t at) {
-    if (at == bytes.size()) return true;
-    std::uint8_t end_mark = 0xFF;
-    return at < bytes.size() && bytes.read_at(at, &end_mark, 1) && end_mark == 0;
-}
-
 struct decoder_deleter {
     void operator()(LHADecoder* decoder) const { lha_decoder_free(decoder); }
 };
 
-void set_time(description_lookup& lookup, const LHAFileHeader& header, unix_to_local_dos_time to_local) {
-    if (std::optional<lha_dos_stamp> stamp = lha_header_dos_stamp(header.raw_data, header.raw_data_len)) {
-        lookup.dos_date = stamp->date;
-        lookup.dos_time = stamp->time;
-    } else if (to_local != nullptr && !to_local(header.timestamp, lookup.dos_date, lookup.dos_time)) {
+void set_time(description_lookup& lookup, const member_header& header, unix_to_local_dos_time to_local) {
+    if (header.dos_stamp) {
+        lookup.dos_date = header.dos_stamp->date;
+        lookup.dos_time = header.dos_stamp->time;
+    } else if (to_local != nullptr && !to_local(header.unix_time, lookup.dos_date, lookup.dos_time)) {
         lookup.dos_date = lookup.dos_time = 0;
     }
 }
 
 // Decodes the member at most `bound` bytes and one more, and checks it.
-description_lookup read_member(const byte_source& bytes, const LHAFileHeader& header, member_place place, std::size_t bound,
+description_lookup read_member(const byte_source& bytes, const member_header& header, std::size_t bound,
                                unix_to_local_dos_time to_local) {
     if (header.length > bound) return lookup_with_status(lookup_status::unreadable, "too large");
     char method[method_size + 1] = {};
-    std::memcpy(method, header.compress_method, method_size);
+    std::memcpy(method, header.method, method_size);
     LHADecoderType* type = lha_decoder_for_name(method);
     if (type == nullptr) return lookup_with_status(lookup_status::unreadable, "method " + printable_method(method) + " not supported");
-    compressed_feed feed(bytes, place.data_start, header.compressed_length);
+    compressed_feed feed(bytes, header.data_start, header.compressed_length);
     std::unique_ptr<LHADecoder, decoder_deleter> decoder(lha_decoder_new(type, compressed_feed::read, &feed, header.length));
     if (!decoder) return lookup_with_status(lookup_status::unreadable, "damaged");
     description_lookup lookup = lookup_with_status(lookup_status::found);
@@ -89,29 +118,42 @@ description_lookup read_member(const byte_source& bytes, const LHAFileHeader& he
         if (lookup.text.size() > bound) return lookup_with_status(lookup_status::unreadable, "too large");
     }
     if (lookup.text.size() != header.length) return lookup_with_status(lookup_status::unreadable, "damaged");
-    if (crc16_of_bytes(lookup.text.data(), lookup.text.size()) != header.crc) {
+    if (header.crc && crc16_of_bytes(lookup.text.data(), lookup.text.size()) != *header.crc) {
         return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
     }
     set_time(lookup, header, to_local);
     return lookup;
 }
 
-// Calls `visit(header, place)` for each member in order until it returns
-// true; the headers' end: whether they ended cleanly, or how they broke.
+// Calls `visit(header)` for each member in order until it returns true; the
+// headers' end: whether they ended (at the end of the file, the end mark,
+// or bytes that open no header: see lha_tail_at), or how they broke. Where
+// lhasa reads no header, a level 0 one without its CRC-16 is read here,
+// and lhasa starts again after it.
 template <typename visitor>
 std::optional<std::string> walk_members(const byte_source& bytes, std::uint64_t start, visitor visit) {
-    lha_input input(bytes, start);
-    if (input.reader() == nullptr) return std::string("out of memory");
+    std::optional<lha_input> input;
     std::uint64_t header_start = start;
     for (;;) {
-        LHAFileHeader* header = lha_reader_next_file(input.reader());
-        if (header == nullptr) {
-            if (is_clean_end(bytes, header_start)) return std::nullopt;
-            return std::string(header_start > bytes.size() ? "truncated" : "bad header");
+        if (!input) {
+            input.emplace(bytes, header_start);
+            if (input->reader() == nullptr) return std::string("out of memory");
         }
-        const member_place place = place_of(*header, header_start);
-        header_start = place.next_header;
-        if (visit(*header, place)) return std::nullopt;
+        member_header member;
+        if (const LHAFileHeader* header = lha_reader_next_file(input->reader())) {
+            member = from_lhasa(*header, header_start);
+        } else if (const std::optional<lha_crc_less_header> crc_less = read_crc_less_level0_header(bytes, header_start)) {
+            member = from_crc_less(*crc_less, header_start);
+            input.reset();
+        } else {
+            switch (lha_tail_at(bytes, header_start)) {
+            case lha_tail::end: return std::nullopt;
+            case lha_tail::truncated: return std::string("truncated");
+            case lha_tail::broken: return std::string("bad header");
+            }
+        }
+        header_start = member.next_header;
+        if (visit(member)) return std::nullopt;
     }
 }
 
@@ -123,9 +165,9 @@ description_lookup read_lha_description(const byte_source& bytes, unix_to_local_
     const std::optional<std::uint64_t> start = find_lha_start(bytes);
     if (!start) return lookup_with_status(lookup_status::absent);
     std::optional<description_lookup> found;
-    const std::optional<std::string> broken = walk_members(bytes, *start, [&](const LHAFileHeader& header, member_place place) {
+    const std::optional<std::string> broken = walk_members(bytes, *start, [&](const member_header& header) {
         if (!is_description_header(header)) return false;
-        found = read_member(bytes, header, place, max_description_size, to_local);
+        found = read_member(bytes, header, max_description_size, to_local);
         return true;
     });
     if (found) return *found;
@@ -140,11 +182,9 @@ lha_decoding decode_every_lha_member(const byte_source& bytes, std::size_t bound
         decoding.reason = "not an LHA archive";
         return decoding;
     }
-    const std::optional<std::string> broken = walk_members(bytes, *start, [&](const LHAFileHeader& header, member_place place) {
-        if (is_directory(header)) return false;
-        std::string name = header.path != nullptr ? header.path : "";
-        name += header.filename != nullptr ? header.filename : "";
-        decoding.members.push_back({name, read_member(bytes, header, place, bound, nullptr)});
+    const std::optional<std::string> broken = walk_members(bytes, *start, [&](const member_header& header) {
+        if (header.directory) return false;
+        decoding.members.push_back({header.path + header.filename, read_member(bytes, header, bound, nullptr)});
         return false;
     });
     decoding.complete = !broken;

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "archive_end.h"
+
 namespace {
 
 // Fields common to every level.
 constexpr std::size_t method_at = 2;  // "-lh5-" and the like, 5 bytes
+constexpr std::size_t method_size = 5;
+constexpr std::size_t compressed_length_at = 7;
+constexpr std::size_t length_at = 11;
 constexpr std::size_t dos_stamp_at = 15;  // levels 0 and 1; a Unix time at 2 and 3
 constexpr std::size_t level_at = 20;
 constexpr std::size_t common_size = 22;
@@ -18,8 +23,11 @@ constexpr std::size_t short_length_at = 0;
 constexpr std::size_t checksum_at = 1;
 constexpr std::size_t checksum_from = 2;
 constexpr std::size_t name_length_at = 21;
-constexpr std::size_t level0_min_length = 22;
 constexpr std::size_t level1_min_length = 25;
+// A level 0 header without its CRC-16: its length counts the fields to the name's length, then the name.
+constexpr std::size_t crc_less_length = 20;
+constexpr std::size_t name_at = 22;
+constexpr std::size_t longest_short_header = checksum_from + 255;
 
 // Level 2: the whole header's length at 0, extended headers from 24 with 16-bit sizes.
 constexpr std::size_t level2_min_size = 26;
@@ -40,17 +48,38 @@ std::uint32_t le(const std::uint8_t* p, std::size_t width) {
     return value;
 }
 
-bool is_method_name(const std::uint8_t* method) {
-    if (method[0] != '-' || method[1] != 'l' || method[4] != '-') return false;
-    if (method[2] == 'h') return method[3] > ' ' && method[3] < 0x7F;
-    return method[2] == 'z' && (method[3] == 's' || method[3] == '4' || method[3] == '5');
+// Whether the `shown` first bytes of a method name (up to 5) are those of a "-lh?-" or "-lz[s45]-".
+bool is_method_name_start(const std::uint8_t* method, std::size_t shown) {
+    const bool lz = shown > 2 && method[2] == 'z';
+    for (std::size_t i = 0; i < shown && i < method_size; ++i) {
+        const std::uint8_t c = method[i];
+        bool fits = false;
+        switch (i) {
+        case 0: case 4: fits = c == '-'; break;
+        case 1: fits = c == 'l'; break;
+        case 2: fits = c == 'h' || c == 'z'; break;
+        default: fits = lz ? (c == 's' || c == '4' || c == '5') : (c > ' ' && c < 0x7F); break;
+        }
+        if (!fits) return false;
+    }
+    return true;
 }
+
+bool is_method_name(const std::uint8_t* method) { return is_method_name_start(method, method_size); }
 
 // The bytes from a candidate header's start to the end of the search window.
 struct window_view {
     const std::uint8_t* data;
     std::size_t size;
 };
+
+// The bytes from `at` to the end of the file, at most `most`.
+std::vector<std::uint8_t> bytes_from(const byte_source& bytes, std::uint64_t at, std::size_t most) {
+    if (at >= bytes.size()) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min<std::uint64_t>(most, bytes.size() - at)));
+    if (!bytes.read_at(at, out.data(), out.size())) return {};
+    return out;
+}
 
 bool checksum_matches(window_view header, std::size_t length) {
     unsigned sum = 0;
@@ -75,7 +104,8 @@ bool is_header_at(window_view header) {
     case 0:
     case 1: {
         const std::size_t length = checksum_from + header.data[short_length_at];
-        const std::size_t minimum = header.data[level_at] == 0 ? level0_min_length : level1_min_length;
+        // A level 0 header may lack its CRC-16 (read_crc_less_level0_header).
+        const std::size_t minimum = header.data[level_at] == 0 ? crc_less_length : level1_min_length;
         if (length < checksum_from + minimum + header.data[name_length_at] || length > header.size) return false;
         return checksum_matches(header, length);
     }
@@ -111,4 +141,44 @@ std::optional<lha_dos_stamp> lha_header_dos_stamp(const std::uint8_t* raw, std::
     if (length < common_size || raw[level_at] > 1) return std::nullopt;
     const std::uint32_t stamp = le(raw + dos_stamp_at, 4);
     return lha_dos_stamp{static_cast<std::uint16_t>(stamp >> 16), static_cast<std::uint16_t>(stamp & 0xFFFF)};
+}
+
+std::optional<lha_crc_less_header> read_crc_less_level0_header(const byte_source& bytes, std::uint64_t at) {
+    const std::vector<std::uint8_t> raw = bytes_from(bytes, at, longest_short_header);
+    if (raw.size() < name_at || raw[level_at] != 0 || !is_method_name(raw.data() + method_at)) return std::nullopt;
+    const std::size_t length = checksum_from + raw[short_length_at];
+    if (raw[short_length_at] != crc_less_length + raw[name_length_at] || length > raw.size()) return std::nullopt;
+    if (!checksum_matches({raw.data(), raw.size()}, length)) return std::nullopt;
+    lha_crc_less_header header;
+    std::copy(raw.begin() + method_at, raw.begin() + method_at + method_size, header.method);
+    header.compressed_length = le(raw.data() + compressed_length_at, 4);
+    header.length = le(raw.data() + length_at, 4);
+    header.stamp = *lha_header_dos_stamp(raw.data(), raw.size());
+    header.name.assign(raw.begin() + name_at, raw.begin() + static_cast<std::ptrdiff_t>(length));
+    header.size = length;
+    return header;
+}
+
+lha_tail lha_tail_at(const byte_source& bytes, std::uint64_t at) {
+    if (at >= bytes.size()) return at == bytes.size() ? lha_tail::end : lha_tail::truncated;
+    const std::vector<std::uint8_t> raw = bytes_from(bytes, at, level3_min_size);
+    if (raw.empty() || raw[short_length_at] == 0) return lha_tail::end;
+    const std::size_t shown = raw.size() > method_at ? std::min(raw.size() - method_at, method_size) : 0;
+    if (shown == 0 || !is_method_name_start(raw.data() + method_at, shown)) {
+        return is_padded_end(bytes, at) ? lha_tail::end : lha_tail::broken;
+    }
+    if (raw.size() < common_size) return lha_tail::truncated;
+    // The header's whole length as its level gives it.
+    std::uint64_t claimed = 0;
+    switch (raw[level_at]) {
+    case 0:
+    case 1: claimed = checksum_from + raw[short_length_at]; break;
+    case 2: claimed = le(raw.data(), 2); break;
+    case 3:
+        if (raw.size() < level3_length_at + 4) return lha_tail::truncated;
+        claimed = le(raw.data() + level3_length_at, 4);
+        break;
+    default: return lha_tail::broken;
+    }
+    return claimed > bytes.size() - at ? lha_tail::truncated : lha_tail::broken;
 }

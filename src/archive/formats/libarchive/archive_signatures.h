@@ -1,7 +1,6 @@
 // Which of the formats read through libarchive an archive is, from its bytes
 // alone, and where the archive starts: at offset 0, or past the executable
-// stub of a self-extractor where libarchive looks for it.
-// Uses byte_source only.
+// stub of a self-extractor. Uses byte_source and the RAR header walk only.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +14,15 @@ struct archive_start {
     std::uint64_t offset = 0;  // of the signature
 };
 
-// Self-extractors read (the stub begins with "MZ", or "\x7F" "ELF"), with
-// libarchive 3.6's bounds:
-//  - RAR 1.5-4.x: the signature at a multiple of 16 bytes, from 64 KiB to
-//    under 128 KiB into the file;
-//  - RAR 5: the same, from 64 KiB to under 512 KiB;
-//  - 7z: the signature at any offset from 0x27000 (156 KiB) to under 0x60000
-//    (384 KiB), with the CRC of its start header right, as 7-Zip's own
-//    stubs are that large and carry the signature bytes in their code.
+// Self-extractors read: a program (the stub begins with "MZ", or "\x7F"
+// "ELF") with the archive's signature within its first 1 MiB, where the
+// makers put it (WinRAR's modules at 98,816 and 316,928 bytes, 7-Zip's
+// Windows ones from 156 KiB, Debian's 7z -sfx at 498,192), at any offset,
+// the first one whose archive opens right: for RAR a main header whose CRC
+// holds, for 7z its start header's CRC, as the stubs carry the signatures'
+// bytes in their code. libarchive is then fed from the signature on.
 // A CAB is taken at offset 0 only: libarchive would find one in the first
 // 128 KiB of any "MZ" file, which is every Windows installer that embeds one.
+constexpr std::uint64_t libarchive_sfx_search_size = 1024 * 1024;
+
 archive_start find_libarchive_format(const byte_source& bytes);

@@ -15,6 +15,7 @@
 #include "libarchive_errors.h"
 #include "libarchive_input.h"
 #include "rar_headers.h"
+#include "seven_zip_headers.h"
 
 namespace {
 
@@ -25,6 +26,15 @@ constexpr std::size_t read_chunk = 16 * 1024;
 // taken as solid, as 7-Zip writes it unless told otherwise.
 constexpr std::uint64_t max_solid_prefix = 64 * 1024 * 1024;
 constexpr const char* solid_prefix_too_large = "more than 64 MiB to decode before it";
+// The headers hide the names: no one can tell whether the archive holds a description.
+constexpr const char* encrypted_names = "noms chiffr\x82s";
+// libarchive holds a 7z's whole header and some 83 bytes a member (measured:
+// 26 MB for 200,000 members of short names, 50 MB with names of 64
+// characters): it is given an archive only when that stays within the
+// budget, so that a run stays under 32 MiB.
+constexpr std::uint64_t libarchive_list_budget = 24 * 1024 * 1024;
+constexpr std::uint64_t libarchive_bytes_per_member = 96;
+constexpr const char* member_list_too_large = "liste des membres trop grande";
 // RAR 1.5-4.x: the version needed to unpack that libarchive's decoder reads.
 constexpr unsigned rar29_version = 29;
 
@@ -135,20 +145,37 @@ description_lookup listing_failure(archive* reader, const std::string& error) {
     return lookup_with_status(lookup_status::archive_damaged, shortened_error(error));
 }
 
-// 7z: libarchive lists the members and finds the description.
-description_lookup read_listed_description(const byte_source& bytes, libarchive_format format, unix_to_local_dos_time to_local) {
-    libarchive_input input(bytes, format);
+// 7z: our walk finds the member and what reaching it costs, or that there
+// is none, before libarchive reads anything; libarchive lists the members
+// before it (reading each to its end, see read_to_its_end) and decodes it.
+description_lookup read_seven_zip_description(const byte_source& bytes, archive_start start, unix_to_local_dos_time to_local) {
+    const seven_zip_walk walk = walk_seven_zip_headers(bytes, start.offset);
+    switch (walk.end) {
+    case seven_zip_walk_end::listed: break;
+    case seven_zip_walk_end::encrypted_names: return lookup_with_status(lookup_status::archive_damaged, encrypted_names);
+    case seven_zip_walk_end::too_large:
+    case seven_zip_walk_end::unsupported:
+    case seven_zip_walk_end::damaged: return lookup_with_status(lookup_status::archive_damaged, walk.reason);
+    }
+    if (!walk.description) return lookup_with_status(lookup_status::absent);
+    if (walk.description_encrypted) return lookup_with_status(lookup_status::unreadable, "encrypted");
+    if (walk.description_size > max_description_size) return lookup_with_status(lookup_status::unreadable, "too large");
+    if (walk.decoded_before > max_solid_prefix) return lookup_with_status(lookup_status::unreadable, solid_prefix_too_large);
+    if (walk.header_size + walk.members * libarchive_bytes_per_member > libarchive_list_budget) {
+        return lookup_with_status(lookup_status::unreadable, member_list_too_large);
+    }
+    libarchive_input input(bytes, start);
     if (!input.opened()) return lookup_with_status(lookup_status::archive_damaged, shortened_error(input.error()));
-    std::uint64_t passed = 0;
-    for (;;) {
+    for (std::uint64_t at = 0;; ++at) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(input.handle(), &entry);
-        if (status == ARCHIVE_EOF) return lookup_with_status(lookup_status::absent);
+        if (status == ARCHIVE_EOF) return lookup_with_status(lookup_status::unreadable, "damaged");
         if (status < ARCHIVE_WARN) return listing_failure(input.handle(), input.error());
-        if (is_description_entry(entry)) return read_entry(input.handle(), entry, nullptr, max_description_size, to_local);
-        // The next header comes after this member's data, decoded to pass it.
-        if (has_data(entry)) passed += static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
-        if (passed > max_solid_prefix) return lookup_with_status(lookup_status::unreadable, solid_prefix_too_large);
+        if (at == *walk.description) {
+            // libarchive must see the member our walk found.
+            if (!is_description_entry(entry)) return lookup_with_status(lookup_status::unreadable, "damaged");
+            return read_entry(input.handle(), entry, nullptr, max_description_size, to_local);
+        }
         if (!read_to_its_end(input.handle())) return listing_failure(input.handle(), input.error());
     }
 }
@@ -180,7 +207,7 @@ description_lookup read_cab_description(const byte_source& bytes) {
     if (member.size > max_description_size) return lookup_with_status(lookup_status::unreadable, "too large");
     const std::string blocks = check_cab_member_blocks(bytes, member);
     if (!blocks.empty()) return lookup_with_status(lookup_status::unreadable, blocks);
-    libarchive_input input(bytes, libarchive_format::cab);
+    libarchive_input input(bytes, {libarchive_format::cab, 0});
     description_lookup lookup = read_indexed_entry(input, walk.files.size() - 1, nullptr, nullptr);
     if (lookup.status == lookup_status::found) {
         lookup.dos_date = member.dos_date;
@@ -212,7 +239,7 @@ std::uint64_t solid_prefix(const std::vector<rar_file_header>& files) {
     std::uint64_t passed = 0;
     for (std::size_t i = 0; i + 1 < files.size(); ++i) {
         if (!files[i].solid) passed = 0;
-        if (!files[i].directory) passed += files[i].unpacked_size;
+        passed += files[i].unpacked_size;  // whatever the member's type: a directory's data is decoded too
     }
     return passed;
 }
@@ -226,7 +253,7 @@ bool is_stored_rar4(rar_generation generation, const rar_file_header& member) {
 description_lookup read_rar_description(const byte_source& bytes, archive_start start, unix_to_local_dos_time to_local) {
     const rar_generation generation = generation_of(start.format);
     const rar_walk walk = walk_rar_headers(bytes, start.offset, generation, true);
-    if (walk.end == rar_walk_end::encrypted_headers) return lookup_with_status(lookup_status::unreadable, "encrypted");
+    if (walk.end == rar_walk_end::encrypted_headers) return lookup_with_status(lookup_status::archive_damaged, encrypted_names);
     if (walk.end == rar_walk_end::damaged) return lookup_with_status(lookup_status::archive_damaged, walk.reason);
     if (walk.end == rar_walk_end::complete) return lookup_with_status(lookup_status::absent);
     const rar_file_header& member = walk.files.back();
@@ -237,7 +264,7 @@ description_lookup read_rar_description(const byte_source& bytes, archive_start 
     if (member.solid && solid_prefix(walk.files) > max_solid_prefix) {
         return lookup_with_status(lookup_status::unreadable, solid_prefix_too_large);
     }
-    libarchive_input input(bytes, start.format);
+    libarchive_input input(bytes, start);
     return read_indexed_entry(input, walk.files.size() - 1, &member, to_local);
 }
 
@@ -247,7 +274,7 @@ archive_decoding decode_every_rar_member(const byte_source& bytes, archive_start
     archive_decoding decoding;
     const rar_generation generation = generation_of(start.format);
     const rar_walk walk = walk_rar_headers(bytes, start.offset, generation, false);
-    libarchive_input input(bytes, start.format);
+    libarchive_input input(bytes, start);
     bool listing = input.opened();
     std::string listing_error = input.error();
     for (const rar_file_header& file : walk.files) {
@@ -298,7 +325,7 @@ description_lookup read_libarchive_description(const byte_source& bytes, unix_to
     if (start.format == libarchive_format::none) return lookup_with_status(lookup_status::absent);
     if (is_rar(start.format)) return read_rar_description(bytes, start, to_local);
     if (start.format == libarchive_format::cab) return read_cab_description(bytes);
-    return read_listed_description(bytes, start.format, to_local);
+    return read_seven_zip_description(bytes, start, to_local);
 }
 
 archive_decoding decode_every_libarchive_member(const byte_source& bytes, std::size_t bound) {
@@ -309,7 +336,7 @@ archive_decoding decode_every_libarchive_member(const byte_source& bytes, std::s
         return decoding;
     }
     if (is_rar(start.format)) return decode_every_rar_member(bytes, start, bound);
-    libarchive_input input(bytes, start.format);
+    libarchive_input input(bytes, start);
     if (!input.opened()) {
         decoding.reason = shortened_error(input.error());
         return decoding;

@@ -23,10 +23,11 @@ int enable_format(archive* reader, libarchive_format format) {
 
 }  // namespace
 
-libarchive_input::libarchive_input(const byte_source& bytes, libarchive_format format)
-    : bytes_(bytes), block_(block_size), archive_(archive_read_new()) {
+libarchive_input::libarchive_input(const byte_source& bytes, archive_start start)
+    : bytes_(bytes), base_(std::min(start.offset, bytes.size())), size_(bytes.size() - base_), block_(block_size),
+      archive_(archive_read_new()) {
     if (archive_ == nullptr) return;
-    if (enable_format(archive_, format) != ARCHIVE_OK) return;
+    if (enable_format(archive_, start.format) != ARCHIVE_OK) return;
     archive_read_set_read_callback(archive_, read);
     archive_read_set_seek_callback(archive_, seek);
     archive_read_set_skip_callback(archive_, skip);
@@ -46,9 +47,9 @@ std::string libarchive_input::error() const {
 la_ssize_t libarchive_input::read(archive* reader, void* self, const void** block) {
     auto& input = *static_cast<libarchive_input*>(self);
     *block = input.block_.data();
-    if (input.position_ >= input.bytes_.size()) return 0;
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(input.block_.size(), input.bytes_.size() - input.position_));
-    if (!input.bytes_.read_at(input.position_, input.block_.data(), length)) {
+    if (input.position_ >= input.size_) return 0;
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(input.block_.size(), input.size_ - input.position_));
+    if (!input.bytes_.read_at(input.base_ + input.position_, input.block_.data(), length)) {
         archive_set_error(reader, -1, "read error");  // -1: libarchive's own "miscellaneous error"
         return ARCHIVE_FATAL;
     }
@@ -58,7 +59,7 @@ la_ssize_t libarchive_input::read(archive* reader, void* self, const void** bloc
 
 la_int64_t libarchive_input::seek(archive*, void* self, la_int64_t offset, int whence) {
     auto& input = *static_cast<libarchive_input*>(self);
-    const auto size = static_cast<la_int64_t>(input.bytes_.size());
+    const auto size = static_cast<la_int64_t>(input.size_);
     la_int64_t base = 0;
     if (whence == SEEK_CUR) base = static_cast<la_int64_t>(input.position_);
     else if (whence == SEEK_END) base = size;
@@ -72,7 +73,7 @@ la_int64_t libarchive_input::seek(archive*, void* self, la_int64_t offset, int w
 la_int64_t libarchive_input::skip(archive*, void* self, la_int64_t request) {
     auto& input = *static_cast<libarchive_input*>(self);
     if (request <= 0) return 0;
-    const std::uint64_t left = input.bytes_.size() - std::min(input.position_, input.bytes_.size());
+    const std::uint64_t left = input.size_ - std::min(input.position_, input.size_);
     const std::uint64_t skipped = std::min<std::uint64_t>(static_cast<std::uint64_t>(request), left);
     input.position_ += skipped;
     return static_cast<la_int64_t>(skipped);

@@ -1,6 +1,8 @@
 // A libarchive reader over a byte_source, through libarchive's read, seek
 // and skip callbacks, with the one format asked for enabled and no filter:
-// the archive layer hands us an open file, never a path.
+// the archive layer hands us an open file, never a path. libarchive sees
+// the bytes from the archive's signature on: a self-extractor's archive is
+// found by our own search, as far as the makers put it, not libarchive's.
 // Uses libarchive and byte_source only.
 #pragma once
 
@@ -15,7 +17,7 @@
 
 class libarchive_input {
 public:
-    libarchive_input(const byte_source& bytes, libarchive_format format);
+    libarchive_input(const byte_source& bytes, archive_start start);
     ~libarchive_input();
     libarchive_input(const libarchive_input&) = delete;
     libarchive_input& operator=(const libarchive_input&) = delete;
@@ -32,6 +34,8 @@ private:
     static la_int64_t skip(archive*, void* self, la_int64_t request);
 
     const byte_source& bytes_;
+    std::uint64_t base_;  // where libarchive's offset 0 is
+    std::uint64_t size_;  // what it sees
     std::uint64_t position_ = 0;
     std::vector<std::uint8_t> block_;
     archive* archive_ = nullptr;

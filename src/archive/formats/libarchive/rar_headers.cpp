@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "archive_end.h"
 #include "checks.h"
 #include "description_lookup.h"
 
@@ -20,14 +21,6 @@ rar_walk broken(rar_walk walk, const char* reason) {
     walk.end = rar_walk_end::damaged;
     walk.reason = reason;
     return walk;
-}
-
-// Reads `length` bytes at `offset`; nothing when they are not all there.
-std::optional<byte_vector> read_bytes(const byte_source& bytes, std::uint64_t offset, std::uint64_t length) {
-    if (offset > bytes.size() || length > bytes.size() - offset) return std::nullopt;
-    byte_vector data(static_cast<std::size_t>(length));
-    if (!bytes.read_at(offset, data.data(), data.size())) return std::nullopt;
-    return data;
 }
 
 // Whether `from + length` stays within the file, without overflow.
@@ -49,6 +42,7 @@ constexpr std::size_t crc_from = 2;  // the header CRC covers the header from it
 constexpr std::size_t add_size_at = 7;
 constexpr std::uint16_t long_block = 0x8000;  // a u32 data size follows the block header
 
+constexpr std::uint8_t marker_type = 0x72;
 constexpr std::uint8_t main_type = 0x73;
 constexpr std::uint8_t file_type = 0x74;
 constexpr std::uint8_t service_type = 0x7A;
@@ -113,6 +107,15 @@ rar_file_header parse_file(const byte_vector& header, std::uint16_t flags, std::
     return file;
 }
 
+// The main header's CRC covers its 13 bytes, or all of it with an old comment inside, as the walk takes it.
+bool opens_with_main_header(const byte_source& bytes, std::uint64_t position) {
+    const std::optional<byte_vector> start = read_bytes(bytes, position + signature_size, block_header_size);
+    if (!start || (*start)[type_at] != main_type) return false;
+    const std::size_t size = le16(start->data() + size_at);
+    const std::optional<byte_vector> header = size >= main_size ? read_bytes(bytes, position + signature_size, size) : std::nullopt;
+    return header && (header_crc_matches(*header, size) || header_crc_matches(*header, main_size));
+}
+
 rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_description) {
     rar_walk walk;
     position += signature_size;
@@ -121,6 +124,8 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
         std::optional<byte_vector> start = read_bytes(bytes, position, block_header_size);
         if (!start) return broken(walk, "unreadable header");
         const std::uint8_t type = (*start)[type_at];
+        // RAR 1.5-2.x wrote no end block: padding after the last block, of no block type, is the end.
+        if ((type < marker_type || type > end_type) && is_padded_end(bytes, position)) return walk;
         const std::uint16_t flags = le16(start->data() + flags_at);
         const std::size_t size = le16(start->data() + size_at);
         if (size < block_header_size) return broken(walk, "header too small");
@@ -282,6 +287,22 @@ std::optional<rar_file_header> parse_file(const byte_vector& body, field_reader 
     return file;
 }
 
+constexpr std::uint64_t main_type = 1;
+
+bool opens_with_main_header(const byte_source& bytes, std::uint64_t position) {
+    position += signature_size;
+    std::uint8_t start[crc_size + max_vint_size] = {};
+    const std::size_t start_size = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof start, bytes.size() - std::min(bytes.size(), position)));
+    if (start_size <= crc_size || !bytes.read_at(position, start, start_size)) return false;
+    field_reader size_field(start + crc_size, start_size - crc_size);
+    const std::optional<std::uint64_t> size = size_field.vint();
+    if (!size || *size == 0 || *size > max_header_size) return false;
+    const std::optional<byte_vector> checked = read_bytes(bytes, position + crc_size, size_field.at() + *size);
+    if (!checked || crc32_of_bytes(checked->data(), checked->size()) != le32(start)) return false;
+    field_reader fields(checked->data() + size_field.at(), static_cast<std::size_t>(*size));
+    return fields.vint() == main_type;
+}
+
 rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_description) {
     rar_walk walk;
     position += signature_size;
@@ -330,6 +351,11 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
 }  // namespace rar5
 
 }  // namespace
+
+bool opens_rar_archive(const byte_source& bytes, std::uint64_t signature_offset, rar_generation generation) {
+    if (generation == rar_generation::rar4) return rar4::opens_with_main_header(bytes, signature_offset);
+    return rar5::opens_with_main_header(bytes, signature_offset);
+}
 
 rar_walk walk_rar_headers(const byte_source& bytes, std::uint64_t signature_offset, rar_generation generation,
                           bool stop_at_description) {

@@ -43,6 +43,11 @@ struct rar_walk {
     std::string reason;
 };
 
+// Whether the signature at `signature_offset` opens an archive: the block
+// after it is a main header whose CRC holds (a self-extractor's stub may
+// carry the signature's bytes elsewhere).
+bool opens_rar_archive(const byte_source& bytes, std::uint64_t signature_offset, rar_generation generation);
+
 // Walks the blocks from the signature at `signature_offset`. With
 // `stop_at_description`, stops at the first file header (not a directory)
 // whose name is FILE_ID.DIZ and reads nothing past that header.
