@@ -105,18 +105,19 @@ void say_unreadable(const std::string& path, const operation_result& extracted) 
 void list_one(const archivers& tools, const run_start& run, search_record& match, list_writer& writer,
               scan_output& output) {
     // Read under a shared lock, so that no run changes it meanwhile; its size
-    // and date are taken again then, as the run that changed it left them.
+    // and date are those of the file read, as the run that changed it left them.
     // The archive that the run which started this one holds (from a hook) is
     // read without: that run waits for this one, and changes nothing meanwhile.
     const std::string path = match.directory + match.name;
     if (match.symbolic_link) recover_interrupted_changes_beside(path);
     const bool held_by_starter = run.file_held_by_starter && key_of(path) == run.file_held_by_starter;
-    const file_lock lock =
-        held_by_starter ? file_lock() : lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
-    if (lock.held() && !refresh_entry(match)) return;
+    archive_file archive(path);
+    if (held_by_starter) archive.open_unlocked();
+    else archive.open_locked(lock_mode::shared);
+    if (archive.is_open()) describe_open_file(match, archive.facts());
     writer.before_extraction(match, *output.stream);
     byte_vector text;
-    operation_result extracted = read_description_of_any_format(tools, path, text);
+    operation_result extracted = read_description_of_any_format(tools, archive, text);
     if (extracted.interrupted) {
         output.stream->close();
         remove_working_file();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "file_facts.h"
+
 namespace {
 
 // The names that match, without the directory's own entries, sorted.
@@ -28,6 +30,13 @@ std::vector<std::string> matching_names(const std::string& pattern_path) {
     search_record record;
     if (!take_sorted_names(pattern_path, record)) return {};
     return record.pending;
+}
+
+void describe_open_file(search_record& record, const entry_facts& facts) {
+    const dos_date_time stamp = dos_date_time_of(static_cast<std::time_t>(facts.modified_seconds));
+    record.date = stamp.date;
+    record.time = stamp.time;
+    record.size = facts.size;
 }
 
 bool refresh_entry(search_record& record) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
+
 struct search_record {
     std::string name;           // the entry's real name
     std::uint8_t attribute = 0;
@@ -36,3 +38,6 @@ std::vector<std::string> matching_names(const std::string& pattern_path);
 // Describes the record's entry again, as it stands now (another run may have
 // changed it since the search met it); false when it has gone.
 bool refresh_entry(search_record& record);
+// Gives the record the size and date of the file it names as it stands open
+// (`facts`, read from its handle): those of the version a run reads.
+void describe_open_file(search_record& record, const entry_facts& facts);

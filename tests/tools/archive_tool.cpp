@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
     }
     const archivers tools = find_archivers();
     const std::string operation = argv[1];
-    const std::string archive = argv[2];
+    // Opened and locked as the programs do: shared to read it, exclusive to change it.
+    archive_file archive(argv[2]);
+    const bool change = operation == "comment" || operation == "add";
+    archive.open_locked(change ? lock_mode::exclusive : lock_mode::shared);
     operation_result result;
     if (operation == "extract") result = extract_description(tools, archive, extraction::to_working_file);
     else if (operation == "extract-listed") result = extract_description(tools, archive, extraction::to_working_file_listed);
