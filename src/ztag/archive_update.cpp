@@ -165,8 +165,9 @@ void process_archive(const run_options& options, run_state& state, const std::st
     }
     archive.file.open_locked(lock_mode::exclusive);
 
-    // The working file of the archive before is done with.
-    remove_working_file();
+    // The working file of the archive before is done with: PKUNZIP needs its
+    // name free, the built-in extraction writes the next one over it.
+    if (options.archive_tools.pkunzip) remove_working_file();
     // With /F the list writes FILE_ID.DIZ anew: the archive is only asked whether it has one.
     operation_result extracted = extract_description(options.archive_tools, archive.file,
                                                      options.force_update ? extraction::probe : extraction::to_working_file);
