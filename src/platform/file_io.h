@@ -145,11 +145,24 @@ public:
     file_error read_some(void* data, std::size_t size, std::size_t& got);
     // Goes to `offset`; an error for a pipe.
     file_error seek(std::uint64_t offset);
-    std::optional<file_identity> identity() const;
+    // The open file's identity as it was when it was opened, or nothing when
+    // the system cannot tell it (identity_of tells whether its name still stands for it so).
+    std::optional<file_identity> identity() const { return identity_; }
 
 private:
     std::intptr_t handle_ = -1;
+    std::optional<file_identity> identity_;
+    // A file that seeks is read at an offset of its own: one call a read, none a seek.
+    bool seekable_ = false;
+    std::uint64_t position_ = 0;
 };
+
+// The identity of the file `path` names now, following links; nothing when there is none.
+std::optional<file_identity> identity_of(const std::string& path);
+
+// Whether another program may replace a file that this one holds open (POSIX;
+// not Windows), so that a file may stay open while others may change it.
+bool open_files_may_be_replaced();
 
 // A text file written in sequence: a file made anew or emptied, the end of a
 // file, or standard output.
@@ -191,8 +204,10 @@ public:
     // locked (file_lock.h) before its name appears; path() names it. With
     // `run_key` the name is tagged for the file (replacement_names.h), given
     // while the file is still empty; without it the name has the old form.
+    // On POSIX it is made with the mode bits `mode` less the umask, and never
+    // writable by others than the user.
     file_error create_unique(const std::string& directory, const std::string& prefix,
-                             const hash_key* run_key = nullptr);
+                             const hash_key* run_key = nullptr, std::uint32_t mode = 0600);
     // An existing file, written from its start; what lies past the end of the writing stays until truncate().
     file_error open_existing(const std::string& path);
     const std::string& path() const { return path_; }

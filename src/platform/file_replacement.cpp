@@ -53,9 +53,6 @@ step_failure file_replacement::commit() {
         }
     }
     if (file_error error = output_.flush()) return failure_text("cannot write the archive", error);
-    // A run that waited for this file's lock works on what it finds then; one
-    // that changed it meanwhile without a lock would be undone.
-    if (existed_ && key_of(target_) != target_key_) return std::string("the archive was replaced meanwhile");
     return rename_into_place();
 }
 

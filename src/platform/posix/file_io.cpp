@@ -106,8 +106,8 @@ std::string name_for(const file_key& key, const std::string& directory, const st
 // that no other run ever sees it unlocked; -1 where the system cannot. Its
 // facts as made in `made`.
 int create_locked_nameless(const std::string& directory, const std::string& prefix, const hash_key* run_key,
-                           std::string& path, entry_facts& made) {
-    const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+                           mode_t mode, std::string& path, entry_facts& made) {
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd < 0) return -1;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const std::optional<entry_facts> facts = flock(fd, LOCK_EX | LOCK_NB) == 0 ? facts_of_open(fd) : std::nullopt;
@@ -136,10 +136,12 @@ bool rename_keeping(const std::string& from, const std::string& to) {
 }  // namespace
 
 file_error output_file::create_unique(const std::string& directory, const std::string& prefix,
-                                      const hash_key* run_key) {
+                                      const hash_key* run_key, std::uint32_t mode) {
+    // Read and write for the user, read for others where asked: no one else writes into it meanwhile.
+    const mode_t made_mode = (static_cast<mode_t>(mode) & 0644) | S_IRUSR | S_IWUSR;
     std::string path;
     entry_facts made;
-    const int nameless = create_locked_nameless(directory, prefix, run_key, path, made);
+    const int nameless = create_locked_nameless(directory, prefix, run_key, made_mode, path, made);
     if (nameless >= 0) {
         adopt(nameless, path);
         made_ = made;
@@ -256,32 +258,9 @@ stream_input::~stream_input() {
     if (handle_ != -1) ::close(descriptor(handle_));
 }
 
-file_error stream_input::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return last_error();
-    if (handle_ != -1) ::close(descriptor(handle_));
-    handle_ = fd;
-    return {};
-}
+namespace {
 
-file_error stream_input::read_some(void* data, std::size_t size, std::size_t& got) {
-    for (;;) {
-        ssize_t read = ::read(descriptor(handle_), data, size);
-        if (read >= 0) {
-            got = static_cast<std::size_t>(read);
-            return {};
-        }
-        if (errno != EINTR) return last_error();
-    }
-}
-
-file_error stream_input::seek(std::uint64_t offset) {
-    return ::lseek(descriptor(handle_), static_cast<off_t>(offset), SEEK_SET) < 0 ? last_error() : file_error{};
-}
-
-std::optional<file_identity> stream_input::identity() const {
-    struct stat info;
-    if (::fstat(descriptor(handle_), &info) != 0) return std::nullopt;
+file_identity identity_of_status(const struct stat& info) {
     file_identity identity;
     identity.device = static_cast<std::uint64_t>(info.st_dev);
     identity.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -289,6 +268,54 @@ std::optional<file_identity> stream_input::identity() const {
     identity.modified_seconds = info.st_mtim.tv_sec;
     identity.modified_nanoseconds = info.st_mtim.tv_nsec;
     return identity;
+}
+
+}  // namespace
+
+file_error stream_input::open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        const file_error error = last_error();
+        ::close(fd);
+        return error;
+    }
+    if (handle_ != -1) ::close(descriptor(handle_));
+    handle_ = fd;
+    identity_ = identity_of_status(info);
+    // Asked once: a pipe or a terminal cannot seek, a file (or a directory, whose reads fail) can.
+    seekable_ = lseek(fd, 0, SEEK_CUR) == 0;
+    position_ = 0;
+    return {};
+}
+
+file_error stream_input::read_some(void* data, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t read = seekable_ ? ::pread(descriptor(handle_), data, size, static_cast<off_t>(position_))
+                                       : ::read(descriptor(handle_), data, size);
+        if (read >= 0) {
+            got = static_cast<std::size_t>(read);
+            position_ += got;
+            return {};
+        }
+        if (errno != EINTR) return last_error();
+    }
+}
+
+file_error stream_input::seek(std::uint64_t offset) {
+    if (!seekable_) return file_error{ESPIPE};
+    position_ = offset;
+    return {};
+}
+
+// A rename over an open file, or its removal, takes effect at once: the old file lives on, nameless.
+bool open_files_may_be_replaced() { return true; }
+
+std::optional<file_identity> identity_of(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return identity_of_status(info);
 }
 
 stream_output::~stream_output() { close(); }

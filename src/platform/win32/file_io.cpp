@@ -113,7 +113,7 @@ bool name_taken() { return GetLastError() == ERROR_FILE_EXISTS || GetLastError()
 }  // namespace
 
 file_error output_file::create_unique(const std::string& directory, const std::string& prefix,
-                                      const hash_key* run_key) {
+                                      const hash_key* run_key, std::uint32_t) {
     // CREATE_NEW never opens what is there, so a name that is guessed or taken
     // only costs a try. The file is made under a plain random name, locked,
     // and renamed to its tagged name (which needs its file index) before a
@@ -227,11 +227,29 @@ stream_input::~stream_input() {
     if (handle_ != -1) close_handle(handle_);
 }
 
+namespace {
+
+std::optional<file_identity> identity_of_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    const timespec written = timespec_from_filetime(info.ftLastWriteTime);
+    file_identity identity;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modified_seconds = written.tv_sec;
+    identity.modified_nanoseconds = written.tv_nsec;
+    return identity;
+}
+
+}  // namespace
+
 file_error stream_input::open(const std::string& path) {
     const HANDLE handle = open_path(text_file_path(path), GENERIC_READ, share_all, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
     if (handle_ != -1) close_handle(handle_);
     handle_ = stored(handle);
+    identity_ = identity_of_handle(handle);
     return {};
 }
 
@@ -254,18 +272,14 @@ file_error stream_input::seek(std::uint64_t offset) {
     return SetFilePointerEx(native(handle_), to, nullptr, FILE_BEGIN) ? file_error{} : last_file_error();
 }
 
-std::optional<file_identity> stream_input::identity() const {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(native(handle_)) != FILE_TYPE_DISK || !GetFileInformationByHandle(native(handle_), &info)) {
-        return std::nullopt;
-    }
-    const timespec written = timespec_from_filetime(info.ftLastWriteTime);
-    file_identity identity;
-    identity.device = info.dwVolumeSerialNumber;
-    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    identity.modified_seconds = written.tv_sec;
-    identity.modified_nanoseconds = written.tv_nsec;
+// Windows replaces no file that a program holds open.
+bool open_files_may_be_replaced() { return false; }
+
+std::optional<file_identity> identity_of(const std::string& path) {
+    const HANDLE handle = open_path(text_file_path(path), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<file_identity> identity = identity_of_handle(handle);
+    CloseHandle(handle);
     return identity;
 }
 
