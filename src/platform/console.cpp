@@ -2,6 +2,10 @@
 #include "console.h"
 
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<std::string_view> values) {
+    console_emit(stream, console_message(format, values));
+}
+
+std::string console_message(std::string_view format, std::initializer_list<std::string_view> values) {
     std::string out;
     const std::string_view* value = values.begin();
     std::string_view rest = format;
@@ -13,5 +17,5 @@ void console_print(std::FILE* stream, std::string_view format, std::initializer_
         rest.remove_prefix(mark + 2);
     }
     out += console_text(rest);
-    console_emit(stream, out);
+    return out;
 }

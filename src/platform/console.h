@@ -31,6 +31,8 @@ bool list_spells_name(std::string_view name);
 
 // Writes `format` to `stream`, each "%s" replaced by the next value.
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<std::string_view> values = {});
+// The same message composed, for console_emit to write with others in one.
+std::string console_message(std::string_view format, std::initializer_list<std::string_view> values = {});
 // Writes a composed message to `stream`.
 void console_emit(std::FILE* stream, const std::string& text);
 

@@ -66,9 +66,14 @@ bool run_archive_hook(const hook_file& hook, const std::string& archive_path, co
     return true;
 }
 
-void report_not_updated(run_state& state, const std::string& reason) {
-    console_print(stdout, "Erreur: archive non mise \x85 jour (%s)\n", {reason});
+// "Erreur: archive non mise à jour (reason)".
+std::string not_updated_message(run_state& state, const std::string& reason) {
     state.update_failed = true;
+    return console_message("Erreur: archive non mise \x85 jour (%s)\n", {reason});
+}
+
+void report_not_updated(run_state& state, const std::string& reason) {
+    console_emit(stdout, not_updated_message(state, reason));
 }
 
 // Puts FILE_ID.DIZ (written from the list's `description` when given), or
@@ -88,23 +93,33 @@ void update_archive(const run_options& options, run_state& state, archive_in_han
             fatal_error(exit_working_file_error, working_file_path(), failed->error);
         }
     }
-    console_print(stdout, "\n%s:\n", {archive.path()});
-    if (comment_only) console_print(stdout, "FILE_ID.DIZ trouv\x82\n");
+    // What is said of the archive goes out in one write with its outcome, but
+    // before a hook or an outside archiver, whose own output follows it.
+    std::string said = console_message("\n%s:\n", {archive.path()});
+    if (comment_only) said += console_message("FILE_ID.DIZ trouv\x82\n");
+    if (options.pre_hook.enabled || options.archive_tools.pkzip) {
+        console_emit(stdout, said);
+        said.clear();
+    }
     // A hook may have changed the archive, or put another in its place.
     if (run_archive_hook(options.pre_hook, archive.path(), archive.file.lock())) archive.file.look_again_after_hook();
     archive_change change;
     if (options.keep_dates) change.modified = archive_time;
     operation_result result = comment_only ? set_comment_from_description(options.archive_tools, archive.file, change)
                                            : add_description(options.archive_tools, archive.file, change);
-    if (result.interrupted) end_of_run(exit_interrupted);
+    if (result.interrupted) {
+        console_emit(stdout, said);
+        end_of_run(exit_interrupted);
+    }
     if (result.ok) {
         if (!comment_only) {
-            console_print(stdout, archive.description_found ? "FILE_ID.DIZ remplac\x82\n" : "FILE_ID.DIZ ajout\x82\n");
+            said += console_message(archive.description_found ? "FILE_ID.DIZ remplac\x82\n" : "FILE_ID.DIZ ajout\x82\n");
         }
-        console_print(stdout, "ZIP Comment ajout\x82\n");
+        said += console_message("ZIP Comment ajout\x82\n");
     } else {
-        report_not_updated(state, result.reason());
+        said += not_updated_message(state, result.reason());
     }
+    console_emit(stdout, said);
     // The change is done: a post hook may read the archive, or list it.
     archive.file.lock().release();
     run_archive_hook(options.post_hook, archive.path(), archive.file.lock());
@@ -114,7 +129,7 @@ void update_archive(const run_options& options, run_state& state, archive_in_han
 // writes FILE_ID.DIZ and updates the archive. Says on standard error why an
 // archive gets nothing from the list.
 void find_list_entry(const run_options& options, run_state& state, archive_in_hand& archive) {
-    std::unique_ptr<dos_text_reader> list = open_file_list(options, state);
+    dos_text_reader* list = open_file_list(options, state);
     // A list that cannot be read (said once) gives no entry; the run goes on with the next archive.
     found_entry entry;
     if (list) entry = find_in_list(*list, state, archive.spellings);
@@ -123,8 +138,10 @@ void find_list_entry(const run_options& options, run_state& state, archive_in_ha
         if (!state.list_unreadable) fatal_error(exit_list_read_error, options.file_list_path, list->error());
         entry = found_entry{};
     }
-    // Closed before the hooks run, which may replace the list (Windows replaces no open file).
-    list.reset();
+    // Closed before the hooks run, which may replace the list, and where no open file can be replaced (Windows).
+    if (options.pre_hook.enabled || options.post_hook.enabled || !open_files_may_be_replaced()) {
+        state.file_list.reset();
+    }
     if (entry.status == read_status::end_of_file) {
         console_print(stderr, "%s : pas d'entr\x82" "e dans %s\n", {archive.path(), options.typed_list_path});
         return;
