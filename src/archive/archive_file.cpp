@@ -5,8 +5,8 @@
 
 namespace {
 
-// The ZIP reader's own window: what it reads at once from an offset (A3).
-constexpr std::uint64_t whole_read_limit = 1 << 16;
+// The largest archive read whole to be changed (A3): a few ZIP reader's windows.
+constexpr std::uint64_t whole_read_limit = 256 * 1024;
 
 }  // namespace
 

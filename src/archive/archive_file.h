@@ -11,9 +11,9 @@
 //  A2. What was read of the file (its bytes held, its structure) is read
 //      under the lock the run holds, and forgotten when the file is looked
 //      at again.
-//  A3. An archive locked to be changed (exclusive) and no larger than the
-//      reader's window is read whole at its first read: the change copies
-//      every byte of it anyway, and its members' headers are then at hand.
+//  A3. An archive locked to be changed (exclusive) of at most 256 KiB is
+//      read whole at its first read: the change copies every byte of it
+//      anyway, and its members' headers are then at hand without a read each.
 #pragma once
 
 #include <memory>
