@@ -31,10 +31,9 @@ int main(int argc, char** argv) {
     }
     const archivers tools = find_archivers();
     const std::string operation = argv[1];
-    // Opened and locked as the programs do: shared to read it, exclusive to change it.
+    // Opened without its lock: the archiver stand-ins run it while the program that started them holds it.
     archive_file archive(argv[2]);
-    const bool change = operation == "comment" || operation == "add";
-    archive.open_locked(change ? lock_mode::exclusive : lock_mode::shared);
+    archive.open_unlocked();
     operation_result result;
     if (operation == "extract") result = extract_description(tools, archive, extraction::to_working_file);
     else if (operation == "extract-listed") result = extract_description(tools, archive, extraction::to_working_file_listed);
