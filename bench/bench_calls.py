@@ -3,9 +3,14 @@ run's whole process tree, its start included), and ZLIST's time over an area
 with a cold page cache beside a warm one. Used by run_bench.py.
 
 A cold round drops the page cache (as root: `sync`, then 3 into
-/proc/sys/vm/drop_caches) right before its run; the warm run follows at once,
-over the same files. The machine is shared: each figure is the median of the
-rounds."""
+/proc/sys/vm/drop_caches), lists an area of one archive elsewhere first, so
+that what any run reads besides its area (the program and its libraries, the
+directories along PATH, the user's state directory) is read back, and lists
+the cold area; the warm runs
+follow at once over the same files: the first after the cold one, and a
+second, whose time is the warm time (the first still moves the pages the cold
+run read into the cache's active list). The machine is shared: each figure is
+the median of the rounds."""
 
 import os
 import re
@@ -92,29 +97,31 @@ def one_run(command, cwd, env):
     return seconds, kib
 
 
-def cold_and_warm(commands, cwd, env, rounds):
-    """`commands`: build name -> the listing's argv. In each round every build
-    runs cold (the cache dropped right before) then warm; the medians of the
-    rounds: build -> (cold s, warm s, peak KiB)."""
-    times = {name: ([], [], []) for name in commands}
+def cold_and_warm(commands, cwd, env, rounds, warm_up_area):
+    """`commands`: build name -> the listing's argv, whose second item is the
+    area. In each round every build runs cold (the cache dropped right
+    before, and the same listing run over `warm_up_area` first), then warm
+    twice; the medians of the rounds: build -> (cold s, first warm s, warm s, peak KiB)."""
+    times = {name: ([], [], [], []) for name in commands}
     for _ in range(rounds):
         for name, command in commands.items():
             drop_caches()
-            cold, kib_cold = one_run(command, cwd, env)
-            warm, kib_warm = one_run(command, cwd, env)
-            times[name][0].append(cold)
-            times[name][1].append(warm)
-            times[name][2].append(max(kib_cold, kib_warm))
-    return {name: (statistics.median(c), statistics.median(w), max(k)) for name, (c, w, k) in times.items()}
+            one_run([command[0], str(warm_up_area), *command[2:]], cwd, env)
+            runs = [one_run(command, cwd, env) for _ in range(3)]
+            for kept, (seconds, _) in zip(times[name], runs):
+                kept.append(seconds)
+            times[name][3].append(max(kib for _, kib in runs))
+    return {name: (statistics.median(c), statistics.median(w1), statistics.median(w), max(k))
+            for name, (c, w1, w, k) in times.items()}
 
 
 def report_cold_and_warm(n, fstype, rounds, megabytes, results):
     print(f"\nZLIST over N = {n:,} archives ({megabytes:,.0f} MB) on {fstype}, to /dev/null: the page cache dropped "
-          f"before each cold run, the warm run right after; medians of {rounds} rounds")
-    print(f"{'build':<14}{'cold s':>9}{'warm s':>9}{'cold/warm':>11}{'peak RSS':>11}")
-    for name, (cold, warm, kib) in results.items():
-        print(f"{name:<14}{cold:>9.3f}{warm:>9.3f}{cold / warm:>10.2f}x{kib / 1024:>8.1f}MiB")
+          f"before each cold run (then an area of one archive listed), two warm runs right after; medians of {rounds} rounds")
+    print(f"{'build':<14}{'cold s':>9}{'1st warm s':>12}{'warm s':>9}{'cold/warm':>11}{'peak RSS':>11}")
+    for name, (cold, first, warm, kib) in results.items():
+        print(f"{name:<14}{cold:>9.3f}{first:>12.3f}{warm:>9.3f}{cold / warm:>10.2f}x{kib / 1024:>8.1f}MiB")
     names = list(results)
     for other in names[1:]:
         print(f"  {names[0]} / {other}: cold {results[names[0]][0] / results[other][0]:.2f}, "
-              f"warm {results[names[0]][1] / results[other][1]:.2f} (1 or less is no slower)")
+              f"warm {results[names[0]][2] / results[other][2]:.2f} (1 or less is no slower)")

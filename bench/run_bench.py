@@ -186,7 +186,11 @@ class Bench:
         env = dict(os.environ, PATH=SYSTEM_PATH, LC_ALL="C", TZ="UTC")
         commands = {column: [self.program("zlist", build), str(source / "area"), os.devnull]
                     for column, build in self.builds()}
-        results = bench_calls.cold_and_warm(commands, source, env, rounds)
+        # What a run reads besides its area is read back before each cold run by a listing of one archive.
+        warm_up = source / "warm-up"
+        if not warm_up.exists():
+            make_area(warm_up, 1, member_kib=COUNTED_AREA_MEMBERS)
+        results = bench_calls.cold_and_warm(commands, source, env, rounds, warm_up / "area")
         megabytes = sum(p.stat().st_size for p in (source / "area").iterdir()) / 1e6
         bench_calls.report_cold_and_warm(n, fstype, rounds, megabytes, results)
 

@@ -61,6 +61,13 @@ void file_lock::go_without_lock() {
     if ((error_ = file_.read_facts())) file_.close();
 }
 
+void file_lock::read_ahead(std::uint64_t tail) {
+    if (!file_.is_open() || file_.read_facts() || !file_.facts().regular) return;
+    const std::uint64_t size = file_.size();
+    const std::uint64_t length = size < tail ? size : tail;
+    file_.expect_reads(size - length, length);
+}
+
 void file_lock::release() {
     file_.close();
     held_ = false;

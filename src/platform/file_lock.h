@@ -41,6 +41,9 @@ public:
     // Reads the facts of the file opened without locking it (one that the run
     // which started this one holds, and changes nothing of meanwhile).
     void go_without_lock();
+    // Reads the facts of the file opened, and where it is a regular file asks
+    // the disk for its last `tail` bytes, ahead of the lock (files_ahead.h).
+    void read_ahead(std::uint64_t tail);
 
     bool held() const { return held_; }
     // The file opened, and locked when held(): is_open() false when it could not be opened (error()).

@@ -81,6 +81,11 @@ struct archive_reading {
 // The reason read_zip_archive gives for a file without an end record.
 extern const char not_an_archive[];
 
+// The bytes at the file's end that read_zip_archive looks at first for the
+// end record: enough for the comments of nearly every archive, so that a
+// small archive is not read whole (and what a read-ahead asks for).
+constexpr std::uint64_t first_tail_read = 8192 + zip_format::end_record_size;
+
 // Finds the end record and reads the central directory; reads no local header.
 archive_reading read_zip_archive(archive_bytes& bytes);
 

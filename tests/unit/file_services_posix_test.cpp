@@ -2,7 +2,11 @@
 #include "file_facts.h"
 #include "own_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +18,7 @@
 
 #include "directory_search.h"
 #include "file_lock.h"
+#include "files_ahead.h"
 #include "temp_dir.h"
 
 namespace {
@@ -90,6 +95,90 @@ TEST(LocalTime, TimeOfLocalIsMktimesMoment) {
 }
 
 class DirectorySearchPosixTest : public temp_dir_test {};
+
+// A search of kinds alone tells a plain file and a directory by what the
+// directory lists (no date, no size: 0), a link in full, as the full search
+// does; the full search reads every entry's size.
+TEST_F(DirectorySearchPosixTest, KindsAloneTellPlainFilesAndDirectoriesAndLinksInFull) {
+    write_file("A.ZIP", "12345");
+    std::filesystem::create_directory("B.ZIP");
+    std::filesystem::create_symlink("A.ZIP", "C.ZIP");
+    std::filesystem::create_symlink("B.ZIP", "D.ZIP");
+    for (search_detail detail : {search_detail::kinds, search_detail::full}) {
+        search_record record;
+        ASSERT_TRUE(find_first("*.ZIP", record, detail));
+        EXPECT_EQ(record.name, "A.ZIP");
+        EXPECT_EQ(record.attribute, attribute_archive);
+        EXPECT_FALSE(record.symbolic_link);
+        EXPECT_EQ(record.size, detail == search_detail::kinds ? 0u : 5u);
+        ASSERT_TRUE(find_next(record));
+        EXPECT_EQ(record.name, "B.ZIP");
+        EXPECT_EQ(record.attribute & attribute_directory, attribute_directory);
+        ASSERT_TRUE(find_next(record));
+        EXPECT_EQ(record.name, "C.ZIP");
+        EXPECT_TRUE(record.symbolic_link);
+        EXPECT_EQ(record.size, 5u);  // the file it names
+        ASSERT_TRUE(find_next(record));
+        EXPECT_EQ(record.name, "D.ZIP");
+        EXPECT_TRUE(record.symbolic_link);
+        EXPECT_EQ(record.attribute & attribute_directory, attribute_directory);
+        EXPECT_FALSE(find_next(record));
+        // Described again in full, as it stands.
+        record.name = "A.ZIP";
+        ASSERT_TRUE(refresh_entry(record));
+        EXPECT_EQ(record.size, 5u);
+    }
+}
+
+// Opened ahead: a FIFO opens without blocking and is no regular file; the
+// descriptors the run may have bound the window (a limit of 40 here), and
+// every file still comes, in order.
+TEST_F(DirectorySearchPosixTest, FilesOpenedAheadNeverBlockAndKeepToTheDescriptorLimit) {
+    ASSERT_EQ(mkfifo("FIFO.ZIP", 0600), 0);
+    std::vector<std::string> paths{"FIFO.ZIP"};
+    for (int i = 0; i < 400; ++i) {
+        write_file("F" + std::to_string(1000 + i), "x");
+        paths.push_back("F" + std::to_string(1000 + i));
+    }
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit low = before;
+    low.rlim_cur = 40;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    {
+        files_ahead ahead(paths, 8);
+        file_lock fifo = ahead.take("FIFO.ZIP");
+        EXPECT_TRUE(fifo.file().is_open());
+        EXPECT_FALSE(fifo.file().facts().regular);
+        for (std::size_t i = 1; i < paths.size(); ++i) {
+            file_lock file = ahead.take(paths[i]);
+            ASSERT_TRUE(file.file().is_open()) << paths[i] << " " << file.error().code;
+        }
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+}
+
+// The lock is taken on the very handle the file is read through, its facts
+// read once held; after a wait it finds the file that replaced it, as the
+// name stands then.
+TEST_F(DirectorySearchPosixTest, TheLockIsTakenOnTheHandleItReadsThrough) {
+    write_file("GAME.ZIP", "old!");
+    file_lock lock;
+    ASSERT_FALSE(lock.open("GAME.ZIP"));
+    EXPECT_EQ(lock.file().size(), 0u);  // the facts wait for the lock
+    lock.lock(lock_mode::shared, nullptr);
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(lock.file().size(), 4u);
+    char bytes[4];
+    ASSERT_FALSE(lock.file().read_at(0, bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "old!");
+    // The same descriptor holds it: flock on another is refused while it lives.
+    const int other = open("GAME.ZIP", O_RDONLY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    lock.release();
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+}
 
 TEST_F(DirectorySearchPosixTest, FindsNothingOnADriveAndHidesDotFiles) {
     std::filesystem::create_directory("area");
