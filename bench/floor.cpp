@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
             byte_vector stored(static_cast<std::size_t>(member.compressed_size));
             if (place && !bytes.read_at(place->data_offset, stored.data(), stored.size())) {
                 member_coding coding{member.method, member.flags, static_cast<std::size_t>(member.size), member.crc32};
-                if (decode_member(coding, stored.data(), stored.size()).failure == decode_failure::none) ++found;
+                if (decode_member(coding, stored.data(), stored.size()).status == codec::decode_status::ok) ++found;
             }
             break;
         }

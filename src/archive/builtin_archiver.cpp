@@ -54,9 +54,9 @@ std::optional<std::string> unreadable_reason(const zip_member& member) {
     if (is_symbolic_link(member)) return "FILE_ID.DIZ is a symbolic link";
     if ((member.external_attributes & dos_directory) != 0 && member.size == 0) return "FILE_ID.DIZ is a directory";
     switch (check_coding(member.method, member.flags)) {
-    case decode_failure::encrypted:
+    case codec::decode_status::encrypted:
         return "FILE_ID.DIZ is encrypted";
-    case decode_failure::unsupported_method:
+    case codec::decode_status::unsupported_method:
         return "FILE_ID.DIZ: compression method " + method_name(member.method) + " not supported";
     default:
         break;
@@ -76,10 +76,10 @@ operation_result decode_description(archive_bytes& bytes, const zip_member* memb
     byte_vector stored(static_cast<std::size_t>(member->compressed_size));
     if (bytes.read_at(place->data_offset, stored.data(), stored.size())) return unreadable("FILE_ID.DIZ is damaged");
     member_coding coding{member->method, member->flags, static_cast<std::size_t>(member->size), member->crc32};
-    decoded_member decoded = decode_member(coding, stored.data(), stored.size());
-    if (decoded.failure == decode_failure::bad_crc) return unreadable("FILE_ID.DIZ is damaged (CRC)");
-    if (decoded.failure != decode_failure::none) return unreadable("FILE_ID.DIZ is damaged");
-    data = std::move(decoded.data);
+    codec::decode_result decoded = decode_member(coding, stored.data(), stored.size());
+    if (decoded.status == codec::decode_status::bad_check) return unreadable("FILE_ID.DIZ is damaged (CRC)");
+    if (decoded.status != codec::decode_status::ok) return unreadable("FILE_ID.DIZ is damaged");
+    data = std::move(decoded.bytes);
     return success();
 }
 

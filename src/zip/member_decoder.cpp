@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "crc.h"
+
 namespace {
 
 constexpr std::uint16_t stored = 0;
@@ -86,41 +88,41 @@ bool unlzma(const std::uint8_t* data, std::size_t length, byte_vector& out) {
 
 }  // namespace
 
-decode_failure check_coding(std::uint16_t method, std::uint16_t flags) {
+codec::decode_status check_coding(std::uint16_t method, std::uint16_t flags) {
     if ((flags & (flag_encrypted | flag_strong_encryption)) != 0 || method == aes_encrypted) {
-        return decode_failure::encrypted;
+        return codec::decode_status::encrypted;
     }
     if (method == stored || method == deflated || method == bzip2 || method == lzma || (method >= 1 && method <= 6)) {
-        return decode_failure::none;
+        return codec::decode_status::ok;
     }
-    return decode_failure::unsupported_method;
+    return codec::decode_status::unsupported_method;
 }
 
-decoded_member decode_member(const member_coding& coding, const std::uint8_t* data, std::size_t length) {
-    decoded_member result;
-    result.failure = check_coding(coding.method, coding.flags);
-    if (result.failure != decode_failure::none) return result;
+codec::decode_result decode_member(const member_coding& coding, const std::uint8_t* data, std::size_t length) {
+    codec::decode_result result;
+    result.status = check_coding(coding.method, coding.flags);
+    if (result.status != codec::decode_status::ok) return result;
     bool whole = false;
     if (coding.method == stored) {
         whole = length == coding.size;
-        if (whole) result.data.assign(data, data + length);
+        if (whole) result.bytes.assign(data, data + length);
     } else if (coding.method >= 1 && coding.method <= 6) {
         std::optional<byte_vector> out = decode_legacy_method(coding.method, data, length, coding.size, coding.flags);
         whole = out.has_value();
-        if (whole) result.data = std::move(*out);
+        if (whole) result.bytes = std::move(*out);
     } else {
-        result.data.resize(coding.size);
+        result.bytes.resize(coding.size);
         if (coding.size == 0) whole = true;
-        else if (coding.method == deflated) whole = inflate_raw(data, length, result.data);
-        else if (coding.method == bzip2) whole = bunzip(data, length, result.data);
-        else whole = unlzma(data, length, result.data);
+        else if (coding.method == deflated) whole = inflate_raw(data, length, result.bytes);
+        else if (coding.method == bzip2) whole = bunzip(data, length, result.bytes);
+        else whole = unlzma(data, length, result.bytes);
     }
     if (!whole) {
-        result.data.clear();
-        result.failure = decode_failure::damaged;
-    } else if (crc32_of_data(result.data.data(), result.data.size()) != coding.crc32) {
-        result.data.clear();
-        result.failure = decode_failure::bad_crc;
+        result.bytes.clear();
+        result.status = codec::decode_status::damaged;
+    } else if (codec::crc32_of(result.bytes.data(), result.bytes.size()) != coding.crc32) {
+        result.bytes.clear();
+        result.status = codec::decode_status::bad_check;
     }
     return result;
 }
@@ -139,15 +141,4 @@ std::string method_name(std::uint16_t method) {
         if (entry.method == method) return std::to_string(method) + " (" + entry.name + ")";
     }
     return std::to_string(method);
-}
-
-std::uint32_t crc32_of_data(const std::uint8_t* data, std::size_t length) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (length > 0) {
-        const uInt part = static_cast<uInt>(std::min<std::size_t>(length, chunk_limit));
-        crc = crc32(crc, data, part);
-        data += part;
-        length -= part;
-    }
-    return static_cast<std::uint32_t>(crc);
 }

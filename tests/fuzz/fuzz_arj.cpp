@@ -8,7 +8,7 @@
 #include "arj_fastest.h"
 #include "arj_header.h"
 #include "arj_reader.h"
-#include "checks.h"
+#include "crc.h"
 #include "lzh_block_decoder.h"
 
 namespace {
@@ -24,7 +24,7 @@ void reseal_headers(std::vector<std::uint8_t>& bytes) {
             ++at;
             continue;
         }
-        const std::uint32_t crc = crc32_of_bytes(bytes.data() + at + arj::header_prefix_size, size);
+        const std::uint32_t crc = codec::crc32_of(bytes.data() + at + arj::header_prefix_size, size);
         for (int i = 0; i < 4; ++i) bytes[end - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
         at = end;
     }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool has_reason = got.status == lookup_status::unreadable || got.status == lookup_status::archive_damaged;
         if (has_reason == got.reason.empty()) std::abort();
     } else if (mode == 1) {
-        const lzd_result out = decode_zoo_lzd(data + 3, size - 3, wanted);
+        const codec::decode_result out = decode_zoo_lzd(data + 3, size - 3, wanted);
         if (out.bytes.size() > wanted) std::abort();
     } else {
         const std::optional<byte_vector> out = decode_lzh_blocks(data + 3, size - 3, wanted, lh5_format);

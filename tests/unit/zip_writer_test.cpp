@@ -66,7 +66,7 @@ protected:
             byte_vector stored(member.compressed_size);
             EXPECT_FALSE(view.read_at(place->data_offset, stored.data(), stored.size()));
             member_coding coding{member.method, 0, static_cast<std::size_t>(member.size), member.crc32};
-            EXPECT_EQ(decode_member(coding, stored.data(), stored.size()).failure, decode_failure::none)
+            EXPECT_EQ(decode_member(coding, stored.data(), stored.size()).status, codec::decode_status::ok)
                 << member.name;
         }
         return reading.archive;

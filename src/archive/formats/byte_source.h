@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <vector>
 
-using byte_vector = std::vector<std::uint8_t>;
+#include "byte_vector.h"
 
 class byte_source {
 public:

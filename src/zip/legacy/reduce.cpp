@@ -3,9 +3,10 @@
 
 #include <array>
 
-#include "legacy/bit_reader.h"
+#include "bit_reader.h"
+#include "legacy/match_copy.h"
 
-using legacy::bit_reader;
+using bit_reader = codec::lsb_bit_reader;
 using legacy::copy_back;
 
 std::optional<byte_vector> unreduce(const std::uint8_t* data, std::size_t length, std::size_t size, int factor) {

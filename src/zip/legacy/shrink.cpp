@@ -4,11 +4,11 @@
 #include <array>
 #include <memory>
 
-#include "legacy/bit_reader.h"
+#include "bit_reader.h"
 
 namespace {
 
-using legacy::bit_reader;
+using bit_reader = codec::lsb_bit_reader;
 
 constexpr int shrink_max_bits = 13;
 constexpr unsigned shrink_table_size = 1u << shrink_max_bits;

@@ -17,7 +17,7 @@ struct lzw_method {
     int number;
     const char* arc_options;
     int max_bits;
-    decode_result (*decode)(const std::uint8_t*, std::size_t, std::size_t);
+    codec::decode_result (*decode)(const std::uint8_t*, std::size_t, std::size_t);
 };
 
 const lzw_method lzw_methods[] = {
@@ -56,8 +56,8 @@ TEST_P(dynamic_lzw, decodes_what_arc_wrote) {
         ASSERT_TRUE(member) << file.name;
         ASSERT_EQ(member->method, method.number) << file.name << ": arc chose another method";
         const byte_vector data = data_of(*archive, *member);
-        decode_result result = method.decode(data.data(), data.size(), 1u << 20);
-        EXPECT_EQ(result.status, decode_status::ok) << file.name;
+        codec::decode_result result = method.decode(data.data(), data.size(), 1u << 20);
+        EXPECT_EQ(result.status, codec::decode_status::ok) << file.name;
         EXPECT_TRUE(same_bytes(result.bytes, file.bytes)) << file.name;
     }
     // The large members reach the widest codes, and the changing one clears the table.
@@ -77,8 +77,8 @@ TEST_P(dynamic_lzw, a_bomb_from_arc_stops_at_the_limit) {
     ASSERT_EQ(members[0].method, method.number);
     const byte_vector data = data_of(*archive, members[0]);
     ASSERT_LT(data.size(), 100000u);
-    decode_result result = method.decode(data.data(), data.size(), max_description_size);
-    EXPECT_EQ(result.status, decode_status::too_large);
+    codec::decode_result result = method.decode(data.data(), data.size(), max_description_size);
+    EXPECT_EQ(result.status, codec::decode_status::too_large);
     EXPECT_EQ(result.bytes.size(), max_description_size);
 }
 
@@ -90,8 +90,8 @@ TEST_P(dynamic_lzw, a_bomb_of_codes_stops_at_the_limit) {
     byte_vector data = pack_lzw_codes(codes, method.max_bits);
     if (method.number == 8) data.insert(data.begin(), 12);
     ASSERT_LT(data.size(), 7000u);
-    decode_result result = method.decode(data.data(), data.size(), max_description_size);
-    EXPECT_EQ(result.status, decode_status::too_large);
+    codec::decode_result result = method.decode(data.data(), data.size(), max_description_size);
+    EXPECT_EQ(result.status, codec::decode_status::too_large);
     EXPECT_EQ(result.bytes.size(), max_description_size);
 }
 
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(methods, dynamic_lzw, ::testing::ValuesIn(lzw_methods),
 struct code_case {
     const char* what;
     std::vector<unsigned> codes;
-    decode_status status;
+    codec::decode_status status;
     std::string expected;  // for ok
 };
 
@@ -111,9 +111,9 @@ class lzw_code_cases : public ::testing::TestWithParam<code_case> {};
 TEST_P(lzw_code_cases, decode) {
     const code_case& c = GetParam();
     const byte_vector data = pack_lzw_codes(c.codes, 13);
-    decode_result result = decode_squashed(data.data(), data.size(), 1u << 20);
+    codec::decode_result result = decode_squashed(data.data(), data.size(), 1u << 20);
     EXPECT_EQ(result.status, c.status) << c.what;
-    if (c.status == decode_status::ok) {
+    if (c.status == codec::decode_status::ok) {
         EXPECT_EQ(text_of(result.bytes), c.expected) << c.what;
     }
 }
@@ -145,19 +145,19 @@ std::string bytes_as_text(unsigned count) {
 INSTANTIATE_TEST_SUITE_P(
     streams, lzw_code_cases,
     ::testing::Values(
-        code_case{"single bytes", {'a', 'b', 'c'}, decode_status::ok, "abc"},
-        code_case{"a defined string", {'a', 'b', 257}, decode_status::ok, "abab"},
-        code_case{"the code being defined", {'a', 257}, decode_status::ok, "aaa"},
-        code_case{"a code past the one being defined", {'a', 258}, decode_status::damaged, ""},
-        code_case{"a first code not a byte", {300}, decode_status::damaged, ""},
-        code_case{"a first code that clears", {256}, decode_status::damaged, ""},
-        code_case{"a clear, then bytes", {'A', 'B', 256, 'C', 257}, decode_status::ok, "ABCCC"},
-        code_case{"a clear, then a string code", {'A', 'B', 256, 257}, decode_status::damaged, ""},
-        code_case{"a clear at the end", {'A', 256}, decode_status::ok, "A"},
-        code_case{"codes past 9 bits", growing_codes(600), decode_status::ok, growing_text(600)},
-        code_case{"single bytes through every width and a full table", bytes_as_codes(9000), decode_status::ok,
+        code_case{"single bytes", {'a', 'b', 'c'}, codec::decode_status::ok, "abc"},
+        code_case{"a defined string", {'a', 'b', 257}, codec::decode_status::ok, "abab"},
+        code_case{"the code being defined", {'a', 257}, codec::decode_status::ok, "aaa"},
+        code_case{"a code past the one being defined", {'a', 258}, codec::decode_status::damaged, ""},
+        code_case{"a first code not a byte", {300}, codec::decode_status::damaged, ""},
+        code_case{"a first code that clears", {256}, codec::decode_status::damaged, ""},
+        code_case{"a clear, then bytes", {'A', 'B', 256, 'C', 257}, codec::decode_status::ok, "ABCCC"},
+        code_case{"a clear, then a string code", {'A', 'B', 256, 257}, codec::decode_status::damaged, ""},
+        code_case{"a clear at the end", {'A', 256}, codec::decode_status::ok, "A"},
+        code_case{"codes past 9 bits", growing_codes(600), codec::decode_status::ok, growing_text(600)},
+        code_case{"single bytes through every width and a full table", bytes_as_codes(9000), codec::decode_status::ok,
                   bytes_as_text(9000)},
-        code_case{"nothing", {}, decode_status::ok, ""}),
+        code_case{"nothing", {}, codec::decode_status::ok, ""}),
     [](const auto& info) { return test_name(info.param.what); });
 
 TEST(crunched_8, opens_with_the_width_12) {
@@ -166,8 +166,8 @@ TEST(crunched_8, opens_with_the_width_12) {
     data.insert(data.end(), codes.begin(), codes.end());
     EXPECT_EQ(text_of(decode_crunched_8(data.data(), data.size(), 100).bytes), "hi");
     data[0] = 13;
-    EXPECT_EQ(decode_crunched_8(data.data(), data.size(), 100).status, decode_status::damaged);
-    EXPECT_EQ(decode_crunched_8(data.data(), 0, 100).status, decode_status::ok);
+    EXPECT_EQ(decode_crunched_8(data.data(), data.size(), 100).status, codec::decode_status::damaged);
+    EXPECT_EQ(decode_crunched_8(data.data(), 0, 100).status, codec::decode_status::ok);
 }
 
 TEST(crunched_8, expands_runs_after_the_codes) {
@@ -178,7 +178,7 @@ TEST(crunched_8, expands_runs_after_the_codes) {
     const byte_vector open = pack_lzw_codes({'x', 0x90}, 12);
     data.assign(1, 12);
     data.insert(data.end(), open.begin(), open.end());
-    EXPECT_EQ(decode_crunched_8(data.data(), data.size(), 100).status, decode_status::damaged);
+    EXPECT_EQ(decode_crunched_8(data.data(), data.size(), 100).status, codec::decode_status::damaged);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(lying_sizes, a_stored_member_of_256_mib_claiming_100_bytes) {
 TEST(lying_sizes, a_stored_member_of_exactly_the_largest_size_is_read) {
     header_fields fields;
     fields.stored_size = fields.original_size = static_cast<std::uint32_t>(max_description_size);
-    fields.crc = crc16_of_bytes(byte_vector(max_description_size, 'A').data(), max_description_size);
+    fields.crc = codec::crc16_of(byte_vector(max_description_size, 'A').data(), max_description_size);
     made_up_source archive(header_bytes(fields), fields.stored_size);
     description_lookup lookup = read_arc_description(archive);
     EXPECT_EQ(lookup.status, lookup_status::found) << lookup.reason;

@@ -17,7 +17,7 @@ struct old_method {
     int number;
     old_hash hash;
     bool runs_packed;
-    decode_result (*decode)(const std::uint8_t*, std::size_t, std::size_t);
+    codec::decode_result (*decode)(const std::uint8_t*, std::size_t, std::size_t);
 };
 
 const old_method old_methods[] = {
@@ -53,8 +53,8 @@ TEST_P(old_crunched, decodes_what_the_test_writer_made) {
     const old_method& method = GetParam();
     for (const named_input& input : inputs()) {
         const byte_vector data = crunched_data(method, input.bytes);
-        decode_result result = method.decode(data.data(), data.size(), 1u << 20);
-        EXPECT_EQ(result.status, decode_status::ok) << input.name;
+        codec::decode_result result = method.decode(data.data(), data.size(), 1u << 20);
+        EXPECT_EQ(result.status, codec::decode_status::ok) << input.name;
         EXPECT_TRUE(same_bytes(result.bytes, input.bytes)) << input.name;
     }
 }
@@ -86,8 +86,8 @@ TEST_P(old_crunched, a_bomb_stops_at_the_limit) {
     const old_method& method = GetParam();
     const byte_vector bomb = crunched_data(method, byte_vector(2u << 20, 0));
     ASSERT_LT(bomb.size(), 8000u);
-    decode_result result = method.decode(bomb.data(), bomb.size(), max_description_size);
-    EXPECT_EQ(result.status, decode_status::too_large);
+    codec::decode_result result = method.decode(bomb.data(), bomb.size(), max_description_size);
+    EXPECT_EQ(result.status, codec::decode_status::too_large);
     EXPECT_EQ(result.bytes.size(), max_description_size);
 }
 
@@ -104,15 +104,15 @@ protected:
         while (encoder.is_used(code) || code == besides) ++code;
         return code;
     }
-    decode_status status_of(const std::vector<unsigned>& codes) const {
+    codec::decode_status status_of(const std::vector<unsigned>& codes) const {
         const byte_vector data = old_crunch_encoder::pack(codes);
         return decode_crunched_5(data.data(), data.size(), 1000).status;
     }
 };
 
 TEST_F(old_crunched_damage, a_first_code_not_a_single_byte) {
-    EXPECT_EQ(status_of({unused_code()}), decode_status::damaged);
-    EXPECT_EQ(status_of({encoder.single('A')}), decode_status::ok);
+    EXPECT_EQ(status_of({unused_code()}), codec::decode_status::damaged);
+    EXPECT_EQ(status_of({encoder.single('A')}), codec::decode_status::ok);
 }
 
 TEST_F(old_crunched_damage, a_code_whose_chain_breaks) {
@@ -125,23 +125,23 @@ TEST_F(old_crunched_damage, a_code_whose_chain_breaks) {
     const unsigned aa_slot = static_cast<unsigned>(((aaa[1] & 0x0F) << 8) | aaa[2]);
     const unsigned first_unused = unused_code(0, aa_slot);
     const unsigned second_unused = unused_code(first_unused + 1, aa_slot);
-    EXPECT_EQ(status_of({a, aa_slot, first_unused}), decode_status::ok);
+    EXPECT_EQ(status_of({a, aa_slot, first_unused}), codec::decode_status::ok);
     const byte_vector data = old_crunch_encoder::pack({a, first_unused, second_unused});
-    decode_result result = decode_crunched_5(data.data(), data.size(), 1000);
-    EXPECT_EQ(result.status, decode_status::damaged);
+    codec::decode_result result = decode_crunched_5(data.data(), data.size(), 1000);
+    EXPECT_EQ(result.status, codec::decode_status::damaged);
 }
 
 TEST_F(old_crunched_damage, a_run_marker_left_open_in_method_6) {
     const byte_vector data = old_crunch_encoder::pack({encoder.single('A'), encoder.single(0x90)});
-    EXPECT_EQ(decode_crunched_6(data.data(), data.size(), 1000).status, decode_status::damaged);
-    EXPECT_EQ(decode_crunched_5(data.data(), data.size(), 1000).status, decode_status::ok);
+    EXPECT_EQ(decode_crunched_6(data.data(), data.size(), 1000).status, codec::decode_status::damaged);
+    EXPECT_EQ(decode_crunched_5(data.data(), data.size(), 1000).status, codec::decode_status::ok);
 }
 
 TEST_F(old_crunched_damage, the_last_half_byte_is_padding) {
     const byte_vector three = old_crunch_encoder::pack({encoder.single('x'), encoder.single('y'), encoder.single('z')});
     ASSERT_EQ(three.size(), 5u);
-    decode_result result = decode_crunched_5(three.data(), three.size(), 1000);
-    EXPECT_EQ(result.status, decode_status::ok);
+    codec::decode_result result = decode_crunched_5(three.data(), three.size(), 1000);
+    EXPECT_EQ(result.status, codec::decode_status::ok);
     EXPECT_EQ(text_of(result.bytes), "xyz");
 }
 

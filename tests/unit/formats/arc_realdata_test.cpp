@@ -12,7 +12,7 @@
 #include "arc_methods.h"
 #include "arc_reader.h"
 #include "arc_test_support.h"
-#include "checks.h"
+#include "crc.h"
 
 namespace {
 
@@ -63,12 +63,12 @@ TEST(real_archives, every_member_decodes_as_nomarch_reads_it) {
             ++members_by_method[member.header.method];
             const byte_vector data(bytes.begin() + static_cast<long>(member.data_offset),
                                    bytes.begin() + static_cast<long>(member.data_offset + member.header.stored_size));
-            std::optional<decode_result> decoded = decode_arc_method(member.header.method, data.data(), data.size(),
+            std::optional<codec::decode_result> decoded = decode_arc_method(member.header.method, data.data(), data.size(),
                                                                      max_description_size, member.header.original_size);
             ASSERT_TRUE(decoded) << where << ": method " << member.header.method;
-            EXPECT_EQ(decoded->status, decode_status::ok) << where;
+            EXPECT_EQ(decoded->status, codec::decode_status::ok) << where;
             EXPECT_EQ(decoded->bytes.size(), member.header.original_size) << where;
-            EXPECT_EQ(crc16_of_bytes(decoded->bytes.data(), decoded->bytes.size()), member.header.crc) << where;
+            EXPECT_EQ(codec::crc16_of(decoded->bytes.data(), decoded->bytes.size()), member.header.crc) << where;
 
             std::optional<byte_vector> by_nomarch = printed_by_nomarch(entry.path().string(), member.header.name);
             ASSERT_TRUE(by_nomarch) << where;

@@ -17,7 +17,7 @@ constexpr int end_code = 256;
 struct squeezed_case {
     const char* what;
     byte_vector stream;
-    decode_status status;
+    codec::decode_status status;
     std::string expected;  // for ok
 };
 
@@ -25,9 +25,9 @@ class squeezed_cases : public ::testing::TestWithParam<squeezed_case> {};
 
 TEST_P(squeezed_cases, decode) {
     const squeezed_case& c = GetParam();
-    decode_result result = decode_squeezed(c.stream.data(), c.stream.size(), 1000);
+    codec::decode_result result = decode_squeezed(c.stream.data(), c.stream.size(), 1000);
     EXPECT_EQ(result.status, c.status) << c.what;
-    if (c.status == decode_status::ok) {
+    if (c.status == codec::decode_status::ok) {
         EXPECT_EQ(text_of(result.bytes), c.expected) << c.what;
     }
 }
@@ -58,34 +58,34 @@ std::vector<squeeze_node> deep_zeros() {
 INSTANTIATE_TEST_SUITE_P(
     trees, squeezed_cases,
     ::testing::Values(
-        squeezed_case{"one node", squeezed_stream(one_node, {0, 0, 0, 1}), decode_status::ok, "AAA"},
-        squeezed_case{"three nodes", squeezed_stream(three_nodes, {1, 1, 0, 0, 1, 0, 1, 1, 1}), decode_status::ok, "cab"},
+        squeezed_case{"one node", squeezed_stream(one_node, {0, 0, 0, 1}), codec::decode_status::ok, "AAA"},
+        squeezed_case{"three nodes", squeezed_stream(three_nodes, {1, 1, 0, 0, 1, 0, 1, 1, 1}), codec::decode_status::ok, "cab"},
         squeezed_case{"codes across bytes, low bit first",
-                      squeezed_stream(three_nodes, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 1, 1}), decode_status::ok,
+                      squeezed_stream(three_nodes, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 1, 1}), codec::decode_status::ok,
                       "bbbbbc"},
         squeezed_case{"bits after the end are not read", squeezed_stream(one_node, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}),
-                      decode_status::ok, "A"},
+                      codec::decode_status::ok, "A"},
         squeezed_case{"runs expanded after the codes", squeezed_stream(with_runs, {0, 1, 0, 1, 1, 0, 1, 1, 1}),
-                      decode_status::ok, "xxxxx"},
-        squeezed_case{"no node: nothing but the end", squeezed_stream({}, {1}), decode_status::ok, ""},
+                      codec::decode_status::ok, "xxxxx"},
+        squeezed_case{"no node: nothing but the end", squeezed_stream({}, {1}), codec::decode_status::ok, ""},
         squeezed_case{"the data ends before the end code", squeezed_stream(deep_zeros(), {1, 0, 1, 1}),
-                      decode_status::ok, "aba"},
-        squeezed_case{"the padding of the last byte decodes too", squeezed_stream(one_node, {0, 0}), decode_status::ok,
+                      codec::decode_status::ok, "aba"},
+        squeezed_case{"the padding of the last byte decodes too", squeezed_stream(one_node, {0, 0}), codec::decode_status::ok,
                       "AAAAAAAA"},
         squeezed_case{"a node its own child", squeezed_stream({{0, leaf(end_code)}}, {0, 0, 0, 0}),
-                      decode_status::damaged, ""},
+                      codec::decode_status::damaged, ""},
         squeezed_case{"a loop through two nodes",
                       squeezed_stream({{1, leaf(end_code)}, {0, leaf('a')}}, {0, 0, 0, 0, 0, 0, 0, 0}),
-                      decode_status::damaged, ""},
+                      codec::decode_status::damaged, ""},
         squeezed_case{"a node reached twice",
-                      squeezed_stream({{1, 1}, {leaf('a'), leaf(end_code)}}, {0, 0, 1, 1}), decode_status::damaged, ""},
-        squeezed_case{"a child past the nodes", squeezed_stream({{5, leaf(end_code)}}, {1}), decode_status::damaged, ""},
+                      squeezed_stream({{1, 1}, {leaf('a'), leaf(end_code)}}, {0, 0, 1, 1}), codec::decode_status::damaged, ""},
+        squeezed_case{"a child past the nodes", squeezed_stream({{5, leaf(end_code)}}, {1}), codec::decode_status::damaged, ""},
         squeezed_case{"a leaf past the end code", squeezed_stream({{leaf(257), leaf(end_code)}}, {1}),
-                      decode_status::damaged, ""},
-        squeezed_case{"257 nodes", with_count(257, byte_vector(257 * 4, 0xFF)), decode_status::damaged, ""},
-        squeezed_case{"a negative count", with_count(-1, {}), decode_status::damaged, ""},
-        squeezed_case{"the tree cut short", with_count(3, {0xFE, 0xFF, 0xFE, 0xFE}), decode_status::damaged, ""},
-        squeezed_case{"not even a count", byte_vector{1}, decode_status::damaged, ""}),
+                      codec::decode_status::damaged, ""},
+        squeezed_case{"257 nodes", with_count(257, byte_vector(257 * 4, 0xFF)), codec::decode_status::damaged, ""},
+        squeezed_case{"a negative count", with_count(-1, {}), codec::decode_status::damaged, ""},
+        squeezed_case{"the tree cut short", with_count(3, {0xFE, 0xFF, 0xFE, 0xFE}), codec::decode_status::damaged, ""},
+        squeezed_case{"not even a count", byte_vector{1}, codec::decode_status::damaged, ""}),
     [](const auto& info) { return test_name(info.param.what); });
 
 // arc 5.21 leaves out the end code: the spare bits of the last byte then
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(squeezed_end, the_member_size_ends_a_stream_without_its_end_code) {
     const byte_vector stream = squeezed_stream(one_node, {0, 0});
     EXPECT_EQ(text_of(decode_squeezed(stream.data(), stream.size(), 1000).bytes), "AAAAAAAA");
-    decode_result sized = decode_squeezed(stream.data(), stream.size(), 1000, 2);
-    EXPECT_EQ(sized.status, decode_status::ok);
+    codec::decode_result sized = decode_squeezed(stream.data(), stream.size(), 1000, 2);
+    EXPECT_EQ(sized.status, codec::decode_status::ok);
     EXPECT_EQ(text_of(sized.bytes), "AA");
     // A stream shorter than the size still ends where its data does.
     EXPECT_EQ(text_of(decode_squeezed(stream.data(), stream.size(), 1000, 20).bytes), "AAAAAAAA");
@@ -111,9 +111,9 @@ TEST(squeezed_end, arc_writes_no_end_code) {
     ASSERT_EQ(members.size(), 1u);
     ASSERT_EQ(members[0].method, 4);
     const byte_vector data = data_of(*archive, members[0]);
-    decode_result unsized = decode_squeezed(data.data(), data.size(), 1u << 20);
+    codec::decode_result unsized = decode_squeezed(data.data(), data.size(), 1u << 20);
     EXPECT_GE(unsized.bytes.size(), letters.size());
-    decode_result sized = decode_squeezed(data.data(), data.size(), 1u << 20, letters.size());
+    codec::decode_result sized = decode_squeezed(data.data(), data.size(), 1u << 20, letters.size());
     EXPECT_TRUE(same_bytes(sized.bytes, letters));
 }
 
@@ -125,11 +125,11 @@ TEST(squeezed_limit, a_bomb_stops_at_the_limit) {
     bits.insert(bits.end(), {1, 1, 1});
     const byte_vector bomb = squeezed_stream(tree, bits);
     ASSERT_LT(bomb.size(), 2000u);
-    decode_result result = decode_squeezed(bomb.data(), bomb.size(), max_description_size);
-    EXPECT_EQ(result.status, decode_status::too_large);
+    codec::decode_result result = decode_squeezed(bomb.data(), bomb.size(), max_description_size);
+    EXPECT_EQ(result.status, codec::decode_status::too_large);
     EXPECT_EQ(result.bytes.size(), max_description_size);
-    decode_result unbounded = decode_squeezed(bomb.data(), bomb.size(), 2 * max_description_size);
-    EXPECT_EQ(unbounded.status, decode_status::ok);
+    codec::decode_result unbounded = decode_squeezed(bomb.data(), bomb.size(), 2 * max_description_size);
+    EXPECT_EQ(unbounded.status, codec::decode_status::ok);
     EXPECT_EQ(unbounded.bytes.size(), 1u + 5000u * 254u);
 }
 
@@ -148,8 +148,8 @@ TEST(squeezed_by_arc, decode_to_the_input) {
         ASSERT_TRUE(member) << file.name;
         ASSERT_EQ(member->method, 4) << file.name << ": arc chose another method";
         const byte_vector data = data_of(*archive, *member);
-        decode_result result = decode_squeezed(data.data(), data.size(), 1u << 20, file.bytes.size());
-        EXPECT_EQ(result.status, decode_status::ok) << file.name;
+        codec::decode_result result = decode_squeezed(data.data(), data.size(), 1u << 20, file.bytes.size());
+        EXPECT_EQ(result.status, codec::decode_status::ok) << file.name;
         EXPECT_TRUE(same_bytes(result.bytes, file.bytes)) << file.name;
     }
 }

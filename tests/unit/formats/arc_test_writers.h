@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "checks.h"
+#include "crc.h"
 
 namespace arc_test {
 
@@ -52,7 +52,7 @@ inline byte_vector member_bytes(int method, const std::string& name, const byte_
     fields.name = name;
     fields.stored_size = static_cast<std::uint32_t>(data.size());
     fields.original_size = static_cast<std::uint32_t>(original.size());
-    fields.crc = crc16_of_bytes(original.data(), original.size());
+    fields.crc = codec::crc16_of(original.data(), original.size());
     byte_vector out = header_bytes(fields);
     out.insert(out.end(), data.begin(), data.end());
     return out;

@@ -11,7 +11,7 @@
 
 #include "arj_members.h"
 #include "arj_timestamp.h"
-#include "checks.h"
+#include "crc.h"
 #include "format_test_support.h"
 
 namespace {
@@ -52,7 +52,7 @@ void put32(byte_vector& bytes, std::size_t at, std::uint32_t value) {
 void reseal(byte_vector& bytes, std::uint64_t header_offset) {
     const std::size_t basic = field_at(header_offset, 0);
     const std::size_t size = bytes[basic - 2] | (bytes[basic - 1] << 8);
-    put32(bytes, basic + size, crc32_of_bytes(bytes.data() + basic, size));
+    put32(bytes, basic + size, codec::crc32_of(bytes.data() + basic, size));
 }
 
 description_lookup read(const byte_vector& archive) { return read_arj_description(memory_source(archive)); }

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "checks.h"
+#include "crc.h"
 #include "format_test_support.h"
 
 using namespace format_test;
@@ -94,7 +94,7 @@ byte_vector as_level3(const byte_vector& level2) {
     put_le(header, level3_size_at, static_cast<std::uint32_t>(header.size()), 4);
     if (crc_field != 0) {
         put_le(header, crc_field, 0, 2);
-        put_le(header, crc_field, crc16_of_bytes(header.data(), header.size()), 2);
+        put_le(header, crc_field, codec::crc16_of(header.data(), header.size()), 2);
     }
     byte_vector archive = header;
     archive.insert(archive.end(), level2.begin() + static_cast<std::ptrdiff_t>(size2), level2.end());

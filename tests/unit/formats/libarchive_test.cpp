@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include "checks.h"
+#include "crc.h"
 #include "format_test_support.h"
 #include "rar_writer.h"
 
@@ -42,7 +42,7 @@ byte_vector seven_zip_start(bool right_crc) {
     byte_vector start = bytes_of(std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8));
     byte_vector rest(20, 0);
     rest[0] = 0x20;
-    const std::uint32_t crc = crc32_of_bytes(rest.data(), rest.size()) ^ (right_crc ? 0 : 1);
+    const std::uint32_t crc = codec::crc32_of(rest.data(), rest.size()) ^ (right_crc ? 0 : 1);
     for (int i = 0; i < 4; ++i) start.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     start.insert(start.end(), rest.begin(), rest.end());
     return start;
@@ -468,8 +468,8 @@ byte_vector with_start_header_for(byte_vector archive, std::size_t header_size) 
     const std::size_t header_at = archive.size() - header_size;
     for (int i = 0; i < 8; ++i) archive[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((header_at - seven_zip_start_size) >> (8 * i));
     for (int i = 0; i < 8; ++i) archive[20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::uint64_t{header_size} >> (8 * i));
-    put_le32(archive, 28, crc32_of_bytes(archive.data() + header_at, header_size));
-    put_le32(archive, 8, crc32_of_bytes(archive.data() + 12, 20));
+    put_le32(archive, 28, codec::crc32_of(archive.data() + header_at, header_size));
+    put_le32(archive, 8, codec::crc32_of(archive.data() + 12, 20));
     return archive;
 }
 

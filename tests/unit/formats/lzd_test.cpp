@@ -21,18 +21,18 @@ byte_vector codes_of(std::initializer_list<unsigned> codes, int width = 9) {
     return w.bytes;
 }
 
-lzd_result decode(const byte_vector& stream, std::size_t limit = max_description_size) {
+codec::decode_result decode(const byte_vector& stream, std::size_t limit = max_description_size) {
     return decode_zoo_lzd(stream.data(), stream.size(), limit);
 }
 
 TEST(zoo_lzd, decodes_codes_written_by_hand) {
     // A, B, "AB" (258), then 260 before it is defined: the previous string and its first byte.
-    const lzd_result got = decode(codes_of({256, 'A', 'B', 258, 260, 257}));
-    ASSERT_EQ(got.outcome, lzd_result::status::complete);
+    const codec::decode_result got = decode(codes_of({256, 'A', 'B', 258, 260, 257}));
+    ASSERT_EQ(got.status, codec::decode_status::ok);
     EXPECT_EQ(std::string(got.bytes.begin(), got.bytes.end()), "ABABABA");
     // A clear starts the table again: 258 is "CD" after it, not "AB".
-    const lzd_result cleared = decode(codes_of({256, 'A', 'B', 258, 256, 'C', 'D', 258, 257}));
-    ASSERT_EQ(cleared.outcome, lzd_result::status::complete);
+    const codec::decode_result cleared = decode(codes_of({256, 'A', 'B', 258, 256, 'C', 'D', 258, 257}));
+    ASSERT_EQ(cleared.status, codec::decode_status::ok);
     EXPECT_EQ(std::string(cleared.bytes.begin(), cleared.bytes.end()), "ABABCDCD");
 }
 
@@ -47,7 +47,7 @@ TEST(zoo_lzd, refuses_damaged_streams) {
         {"no data", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decode(c.stream).outcome, lzd_result::status::damaged) << c.what;
+        EXPECT_EQ(decode(c.stream).status, codec::decode_status::damaged) << c.what;
     }
 }
 
@@ -68,8 +68,8 @@ TEST(zoo_lzd, round_trips_through_the_test_encoder) {
         SCOPED_TRACE(input.what);
         lzd_stats stats;
         const byte_vector stream = lzd_encode(input.bytes, &stats);
-        const lzd_result got = decode(stream);
-        ASSERT_EQ(got.outcome, lzd_result::status::complete);
+        const codec::decode_result got = decode(stream);
+        ASSERT_EQ(got.status, codec::decode_status::ok);
         EXPECT_TRUE(got.bytes == input.bytes);
         if (input.fills_the_table) {
             EXPECT_GT(stats.clears, 1u);
@@ -84,12 +84,12 @@ TEST(zoo_lzd, round_trips_through_the_test_encoder) {
 TEST(zoo_lzd, stops_at_the_limit) {
     const byte_vector text = text_like(5000, 13);
     const byte_vector stream = lzd_encode(text);
-    EXPECT_EQ(decode(stream, text.size()).outcome, lzd_result::status::complete);
-    EXPECT_EQ(decode(stream, text.size() - 1).outcome, lzd_result::status::too_large);
+    EXPECT_EQ(decode(stream, text.size()).status, codec::decode_status::ok);
+    EXPECT_EQ(decode(stream, text.size() - 1).status, codec::decode_status::too_large);
     // A bomb: 16 MiB of zeros packed small, read with the description's limit.
     const byte_vector bomb = lzd_encode(byte_vector(16u << 20, 0));
-    const lzd_result got = decode(bomb);
-    EXPECT_EQ(got.outcome, lzd_result::status::too_large);
+    const codec::decode_result got = decode(bomb);
+    EXPECT_EQ(got.status, codec::decode_status::too_large);
     EXPECT_LE(got.bytes.size(), max_description_size);
 }
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "checks.h"
+#include "crc.h"
 #include "format_test_support.h"
 #include "lzh_archive.h"
 
@@ -217,7 +217,7 @@ TEST(lzh_blocks_real_data, dos_archives_decode_as_unar_extracts_them) {
             ASSERT_NE(format, nullptr) << member.method;
             std::optional<byte_vector> got = decode_lzh_blocks(member.packed.data(), member.packed.size(), member.original_size, *format);
             ASSERT_TRUE(decodes_to(got, read_bytes(out / member.name))) << member.name;
-            EXPECT_EQ(crc16_of_bytes(got->data(), got->size()), member.crc);
+            EXPECT_EQ(codec::crc16_of(got->data(), got->size()), member.crc);
             ++decoded;
         }
     }

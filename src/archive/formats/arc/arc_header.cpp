@@ -3,14 +3,9 @@
 
 #include <array>
 
+#include "byte_order.h"
+
 namespace {
-
-std::uint16_t le16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
-
-std::uint32_t le32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
 
 bool is_known_method(int method) {
     return (method >= arc_method::old_stored && method <= arc_method::last_file_method) ||
@@ -61,12 +56,12 @@ header_read read_arc_header(const byte_source& archive, std::uint64_t offset) {
     while (name_length < arc_layout::name_size && name[name_length] != '\0') ++name_length;
     header.name.assign(name, name_length);
     header.name_terminated = name_length < arc_layout::name_size;
-    header.stored_size = le32(bytes.data() + arc_layout::stored_size);
-    header.dos_date = le16(bytes.data() + arc_layout::date);
-    header.dos_time = le16(bytes.data() + arc_layout::time);
-    header.crc = le16(bytes.data() + arc_layout::crc);
+    header.stored_size = codec::le32(bytes.data() + arc_layout::stored_size);
+    header.dos_date = codec::le16(bytes.data() + arc_layout::date);
+    header.dos_time = codec::le16(bytes.data() + arc_layout::time);
+    header.crc = codec::le16(bytes.data() + arc_layout::crc);
     header.original_size = method == arc_method::old_stored ? header.stored_size
-                                                             : le32(bytes.data() + arc_layout::original_size);
+                                                             : codec::le32(bytes.data() + arc_layout::original_size);
     read.outcome = header_outcome::member;
     return read;
 }

@@ -10,7 +10,7 @@
 
 bool is_decoded_method(int method) { return method >= 1 && method <= 9; }
 
-std::optional<decode_result> decode_arc_method(int method, const std::uint8_t* data, std::size_t length,
+std::optional<codec::decode_result> decode_arc_method(int method, const std::uint8_t* data, std::size_t length,
                                                std::size_t limit, std::size_t member_size) {
     switch (method) {
     case 1:

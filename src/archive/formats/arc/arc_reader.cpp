@@ -9,7 +9,7 @@
 #include "arc_header.h"
 #include "arc_methods.h"
 #include "archive_end.h"
-#include "checks.h"
+#include "crc.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ description_lookup read_member(const byte_source& archive, const arc_header& hea
     }
     byte_vector data(header.stored_size);
     if (!archive.read_at(data_offset, data.data(), data.size())) return unreadable(lookup, "damaged");
-    std::optional<decode_result> decoded =
+    std::optional<codec::decode_result> decoded =
         decode_arc_method(header.method, data.data(), data.size(), max_description_size, header.original_size);
     if (!decoded) return unsupported(lookup, header.method);
-    if (decoded->status == decode_status::too_large) return unreadable(lookup, "too large");
-    if (decoded->status == decode_status::damaged) return unreadable(lookup, "damaged");
-    if (crc16_of_bytes(decoded->bytes.data(), decoded->bytes.size()) != header.crc) {
+    if (decoded->status == codec::decode_status::too_large) return unreadable(lookup, "too large");
+    if (decoded->status == codec::decode_status::damaged) return unreadable(lookup, "damaged");
+    if (codec::crc16_of(decoded->bytes.data(), decoded->bytes.size()) != header.crc) {
         return unreadable(lookup, "damaged (CRC)");
     }
     if (decoded->bytes.size() != header.original_size) return unreadable(lookup, "damaged");

@@ -8,7 +8,7 @@ namespace {
 constexpr int crunch_code_bits = 12;
 }
 
-decode_result decode_crunched_8(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+codec::decode_result decode_crunched_8(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     bounded_output out(limit);
     if (length == 0) return out.finish(true);
     if (data[0] != crunch_code_bits) return out.finish(false);

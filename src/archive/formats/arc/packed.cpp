@@ -25,7 +25,7 @@ bool rle90_expander::put(std::uint8_t byte) {
     return true;
 }
 
-decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+codec::decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     bounded_output out(limit);
     rle90_expander runs(out);
     for (std::size_t i = 0; i < length; ++i) {

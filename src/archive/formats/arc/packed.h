@@ -23,4 +23,4 @@ private:
     bool damaged_ = false;
 };
 
-decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit);

@@ -4,4 +4,4 @@
 
 #include "decode_output.h"
 
-decode_result decode_squashed(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_squashed(const std::uint8_t* data, std::size_t length, std::size_t limit);

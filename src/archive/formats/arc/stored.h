@@ -3,4 +3,4 @@
 
 #include "decode_output.h"
 
-decode_result decode_stored(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_stored(const std::uint8_t* data, std::size_t length, std::size_t limit);

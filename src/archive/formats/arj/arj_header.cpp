@@ -5,24 +5,18 @@
 #include <cstring>
 #include <vector>
 
-#include "checks.h"
+#include "byte_order.h"
+#include "crc.h"
 
 namespace arj {
 namespace {
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // Whether a basic header of `size` bytes can be one: room for its fixed fields and two strings.
 bool sound_size(std::size_t size) { return size >= min_first_header_size + 2 && size <= max_basic_header_size; }
 
 // The basic header at `basic` (its size bytes, then its CRC) holds its CRC.
 bool crc_holds(const std::uint8_t* basic, std::size_t size) {
-    return crc32_of_bytes(basic, size) == le32(basic + size);
+    return codec::crc32_of(basic, size) == codec::le32(basic + size);
 }
 
 // The fields of a basic header of `size` bytes; false when its first part or its name does not fit.
@@ -33,10 +27,10 @@ bool parse_fields(const std::uint8_t* basic, std::size_t size, header& out) {
     out.flags = basic[field::flags];
     out.method = basic[field::method];
     out.file_type = basic[field::file_type];
-    out.timestamp = le32(basic + field::timestamp);
-    out.compressed_size = le32(basic + field::compressed_size);
-    out.original_size = le32(basic + field::original_size);
-    out.file_crc = le32(basic + field::file_crc);
+    out.timestamp = codec::le32(basic + field::timestamp);
+    out.compressed_size = codec::le32(basic + field::compressed_size);
+    out.original_size = codec::le32(basic + field::original_size);
+    out.file_crc = codec::le32(basic + field::file_crc);
     const std::uint8_t* name = basic + first;
     const void* end = std::memchr(name, 0, size - first);
     if (end == nullptr) return false;
@@ -52,7 +46,7 @@ std::optional<std::uint64_t> skip_extended_headers(const byte_source& archive, s
         std::uint8_t size_bytes[2];
         if (!archive.read_at(offset, size_bytes, sizeof size_bytes)) return std::nullopt;
         offset += sizeof size_bytes;
-        const std::uint16_t size = le16(size_bytes);
+        const std::uint16_t size = codec::le16(size_bytes);
         if (size == 0) return offset;
         offset += size + header_crc_size;
         if (offset > archive.size()) return std::nullopt;
@@ -61,7 +55,7 @@ std::optional<std::uint64_t> skip_extended_headers(const byte_source& archive, s
 
 bool is_main_header(const std::uint8_t* at, std::size_t available) {
     if (available < header_prefix_size || at[0] != header_id_first || at[1] != header_id_second) return false;
-    const std::size_t size = le16(at + 2);
+    const std::size_t size = codec::le16(at + 2);
     if (!sound_size(size) || available - header_prefix_size < size + header_crc_size) return false;
     const std::uint8_t* basic = at + header_prefix_size;
     return basic[field::file_type] == type_main && basic[field::first_header_size] >= min_first_header_size &&
@@ -99,7 +93,7 @@ header_read read_header(const byte_source& archive, std::uint64_t offset) {
         result.status = header_status::truncated;
         return result;
     }
-    const std::size_t size = le16(prefix + 2);
+    const std::size_t size = codec::le16(prefix + 2);
     if (size == 0) {
         result.status = header_status::end_of_archive;
         return result;

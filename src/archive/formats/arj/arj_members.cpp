@@ -9,7 +9,7 @@
 #include "archive_end.h"
 #include "arj_fastest.h"
 #include "arj_timestamp.h"
-#include "checks.h"
+#include "crc.h"
 #include "lzh_block_decoder.h"
 
 namespace arj {
@@ -95,7 +95,7 @@ description_lookup read_member(const byte_source& archive, const member& entry) 
     if (!archive.read_at(fields.data_offset, packed.data(), packed.size())) return unreadable_lookup("damaged");
     std::optional<byte_vector> bytes = unpack(fields, packed);
     if (!bytes) return unreadable_lookup("damaged");
-    if (crc32_of_bytes(bytes->data(), bytes->size()) != fields.file_crc) return unreadable_lookup("damaged (CRC)");
+    if (codec::crc32_of(bytes->data(), bytes->size()) != fields.file_crc) return unreadable_lookup("damaged (CRC)");
     description_lookup lookup;
     lookup.status = lookup_status::found;
     lookup.text = std::move(*bytes);

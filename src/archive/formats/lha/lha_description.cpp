@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "checks.h"
+#include "crc.h"
 #include "lha_headers.h"
 #include "lha_input.h"
 
@@ -118,7 +118,7 @@ description_lookup read_member(const byte_source& bytes, const member_header& he
         if (lookup.text.size() > bound) return lookup_with_status(lookup_status::unreadable, "too large");
     }
     if (lookup.text.size() != header.length) return lookup_with_status(lookup_status::unreadable, "damaged");
-    if (header.crc && crc16_of_bytes(lookup.text.data(), lookup.text.size()) != *header.crc) {
+    if (header.crc && codec::crc16_of(lookup.text.data(), lookup.text.size()) != *header.crc) {
         return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
     }
     set_time(lookup, header, to_local);

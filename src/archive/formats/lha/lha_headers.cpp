@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive_end.h"
+#include "byte_order.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ constexpr std::size_t level3_extensions_at = 28;
 // after it. A level 3 header may be longer (lhasa takes up to 1 MiB), but no
 // tool writes one so long.
 constexpr std::uint64_t window_size = lha_stub_search_size + 64 * 1024;
-
-std::uint32_t le(const std::uint8_t* p, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = width; i-- > 0;) value = value << 8 | p[i];
-    return value;
-}
 
 // Whether the `shown` first bytes of a method name (up to 5) are those of a "-lh?-" or "-lz[s45]-".
 bool is_method_name_start(const std::uint8_t* method, std::size_t shown) {
@@ -90,7 +85,7 @@ bool checksum_matches(window_view header, std::size_t length) {
 // The chain of extended headers from `at` stays inside the header's `size` bytes and ends there.
 bool extensions_fit(window_view header, std::size_t size, std::size_t at, std::size_t width) {
     while (at + width <= size) {
-        const std::uint32_t next = le(header.data + at, width);
+        const std::uint32_t next = codec::le(header.data + at, width);
         if (next == 0) return true;
         if (next < width + 1 || next > size - at - width) return false;
         at += next;
@@ -110,13 +105,13 @@ bool is_header_at(window_view header) {
         return checksum_matches(header, length);
     }
     case 2: {
-        const std::size_t size = le(header.data, 2);
+        const std::size_t size = codec::le16(header.data);
         if (size < level2_min_size || size > header.size) return false;
         return extensions_fit(header, size, level2_extensions_at, 2);
     }
     case 3: {
-        if (header.size < level3_min_size || le(header.data, 2) != level3_word_size) return false;
-        const std::uint32_t size = le(header.data + level3_length_at, 4);
+        if (header.size < level3_min_size || codec::le16(header.data) != level3_word_size) return false;
+        const std::uint32_t size = codec::le32(header.data + level3_length_at);
         if (size < level3_min_size || size > header.size) return false;
         return extensions_fit(header, size, level3_extensions_at, 4);
     }
@@ -139,7 +134,7 @@ std::optional<std::uint64_t> find_lha_start(const byte_source& bytes) {
 
 std::optional<lha_dos_stamp> lha_header_dos_stamp(const std::uint8_t* raw, std::size_t length) {
     if (length < common_size || raw[level_at] > 1) return std::nullopt;
-    const std::uint32_t stamp = le(raw + dos_stamp_at, 4);
+    const std::uint32_t stamp = codec::le32(raw + dos_stamp_at);
     return lha_dos_stamp{static_cast<std::uint16_t>(stamp >> 16), static_cast<std::uint16_t>(stamp & 0xFFFF)};
 }
 
@@ -151,8 +146,8 @@ std::optional<lha_crc_less_header> read_crc_less_level0_header(const byte_source
     if (!checksum_matches({raw.data(), raw.size()}, length)) return std::nullopt;
     lha_crc_less_header header;
     std::copy(raw.begin() + method_at, raw.begin() + method_at + method_size, header.method);
-    header.compressed_length = le(raw.data() + compressed_length_at, 4);
-    header.length = le(raw.data() + length_at, 4);
+    header.compressed_length = codec::le32(raw.data() + compressed_length_at);
+    header.length = codec::le32(raw.data() + length_at);
     header.stamp = *lha_header_dos_stamp(raw.data(), raw.size());
     header.name.assign(raw.begin() + name_at, raw.begin() + static_cast<std::ptrdiff_t>(length));
     header.size = length;
@@ -173,10 +168,10 @@ lha_tail lha_tail_at(const byte_source& bytes, std::uint64_t at) {
     switch (raw[level_at]) {
     case 0:
     case 1: claimed = checksum_from + raw[short_length_at]; break;
-    case 2: claimed = le(raw.data(), 2); break;
+    case 2: claimed = codec::le16(raw.data()); break;
     case 3:
         if (raw.size() < level3_length_at + 4) return lha_tail::truncated;
-        claimed = le(raw.data() + level3_length_at, 4);
+        claimed = codec::le32(raw.data() + level3_length_at);
         break;
     default: return lha_tail::broken;
     }

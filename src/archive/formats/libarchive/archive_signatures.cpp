@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "checks.h"
+#include "byte_order.h"
+#include "crc.h"
 #include "rar_headers.h"
 
 namespace {
@@ -45,11 +46,8 @@ bool is_executable_stub(const std::vector<std::uint8_t>& head) {
 
 bool is_seven_zip_start(const std::uint8_t* data) {
     if (!matches_at(data, seven_zip_signature)) return false;
-    const std::uint32_t stored = static_cast<std::uint32_t>(data[seven_zip_start_crc_at]) |
-                                 static_cast<std::uint32_t>(data[seven_zip_start_crc_at + 1]) << 8 |
-                                 static_cast<std::uint32_t>(data[seven_zip_start_crc_at + 2]) << 16 |
-                                 static_cast<std::uint32_t>(data[seven_zip_start_crc_at + 3]) << 24;
-    return crc32_of_bytes(data + seven_zip_start_checked_at, seven_zip_start_checked_size) == stored;
+    return codec::crc32_of(data + seven_zip_start_checked_at, seven_zip_start_checked_size) ==
+           codec::le32(data + seven_zip_start_crc_at);
 }
 
 // The first signature within the search that opens an archive of its format.

@@ -5,15 +5,10 @@
 
 #include <algorithm>
 
+#include "byte_order.h"
 #include "description_lookup.h"
 
 namespace {
-
-std::uint32_t le(const std::uint8_t* p, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = width; i-- > 0;) value = value << 8 | p[i];
-    return value;
-}
 
 // CFHEADER
 constexpr std::size_t header_size = 36;
@@ -68,11 +63,11 @@ std::optional<std::string> read_string(const byte_source& bytes, std::uint64_t& 
 std::optional<reserve_sizes> read_layout(const byte_source& bytes, const std::uint8_t* header) {
     reserve_sizes layout;
     layout.after_header = header_size;
-    const std::uint16_t flags = static_cast<std::uint16_t>(le(header + flags_at, 2));
+    const std::uint16_t flags = static_cast<std::uint16_t>(codec::le16(header + flags_at));
     if ((flags & flag_reserve_present) != 0) {
         std::uint8_t sizes[reserve_sizes_size];
         if (!read(bytes, header_size, sizes, sizeof sizes)) return std::nullopt;
-        layout.after_header += reserve_sizes_size + le(sizes, 2);
+        layout.after_header += reserve_sizes_size + codec::le16(sizes);
         layout.per_folder = sizes[2];
         layout.per_block = sizes[3];
     }
@@ -91,7 +86,7 @@ std::optional<reserve_sizes> read_layout(const byte_source& bytes, const std::ui
 std::uint32_t block_checksum(const std::uint8_t* data, std::size_t length, std::uint32_t seed) {
     std::uint32_t sum = seed;
     std::size_t at = 0;
-    for (; at + 4 <= length; at += 4) sum ^= le(data + at, 4);
+    for (; at + 4 <= length; at += 4) sum ^= codec::le32(data + at);
     std::uint32_t last = 0;
     for (; at < length; ++at) last = last << 8 | data[at];
     return sum ^ last;
@@ -106,8 +101,8 @@ cab_walk walk_cab_files(const byte_source& bytes) {
         walk.broken = "truncated header";
         return walk;
     }
-    std::uint64_t at = le(header + files_offset_at, 4);
-    const std::uint32_t count = le(header + file_count_at, 2);
+    std::uint64_t at = codec::le32(header + files_offset_at);
+    const std::uint32_t count = codec::le16(header + file_count_at);
     for (std::uint32_t index = 0; index < count; ++index) {
         std::uint8_t entry[file_entry_size];
         if (!read(bytes, at, entry, sizeof entry)) {
@@ -120,10 +115,10 @@ cab_walk walk_cab_files(const byte_source& bytes) {
             walk.broken = "bad file name";
             return walk;
         }
-        walk.files.push_back({*name, le(entry + file_size_at, 4), le(entry + file_offset_at, 4),
-                              static_cast<std::uint16_t>(le(entry + file_folder_at, 2)),
-                              static_cast<std::uint16_t>(le(entry + file_date_at, 2)),
-                              static_cast<std::uint16_t>(le(entry + file_time_at, 2))});
+        walk.files.push_back({*name, codec::le32(entry + file_size_at), codec::le32(entry + file_offset_at),
+                              static_cast<std::uint16_t>(codec::le16(entry + file_folder_at)),
+                              static_cast<std::uint16_t>(codec::le16(entry + file_date_at)),
+                              static_cast<std::uint16_t>(codec::le16(entry + file_time_at))});
         if (is_description_name(*name)) {
             walk.found_description = true;
             return walk;
@@ -136,25 +131,25 @@ std::string check_cab_member_blocks(const byte_source& bytes, const cab_file_ent
     std::uint8_t header[header_size];
     if (!read(bytes, 0, header, sizeof header)) return "damaged";
     if (member.folder >= first_continued_folder) return "method multivolume not supported";
-    if (member.folder >= le(header + folder_count_at, 2)) return "damaged";
+    if (member.folder >= codec::le16(header + folder_count_at)) return "damaged";
     const std::optional<reserve_sizes> layout = read_layout(bytes, header);
     if (!layout) return "damaged";
     std::uint8_t folder[folder_entry_size];
     if (!read(bytes, layout->after_header + member.folder * (folder_entry_size + layout->per_folder), folder, sizeof folder)) {
         return "damaged";
     }
-    std::uint64_t at = le(folder + folder_data_at, 4);
-    const std::uint32_t blocks = le(folder + folder_blocks_at, 2);
+    std::uint64_t at = codec::le32(folder + folder_data_at);
+    const std::uint32_t blocks = codec::le16(folder + folder_blocks_at);
     const std::uint64_t member_end = static_cast<std::uint64_t>(member.folder_offset) + member.size;
     std::uint64_t unpacked = 0;
     std::vector<std::uint8_t> block;
     for (std::uint32_t index = 0; index < blocks && unpacked < member_end; ++index) {
         block.resize(block_header_size + layout->per_block);
         if (!read(bytes, at, block.data(), block.size())) return "damaged";
-        const std::size_t packed = le(block.data() + block_packed_at, 2);
-        const std::uint64_t block_end = unpacked + le(block.data() + block_unpacked_at, 2);
+        const std::size_t packed = codec::le16(block.data() + block_packed_at);
+        const std::uint64_t block_end = unpacked + codec::le16(block.data() + block_unpacked_at);
         // A block that holds part of the member and keeps a checksum.
-        const std::uint32_t stored = le(block.data() + block_checksum_at, 4);
+        const std::uint32_t stored = codec::le32(block.data() + block_checksum_at);
         if (block_end > member.folder_offset && stored != 0) {
             block.resize(block_header_size + layout->per_block + packed);
             if (!read(bytes, at, block.data(), block.size())) return "damaged";

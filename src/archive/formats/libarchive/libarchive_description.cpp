@@ -11,7 +11,7 @@
 
 #include "archive_signatures.h"
 #include "cab_structure.h"
-#include "checks.h"
+#include "crc.h"
 #include "libarchive_errors.h"
 #include "libarchive_input.h"
 #include "rar_headers.h"
@@ -116,7 +116,7 @@ description_lookup read_entry(archive* reader, archive_entry* entry, const rar_f
     if (lookup.status != lookup_status::found) return lookup;
     // libarchive 3.6 leaves the CRC of a stored RAR 5 member unchecked.
     if (rar_member != nullptr && rar_member->has_crc &&
-        crc32_of_bytes(lookup.text.data(), lookup.text.size()) != rar_member->crc) {
+        codec::crc32_of(lookup.text.data(), lookup.text.size()) != rar_member->crc) {
         return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
     }
     if (rar_member != nullptr && rar_member->has_dos_time) {
@@ -226,7 +226,7 @@ description_lookup read_stored_rar4_member(const byte_source& bytes, const rar_f
     if (!bytes.read_at(member.data_offset, lookup.text.data(), lookup.text.size())) {
         return lookup_with_status(lookup_status::unreadable, "damaged");
     }
-    if (crc32_of_bytes(lookup.text.data(), lookup.text.size()) != member.crc) return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
+    if (codec::crc32_of(lookup.text.data(), lookup.text.size()) != member.crc) return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
     if (member.packed_size != member.unpacked_size) return lookup_with_status(lookup_status::unreadable, "damaged");
     lookup.dos_date = member.dos_date;
     lookup.dos_time = member.dos_time;

@@ -6,16 +6,11 @@
 #include <optional>
 
 #include "archive_end.h"
-#include "checks.h"
+#include "byte_order.h"
+#include "crc.h"
 #include "description_lookup.h"
 
 namespace {
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 rar_walk broken(rar_walk walk, const char* reason) {
     walk.end = rar_walk_end::damaged;
@@ -77,7 +72,7 @@ constexpr std::uint8_t last_dos_host = 2;  // MS-DOS, OS/2, Windows keep MS-DOS 
 constexpr std::uint32_t attribute_directory = 0x10;
 
 bool header_crc_matches(const byte_vector& header, std::size_t length) {
-    return (crc32_of_bytes(header.data() + crc_from, length - crc_from) & 0xFFFF) == le16(header.data() + crc_at);
+    return (codec::crc32_of(header.data() + crc_from, length - crc_from) & 0xFFFF) == codec::le16(header.data() + crc_at);
 }
 
 rar_file_header parse_file(const byte_vector& header, std::uint16_t flags, std::size_t name_from, std::size_t name_size) {
@@ -87,22 +82,22 @@ rar_file_header parse_file(const byte_vector& header, std::uint16_t flags, std::
     if ((flags & file_unicode) != 0) file.name = file.name.substr(0, file.name.find('\0'));
     const bool dos_attributes = header[host_os_at] <= last_dos_host;
     file.directory = (flags & file_dictionary_mask) == file_dictionary_directory ||
-                     (dos_attributes && (le32(header.data() + attributes_at) & attribute_directory) != 0);
+                     (dos_attributes && (codec::le32(header.data() + attributes_at) & attribute_directory) != 0);
     file.encrypted = (flags & file_encrypted) != 0;
     file.solid = (flags & file_solid) != 0;
     file.stored = header[method_at] == method_store;
     file.unpack_version = header[unpack_version_at];
     file.has_crc = true;
-    file.crc = le32(header.data() + file_crc_at);
+    file.crc = codec::le32(header.data() + file_crc_at);
     file.has_dos_time = true;
-    const std::uint32_t stamp = le32(header.data() + file_time_at);
+    const std::uint32_t stamp = codec::le32(header.data() + file_time_at);
     file.dos_time = static_cast<std::uint16_t>(stamp & 0xFFFF);
     file.dos_date = static_cast<std::uint16_t>(stamp >> 16);
-    file.packed_size = le32(header.data() + pack_size_at);
-    file.unpacked_size = le32(header.data() + unpacked_size_at);
+    file.packed_size = codec::le32(header.data() + pack_size_at);
+    file.unpacked_size = codec::le32(header.data() + unpacked_size_at);
     if ((flags & file_large) != 0) {
-        file.packed_size |= static_cast<std::uint64_t>(le32(header.data() + high_pack_size_at)) << 32;
-        file.unpacked_size |= static_cast<std::uint64_t>(le32(header.data() + high_unpacked_size_at)) << 32;
+        file.packed_size |= static_cast<std::uint64_t>(codec::le32(header.data() + high_pack_size_at)) << 32;
+        file.unpacked_size |= static_cast<std::uint64_t>(codec::le32(header.data() + high_unpacked_size_at)) << 32;
     }
     return file;
 }
@@ -111,7 +106,7 @@ rar_file_header parse_file(const byte_vector& header, std::uint16_t flags, std::
 bool opens_with_main_header(const byte_source& bytes, std::uint64_t position) {
     const std::optional<byte_vector> start = read_bytes(bytes, position + signature_size, block_header_size);
     if (!start || (*start)[type_at] != main_type) return false;
-    const std::size_t size = le16(start->data() + size_at);
+    const std::size_t size = codec::le16(start->data() + size_at);
     const std::optional<byte_vector> header = size >= main_size ? read_bytes(bytes, position + signature_size, size) : std::nullopt;
     return header && (header_crc_matches(*header, size) || header_crc_matches(*header, main_size));
 }
@@ -126,8 +121,8 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
         const std::uint8_t type = (*start)[type_at];
         // RAR 1.5-2.x wrote no end block: padding after the last block, of no block type, is the end.
         if ((type < marker_type || type > end_type) && is_padded_end(bytes, position)) return walk;
-        const std::uint16_t flags = le16(start->data() + flags_at);
-        const std::size_t size = le16(start->data() + size_at);
+        const std::uint16_t flags = codec::le16(start->data() + flags_at);
+        const std::size_t size = codec::le16(start->data() + size_at);
         if (size < block_header_size) return broken(walk, "header too small");
         std::optional<byte_vector> header = read_bytes(bytes, position, size);
         if (!header) return broken(walk, "truncated header");
@@ -146,7 +141,7 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
             const std::size_t name_from = large ? large_name_at : name_at;
             if (size < name_from) return broken(walk, "header too small");
             if (!header_crc_matches(*header, size)) return broken(walk, "header CRC");
-            const std::size_t name_size = le16(header->data() + name_size_at);
+            const std::size_t name_size = codec::le16(header->data() + name_size_at);
             if (name_from + name_size > size) return broken(walk, "name past its header");
             walk.files.push_back(parse_file(*header, flags, name_from, name_size));
             rar_file_header& file = walk.files.back();
@@ -160,9 +155,9 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
             return walk;
         } else if ((flags & long_block) != 0) {
             if (size < add_size_at + 4) return broken(walk, "header too small");
-            data_size = le32(header->data() + add_size_at);
+            data_size = codec::le32(header->data() + add_size_at);
             if (type == service_type && (flags & file_large) != 0 && size >= high_pack_size_at + 4) {
-                data_size |= static_cast<std::uint64_t>(le32(header->data() + high_pack_size_at)) << 32;
+                data_size |= static_cast<std::uint64_t>(codec::le32(header->data() + high_pack_size_at)) << 32;
             }
         }
         if (!fits(bytes, position, header_span) || !fits(bytes, position + header_span, data_size)) {
@@ -218,7 +213,7 @@ public:
     }
     std::optional<std::uint32_t> u32() {
         if (size_ - at_ < 4) return std::nullopt;
-        const std::uint32_t value = le32(data_ + at_);
+        const std::uint32_t value = codec::le32(data_ + at_);
         at_ += 4;
         return value;
     }
@@ -298,7 +293,7 @@ bool opens_with_main_header(const byte_source& bytes, std::uint64_t position) {
     const std::optional<std::uint64_t> size = size_field.vint();
     if (!size || *size == 0 || *size > max_header_size) return false;
     const std::optional<byte_vector> checked = read_bytes(bytes, position + crc_size, size_field.at() + *size);
-    if (!checked || crc32_of_bytes(checked->data(), checked->size()) != le32(start)) return false;
+    if (!checked || codec::crc32_of(checked->data(), checked->size()) != codec::le32(start)) return false;
     field_reader fields(checked->data() + size_field.at(), static_cast<std::size_t>(*size));
     return fields.vint() == main_type;
 }
@@ -316,7 +311,7 @@ rar_walk walk(const byte_source& bytes, std::uint64_t position, bool stop_at_des
         const std::size_t size_length = size_field.at();
         std::optional<byte_vector> checked = read_bytes(bytes, position + crc_size, size_length + *size);
         if (!checked) return broken(walk, "truncated header");
-        if (crc32_of_bytes(checked->data(), checked->size()) != le32(start)) return broken(walk, "header CRC");
+        if (codec::crc32_of(checked->data(), checked->size()) != codec::le32(start)) return broken(walk, "header CRC");
         const byte_vector body(checked->begin() + static_cast<std::ptrdiff_t>(size_length), checked->end());
         field_reader fields(body.data(), body.size());
         const std::optional<std::uint64_t> type = fields.vint();

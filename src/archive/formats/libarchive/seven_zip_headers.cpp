@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks.h"
+#include "byte_order.h"
+#include "crc.h"
 #include "description_member.h"
 
 namespace {
@@ -69,12 +70,6 @@ constexpr unsigned unix_mode_shift = 16;
 constexpr std::uint32_t unix_type_mask = 0170000;
 constexpr std::uint32_t unix_directory = 0040000;
 constexpr std::uint32_t unix_link = 0120000;
-
-std::uint64_t le(const std::uint8_t* p, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = width; i-- > 0;) value = value << 8 | p[i];
-    return value;
-}
 
 // A header's bytes read in turn. A read past the end gives 0 and marks the
 // cursor failed, which the records check where they end.
@@ -493,8 +488,8 @@ seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t si
     const std::optional<byte_vector> start = read_bytes(bytes, signature_offset, start_header_size);
     if (!start) return ended(seven_zip_walk_end::damaged, "truncated");
     const std::uint64_t base = signature_offset + start_header_size;
-    const std::uint64_t next_offset = le(start->data() + next_offset_at, 8);
-    const std::uint64_t next_size = le(start->data() + next_size_at, 8);
+    const std::uint64_t next_offset = codec::le64(start->data() + next_offset_at);
+    const std::uint64_t next_size = codec::le64(start->data() + next_size_at);
     if (next_size > max_seven_zip_header_size) return ended(seven_zip_walk_end::too_large, "en-t\x88te de plus de 12 Mio");
     if (next_offset > bytes.size() || next_size > bytes.size() - std::min(bytes.size(), base + next_offset)) {
         return ended(seven_zip_walk_end::damaged, "truncated");
@@ -502,7 +497,7 @@ seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t si
     if (next_size == 0) return ended(seven_zip_walk_end::listed);  // an archive of no member
     std::optional<byte_vector> header = read_bytes(bytes, base + next_offset, next_size);
     if (!header) return ended(seven_zip_walk_end::damaged, "truncated");
-    if (crc32_of_bytes(header->data(), header->size()) != le(start->data() + next_crc_at, 4)) {
+    if (codec::crc32_of(header->data(), header->size()) != codec::le32(start->data() + next_crc_at)) {
         return ended(seven_zip_walk_end::damaged, "header CRC");
     }
     for (int encodings = 0;; ++encodings) {
@@ -526,7 +521,7 @@ seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t si
         const std::optional<byte_vector> packed = read_bytes(bytes, base + packing.pack_position, packing.pack_sizes.front());
         if (!packed) return ended(seven_zip_walk_end::damaged, "truncated");
         std::optional<byte_vector> decoded = decode_header(coder, *packed, size);
-        if (!decoded || (folder.crc && crc32_of_bytes(decoded->data(), decoded->size()) != *folder.crc)) {
+        if (!decoded || (folder.crc && codec::crc32_of(decoded->data(), decoded->size()) != *folder.crc)) {
             return ended(seven_zip_walk_end::damaged, "header CRC");
         }
         header = std::move(decoded);

@@ -30,7 +30,7 @@ void prefix_code::assign_single(unsigned symbol) {
     single_ = symbol;
 }
 
-std::optional<unsigned> prefix_code::decode(msb_bit_reader& in) const {
+std::optional<unsigned> prefix_code::decode(codec::msb_bit_reader& in) const {
     if (single_) return single_;
     const unsigned bits = in.peek(max_length);
     unsigned code = 0, first = 0, index = 0;

@@ -21,7 +21,7 @@ public:
     // The code of one symbol only, which takes no bits.
     void assign_single(unsigned symbol);
     // The next symbol; nothing when the bits form no code or run past the end.
-    std::optional<unsigned> decode(msb_bit_reader& in) const;
+    std::optional<unsigned> decode(codec::msb_bit_reader& in) const;
 
 private:
     std::array<std::uint16_t, max_length + 1> count_{};  // codes of each length

@@ -4,15 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_order.h"
+
 namespace zoo {
 namespace {
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The text of a field up to its first NUL.
 std::string text_of(const std::uint8_t* field, std::size_t size) {
@@ -26,13 +21,13 @@ bool names_the_root(const std::string& directory) { return directory.empty() || 
 void parse_fixed_fields(const std::uint8_t* bytes, std::uint64_t offset, entry& out) {
     out.offset = offset;
     out.method = bytes[entry_field::method];
-    out.next = le32(bytes + entry_field::next);
-    out.data_offset = le32(bytes + entry_field::data_offset);
-    out.dos_date = le16(bytes + entry_field::date);
-    out.dos_time = le16(bytes + entry_field::time);
-    out.crc = le16(bytes + entry_field::crc);
-    out.original_size = le32(bytes + entry_field::original_size);
-    out.packed_size = le32(bytes + entry_field::packed_size);
+    out.next = codec::le32(bytes + entry_field::next);
+    out.data_offset = codec::le32(bytes + entry_field::data_offset);
+    out.dos_date = codec::le16(bytes + entry_field::date);
+    out.dos_time = codec::le16(bytes + entry_field::time);
+    out.crc = codec::le16(bytes + entry_field::crc);
+    out.original_size = codec::le32(bytes + entry_field::original_size);
+    out.packed_size = codec::le32(bytes + entry_field::packed_size);
     out.deleted = bytes[entry_field::deleted] == 1;
     out.name = text_of(bytes + entry_field::short_name, entry_field::short_name_size);
 }
@@ -41,7 +36,7 @@ void parse_fixed_fields(const std::uint8_t* bytes, std::uint64_t offset, entry& 
 entry_status read_variable_part(const byte_source& archive, std::uint64_t offset, entry& out) {
     std::uint8_t fixed_tail[long_entry_size - short_entry_size];
     if (!archive.read_at(offset + short_entry_size, fixed_tail, sizeof fixed_tail)) return entry_status::truncated;
-    const std::size_t variable_size = le16(fixed_tail + (entry_field::variable_size - short_entry_size));
+    const std::size_t variable_size = codec::le16(fixed_tail + (entry_field::variable_size - short_entry_size));
     std::uint8_t lengths[2] = {0, 0};
     const std::size_t lengths_size = std::min<std::size_t>(variable_size, sizeof lengths);
     if (lengths_size > 0 && !archive.read_at(offset + long_entry_size, lengths, lengths_size)) {
@@ -67,9 +62,9 @@ entry_status read_variable_part(const byte_source& archive, std::uint64_t offset
 std::optional<std::uint64_t> first_entry_offset(const byte_source& archive) {
     std::uint8_t header[min_archive_header_size];
     if (!archive.read_at(0, header, sizeof header)) return std::nullopt;
-    if (le32(header + archive_field::tag) != zoo_tag) return std::nullopt;
-    const std::uint32_t first = le32(header + archive_field::first_entry);
-    const std::uint32_t negated = le32(header + archive_field::first_entry_negated);
+    if (codec::le32(header + archive_field::tag) != zoo_tag) return std::nullopt;
+    const std::uint32_t first = codec::le32(header + archive_field::first_entry);
+    const std::uint32_t negated = codec::le32(header + archive_field::first_entry_negated);
     if (static_cast<std::uint32_t>(first + negated) != 0 || first < min_archive_header_size) return std::nullopt;
     return first;
 }
@@ -81,7 +76,7 @@ entry_read read_entry(const byte_source& archive, std::uint64_t offset) {
         result.status = entry_status::truncated;
         return result;
     }
-    if (le32(bytes + entry_field::tag) != zoo_tag) return result;
+    if (codec::le32(bytes + entry_field::tag) != zoo_tag) return result;
     parse_fixed_fields(bytes, offset, result.fields);
     if (result.fields.next == 0) {
         result.status = entry_status::end_of_chain;

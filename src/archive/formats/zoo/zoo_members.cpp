@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "checks.h"
+#include "crc.h"
 #include "lzh_block_decoder.h"
 #include "zoo_lzd.h"
 
@@ -57,9 +57,9 @@ description_lookup read_member(const byte_source& archive, const entry& member) 
         if (packed.size() != member.original_size) return unreadable_lookup("damaged");
         bytes = std::move(packed);
     } else if (member.method == method_lzd) {
-        lzd_result decoded = decode_zoo_lzd(packed.data(), packed.size(), max_description_size);
-        if (decoded.outcome == lzd_result::status::too_large) return unreadable_lookup("too large");
-        if (decoded.outcome != lzd_result::status::complete || decoded.bytes.size() != member.original_size) {
+        codec::decode_result decoded = decode_zoo_lzd(packed.data(), packed.size(), max_description_size);
+        if (decoded.status == codec::decode_status::too_large) return unreadable_lookup("too large");
+        if (decoded.status != codec::decode_status::ok || decoded.bytes.size() != member.original_size) {
             return unreadable_lookup("damaged");
         }
         bytes = std::move(decoded.bytes);
@@ -68,7 +68,7 @@ description_lookup read_member(const byte_source& archive, const entry& member) 
         if (!decoded) return unreadable_lookup("damaged");
         bytes = std::move(*decoded);
     }
-    if (crc16_of_bytes(bytes.data(), bytes.size()) != member.crc) return unreadable_lookup("damaged (CRC)");
+    if (codec::crc16_of(bytes.data(), bytes.size()) != member.crc) return unreadable_lookup("damaged (CRC)");
     description_lookup lookup;
     lookup.status = lookup_status::found;
     lookup.text = std::move(bytes);

@@ -1,17 +1,21 @@
-// Bit readers over a span of bytes, for the decoders of the archive formats:
-// `msb_bit_reader` takes each byte's high bit first (LZH, ARJ, ARC's
-// Huffman and LZW codes), `lsb_bit_reader` the low bit first. Past the end
-// of the data both give nothing, so that a decoder on truncated input ends.
+// Bit readers over a span of bytes for the decoders of every format:
+// `lsb_bit_reader` takes each byte's low bit first (the early PKZIP methods,
+// ZOO's LZD, ARC's squeezed codes), `msb_bit_reader` its high bit first (the
+// LZH blocks of LHA, ARJ and ZOO, ARJ's method 4, ARC's first crunched
+// forms). Past the end of the data both give nothing, so that a decoder on
+// cut input ends. Pure.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
+namespace codec {
+
 class msb_bit_reader {
 public:
     msb_bit_reader(const std::uint8_t* data, std::size_t length) : data_(data), length_(length) {}
-    // The next `count` bits (1 to 24), high bit first; nothing past the end.
+    // The next `count` bits (0 to 24), high bit first; nothing past the end.
     std::optional<unsigned> bits(int count) {
         if (!fill(count)) return std::nullopt;
         held_ -= count;
@@ -29,9 +33,6 @@ public:
         held_ -= count;
         return true;
     }
-    bool at_end() const { return held_ == 0 && at_ >= length_; }
-    // Bytes taken from the data so far, whole or in part.
-    std::size_t consumed() const { return at_; }
 
 private:
     bool fill(int count) {
@@ -52,7 +53,7 @@ private:
 class lsb_bit_reader {
 public:
     lsb_bit_reader(const std::uint8_t* data, std::size_t length) : data_(data), length_(length) {}
-    // The next `count` bits (1 to 24), low bit first; nothing past the end.
+    // The next `count` bits (0 to 24), low bit first; nothing past the end.
     std::optional<unsigned> bits(int count) {
         while (held_ < count) {
             if (at_ >= length_) return std::nullopt;
@@ -64,7 +65,6 @@ public:
         held_ -= count;
         return value;
     }
-    std::size_t consumed() const { return at_; }
 
 private:
     const std::uint8_t* data_;
@@ -73,3 +73,5 @@ private:
     std::uint64_t buffer_ = 0;
     int held_ = 0;
 };
+
+}  // namespace codec
