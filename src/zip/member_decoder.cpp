@@ -11,6 +11,8 @@
 
 #include "crc.h"
 
+namespace zip {
+
 namespace {
 
 constexpr std::uint16_t stored = 0;
@@ -107,7 +109,7 @@ codec::decode_result decode_member(const member_coding& coding, const std::uint8
         whole = length == coding.size;
         if (whole) result.bytes.assign(data, data + length);
     } else if (coding.method >= 1 && coding.method <= 6) {
-        std::optional<byte_vector> out = decode_legacy_method(coding.method, data, length, coding.size, coding.flags);
+        std::optional<byte_vector> out = legacy::decode_legacy_method(coding.method, data, length, coding.size, coding.flags);
         whole = out.has_value();
         if (whole) result.bytes = std::move(*out);
     } else {
@@ -142,3 +144,5 @@ std::string method_name(std::uint16_t method) {
     }
     return std::to_string(method);
 }
+
+}  // namespace zip

@@ -12,6 +12,8 @@
 #include "decode_result.h"
 #include "legacy/legacy_methods.h"
 
+namespace zip {
+
 struct member_coding {
     std::uint16_t method = 0;
     std::uint16_t flags = 0;  // the general-purpose bits of the member
@@ -30,3 +32,5 @@ codec::decode_status check_coding(std::uint16_t method, std::uint16_t flags);
 
 // "8 (Deflate)", "98 (PPMd)", or the number alone for a method without a known name.
 std::string method_name(std::uint16_t method);
+
+}  // namespace zip

@@ -10,7 +10,7 @@
 
 #include "byte_vector.h"
 
-namespace zip_format {
+namespace zip::format {
 
 constexpr std::uint32_t local_signature = 0x04034b50;
 constexpr std::uint32_t central_signature = 0x02014b50;
@@ -130,4 +130,4 @@ constexpr std::size_t end_record_size = end::size;
 constexpr std::size_t zip64_end_size = zip64_end::size;
 constexpr std::size_t zip64_locator_size = locator::size;
 
-}  // namespace zip_format
+}  // namespace zip::format

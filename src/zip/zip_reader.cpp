@@ -8,7 +8,9 @@
 
 #include "byte_order.h"
 
-using namespace zip_format;
+namespace zip {
+
+using namespace format;
 
 namespace {
 
@@ -65,7 +67,7 @@ struct end_candidate {
     std::uint32_t zip64_total_disks = 1;
     bool single_disk = true;
 
-    std::uint64_t end() const { return offset + end_record_size + codec::le16(&record[zip_format::end::comment_length]); }
+    std::uint64_t end() const { return offset + end_record_size + codec::le16(&record[format::end::comment_length]); }
 };
 
 bool has_signature(archive_bytes& bytes, std::uint64_t offset, std::uint32_t signature) {
@@ -402,3 +404,5 @@ std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive
     }
     return {};
 }
+
+}  // namespace zip

@@ -9,7 +9,9 @@
 #include "byte_order.h"
 #include "crc.h"
 
-using namespace zip_format;
+namespace zip {
+
+using namespace format;
 
 namespace {
 
@@ -266,3 +268,5 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
     if (bytes == nullptr || archive.file_size <= archive.after_end()) return std::nullopt;
     return write_failure(out.copy_from(bytes->file(), archive.after_end(), archive.file_size - archive.after_end()));
 }
+
+}  // namespace zip

@@ -15,6 +15,8 @@
 #include "bit_writer.h"
 #include "legacy_encoders.h"
 
+using namespace zip::legacy;
+
 namespace {
 
 std::string text_of(const std::optional<byte_vector>& data) {

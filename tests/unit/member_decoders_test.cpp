@@ -65,8 +65,8 @@ byte_vector lzma_zip_form(const byte_vector& data, std::uint32_t dictionary = 1 
     return out;
 }
 
-member_coding coding_for(std::uint16_t method, const byte_vector& data, std::uint16_t flags = 0) {
-    return member_coding{method, flags, data.size(), codec::crc32_of(data.data(), data.size())};
+zip::member_coding coding_for(std::uint16_t method, const byte_vector& data, std::uint16_t flags = 0) {
+    return zip::member_coding{method, flags, data.size(), codec::crc32_of(data.data(), data.size())};
 }
 
 TEST(MemberDecoders, DecodeWhatTheLibrariesMade) {
@@ -83,7 +83,7 @@ TEST(MemberDecoders, DecodeWhatTheLibrariesMade) {
                  {"LZMA asking for a 1.5 GiB dictionary", 14, 0x02, lzma_zip_form(text, 1536u << 20)}};
     for (const method_case& test : cases) {
         SCOPED_TRACE(test.label);
-        codec::decode_result out = decode_member(coding_for(test.method, text, test.flags), test.stored.data(),
+        codec::decode_result out = zip::decode_member(coding_for(test.method, text, test.flags), test.stored.data(),
                                            test.stored.size());
         EXPECT_EQ(out.status, codec::decode_status::ok);
         EXPECT_EQ(out.bytes, text);
@@ -100,48 +100,48 @@ TEST(MemberDecoders, GiveNoMoreThanTheSizeAskedFor) {
     } cases[] = {{"deflate", 8, deflated(zeros)}, {"bzip2", 12, bzipped(zeros)}, {"LZMA", 14, lzma_zip_form(zeros)}};
     for (const bomb_case& test : cases) {
         SCOPED_TRACE(test.label);
-        member_coding claims{test.method, 0, 100, codec::crc32_of(zeros.data(), 100)};
-        codec::decode_result out = decode_member(claims, test.stored.data(), test.stored.size());
+        zip::member_coding claims{test.method, 0, 100, codec::crc32_of(zeros.data(), 100)};
+        codec::decode_result out = zip::decode_member(claims, test.stored.data(), test.stored.size());
         EXPECT_EQ(out.status, codec::decode_status::ok);
         EXPECT_EQ(out.bytes, byte_vector(100, 0));
         claims.crc32 = codec::crc32_of(zeros.data(), zeros.size());
-        EXPECT_EQ(decode_member(claims, test.stored.data(), test.stored.size()).status, codec::decode_status::bad_check);
+        EXPECT_EQ(zip::decode_member(claims, test.stored.data(), test.stored.size()).status, codec::decode_status::bad_check);
     }
 }
 
 TEST(MemberDecoders, RefuseDamageAndWrongChecksums) {
     const byte_vector text = bytes_of(sample_text());
     byte_vector stored = deflated(text);
-    member_coding coding = coding_for(8, text);
-    EXPECT_EQ(decode_member(coding, stored.data(), stored.size() / 2).status, codec::decode_status::damaged);
+    zip::member_coding coding = coding_for(8, text);
+    EXPECT_EQ(zip::decode_member(coding, stored.data(), stored.size() / 2).status, codec::decode_status::damaged);
     coding.crc32 ^= 1;
-    EXPECT_EQ(decode_member(coding, stored.data(), stored.size()).status, codec::decode_status::bad_check);
+    EXPECT_EQ(zip::decode_member(coding, stored.data(), stored.size()).status, codec::decode_status::bad_check);
     coding = coding_for(0, text);
-    EXPECT_EQ(decode_member(coding, text.data(), text.size() - 1).status, codec::decode_status::damaged);
+    EXPECT_EQ(zip::decode_member(coding, text.data(), text.size() - 1).status, codec::decode_status::damaged);
     byte_vector lzma = lzma_zip_form(text);
     lzma[2] = 4;  // a properties length LZMA does not have
-    EXPECT_EQ(decode_member(coding_for(14, text), lzma.data(), lzma.size()).status, codec::decode_status::damaged);
+    EXPECT_EQ(zip::decode_member(coding_for(14, text), lzma.data(), lzma.size()).status, codec::decode_status::damaged);
     byte_vector bzip = bzipped(text);
-    EXPECT_EQ(decode_member(coding_for(12, text), bzip.data(), bzip.size() - 20).status, codec::decode_status::damaged);
+    EXPECT_EQ(zip::decode_member(coding_for(12, text), bzip.data(), bzip.size() - 20).status, codec::decode_status::damaged);
     const byte_vector junk(500, 0xA5);
     for (std::uint16_t method : {8, 12, 14}) {
-        EXPECT_NE(decode_member(coding_for(method, text), junk.data(), junk.size()).status, codec::decode_status::ok);
+        EXPECT_NE(zip::decode_member(coding_for(method, text), junk.data(), junk.size()).status, codec::decode_status::ok);
     }
 }
 
 TEST(MemberDecoders, NameWhatTheyCannotRead) {
-    EXPECT_EQ(check_coding(98, 0), codec::decode_status::unsupported_method);
-    EXPECT_EQ(check_coding(9, 0), codec::decode_status::unsupported_method);
-    EXPECT_EQ(check_coding(77, 0), codec::decode_status::unsupported_method);
-    EXPECT_EQ(check_coding(8, 0x0001), codec::decode_status::encrypted);
-    EXPECT_EQ(check_coding(0, 0x0040), codec::decode_status::encrypted);
-    EXPECT_EQ(check_coding(99, 0), codec::decode_status::encrypted);
-    for (std::uint16_t method : {0, 1, 2, 5, 6, 8, 12, 14}) EXPECT_EQ(check_coding(method, 0x0806), codec::decode_status::ok);
-    EXPECT_EQ(method_name(98), "98 (PPMd)");
-    EXPECT_EQ(method_name(9), "9 (Deflate64)");
-    EXPECT_EQ(method_name(77), "77");
+    EXPECT_EQ(zip::check_coding(98, 0), codec::decode_status::unsupported_method);
+    EXPECT_EQ(zip::check_coding(9, 0), codec::decode_status::unsupported_method);
+    EXPECT_EQ(zip::check_coding(77, 0), codec::decode_status::unsupported_method);
+    EXPECT_EQ(zip::check_coding(8, 0x0001), codec::decode_status::encrypted);
+    EXPECT_EQ(zip::check_coding(0, 0x0040), codec::decode_status::encrypted);
+    EXPECT_EQ(zip::check_coding(99, 0), codec::decode_status::encrypted);
+    for (std::uint16_t method : {0, 1, 2, 5, 6, 8, 12, 14}) EXPECT_EQ(zip::check_coding(method, 0x0806), codec::decode_status::ok);
+    EXPECT_EQ(zip::method_name(98), "98 (PPMd)");
+    EXPECT_EQ(zip::method_name(9), "9 (Deflate64)");
+    EXPECT_EQ(zip::method_name(77), "77");
     const byte_vector none;
-    EXPECT_EQ(decode_member(coding_for(98, none), none.data(), 0).status, codec::decode_status::unsupported_method);
+    EXPECT_EQ(zip::decode_member(coding_for(98, none), none.data(), 0).status, codec::decode_status::unsupported_method);
 }
 
 TEST(MemberDecoders, TheChecksumIsZlibs) {
@@ -163,11 +163,11 @@ TEST(MemberDecoders, EndOnDataCutShort) {
     for (std::size_t twentieth = 0; twentieth < 20; ++twentieth) {
         const std::size_t length = bzip.size() * twentieth / 20;
         SCOPED_TRACE(length);
-        codec::decode_result decoded = decode_member({12, 0, data.size(), crc}, bzip.data(), length);
+        codec::decode_result decoded = zip::decode_member({12, 0, data.size(), crc}, bzip.data(), length);
         EXPECT_EQ(decoded.status, codec::decode_status::damaged);
         EXPECT_TRUE(decoded.bytes.empty());
     }
-    EXPECT_EQ(decode_member({12, 0, data.size(), crc}, bzip.data(), bzip.size()).bytes, data);
+    EXPECT_EQ(zip::decode_member({12, 0, data.size(), crc}, bzip.data(), bzip.size()).bytes, data);
 }
 
 }  // namespace

@@ -9,9 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "ascii_case.h"
 #include "crc32_reference.h"
 #include "legacy/legacy_methods.h"
 #include "zip_format.h"
+#include "zip_reader.h"
+
+
+// The rule by which the archive layer takes a member for the description
+// (its name, FILE_ID.DIZ in any case), for the ZIP layer's tests: the
+// writer's filter and what the reader gives it.
+inline bool named_as_description(const zip::zip_member& member) {
+    return equal_ignoring_ascii_case(member.name, "FILE_ID.DIZ");
+}
 
 struct fixture_member {
     std::string name;
@@ -51,7 +61,7 @@ public:
             out.locals.push_back(b.size());
             const std::uint32_t crc = crc32_reference(reinterpret_cast<const std::uint8_t*>(m.data.data()), m.data.size());
             const std::uint16_t flags = static_cast<std::uint16_t>(m.flags | (m.descriptor ? 0x08 : 0));
-            put32(b, zip_format::local_signature);
+            put32(b, zip::format::local_signature);
             put16(b, 20);
             put16(b, flags);
             put16(b, m.method);
@@ -64,7 +74,7 @@ public:
             put16(b, static_cast<std::uint16_t>(m.local_extra.size()));
             b += m.name + m.local_extra + m.data;
             if (m.descriptor) {
-                put32(b, zip_format::descriptor_signature);
+                put32(b, zip::format::descriptor_signature);
                 put32(b, crc);
                 put32(b, static_cast<std::uint32_t>(m.data.size()));
                 put32(b, static_cast<std::uint32_t>(m.data.size()));
@@ -78,13 +88,13 @@ public:
             const std::uint64_t offset = out.locals[i] - counted;
             std::string extra;
             if (m.zip64_extra) {
-                put16(extra, zip_format::zip64_extra_id);
-                put16(extra, 3 * zip_format::extra::zip64_value_size);
+                put16(extra, zip::format::zip64_extra_id);
+                put16(extra, 3 * zip::format::extra::zip64_value_size);
                 put64(extra, m.data.size());
                 put64(extra, m.data.size());
                 put64(extra, offset);
             }
-            put32(b, zip_format::central_signature);
+            put32(b, zip::format::central_signature);
             put16(b, 0x031E);
             put16(b, m.zip64_extra ? 45 : 20);
             put16(b, static_cast<std::uint16_t>(m.flags | (m.descriptor ? 0x08 : 0)));
@@ -107,8 +117,8 @@ public:
         const std::uint64_t entries = archive.members.size();
         if (archive.zip64_end) {
             const std::size_t record = b.size();
-            put32(b, zip_format::zip64_end_signature);
-            put64(b, zip_format::zip64_end::size - zip_format::zip64_end::counted_from);
+            put32(b, zip::format::zip64_end_signature);
+            put64(b, zip::format::zip64_end::size - zip::format::zip64_end::counted_from);
             put16(b, 45);
             put16(b, 45);
             put32(b, 0);
@@ -117,13 +127,13 @@ public:
             put64(b, entries);
             put64(b, directory_size);
             put64(b, out.directory - counted);
-            put32(b, zip_format::zip64_locator_signature);
+            put32(b, zip::format::zip64_locator_signature);
             put32(b, 0);
             put64(b, record - counted);
             put32(b, 1);
         }
         out.end = b.size();
-        put32(b, zip_format::end_signature);
+        put32(b, zip::format::end_signature);
         put16(b, 0);
         put16(b, 0);
         put16(b, archive.zip64_end ? 0xFFFF : static_cast<std::uint16_t>(entries));

@@ -1,39 +1,37 @@
-#include "description_member.h"
 #include "zip_reader.h"
 
 #include <gtest/gtest.h>
 
 #include "crc32_reference.h"
-
 #include "temp_dir.h"
 #include "zip_fixture.h"
 
-using namespace zip_format;
+using namespace zip::format;
 
 namespace {
 
 class ZipReaderTest : public temp_dir_test {
 protected:
     // Reads the bytes as an archive; the reason in `reason` when they are refused.
-    std::optional<zip_archive> read(const std::string& bytes, std::string* reason = nullptr) {
+    std::optional<zip::zip_archive> read(const std::string& bytes, std::string* reason = nullptr) {
         write_file("A.ZIP", bytes);
         input_file file;
         EXPECT_FALSE(file.open("A.ZIP"));
-        archive_bytes view(file);
-        archive_reading reading = read_zip_archive(view);
+        zip::archive_bytes view(file);
+        zip::archive_reading reading = zip::read_zip_archive(view);
         if (reason != nullptr) *reason = reading.reason;
         return reading.archive;
     }
 
-    // What check_local_headers says of the bytes, read as an archive.
-    std::string local_damage(const std::string& bytes, const std::function<bool(const zip_member&)>& skip) {
+    // What zip::check_local_headers says of the bytes, read as an archive.
+    std::string local_damage(const std::string& bytes, const std::function<bool(const zip::zip_member&)>& skip) {
         write_file("A.ZIP", bytes);
         input_file file;
         EXPECT_FALSE(file.open("A.ZIP"));
-        archive_bytes view(file);
-        archive_reading reading = read_zip_archive(view);
+        zip::archive_bytes view(file);
+        zip::archive_reading reading = zip::read_zip_archive(view);
         if (!reading.archive) return "not read: " + reading.reason;
-        return check_local_headers(view, *reading.archive, skip);
+        return zip::check_local_headers(view, *reading.archive, skip);
     }
 
     static fixture_archive three_members() {
@@ -45,9 +43,9 @@ protected:
     }
 };
 
-std::vector<std::string> names_of(const zip_archive& archive) {
+std::vector<std::string> names_of(const zip::zip_archive& archive) {
     std::vector<std::string> names;
-    for (const zip_member& member : archive.members) names.push_back(member.name);
+    for (const zip::zip_member& member : archive.members) names.push_back(member.name);
     return names;
 }
 
@@ -55,11 +53,11 @@ TEST_F(ZipReaderTest, ReadsEveryRecordFromTheFirstToTheLast) {
     fixture_archive source = three_members();
     source.comment = "the comment";
     fixture_bytes made = fixture_writer::build(source);
-    std::optional<zip_archive> archive = read(made.bytes);
+    std::optional<zip::zip_archive> archive = read(made.bytes);
     ASSERT_TRUE(archive);
     ASSERT_EQ(names_of(*archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ", "LAST.BIN"}));
     for (std::size_t i = 0; i < 3; ++i) {
-        const zip_member& member = archive->members[i];
+        const zip::zip_member& member = archive->members[i];
         SCOPED_TRACE(member.name);
         EXPECT_EQ(member.local_offset, made.locals[i]);
         EXPECT_EQ(member.record_offset, made.records[i]);
@@ -82,12 +80,12 @@ TEST_F(ZipReaderTest, ReadsEveryRecordFromTheFirstToTheLast) {
     EXPECT_EQ(archive->comment_length, 11);
     EXPECT_EQ(archive->after_end(), made.bytes.size());
     EXPECT_FALSE(archive->zip64);
-    EXPECT_TRUE(is_description_member(archive->members[1]));
-    EXPECT_FALSE(is_description_member(archive->members[0]));
+    EXPECT_TRUE(named_as_description(archive->members[1]));
+    EXPECT_FALSE(named_as_description(archive->members[0]));
 }
 
 TEST_F(ZipReaderTest, ReadsAnEmptyArchive) {
-    std::optional<zip_archive> archive = read(fixture_writer::build({}).bytes);
+    std::optional<zip::zip_archive> archive = read(fixture_writer::build({}).bytes);
     ASSERT_TRUE(archive);
     EXPECT_TRUE(archive->members.empty());
     EXPECT_EQ(archive->first_member, 0u);
@@ -104,7 +102,7 @@ TEST_F(ZipReaderTest, ReadsZip64EndRecordsAndExtraFields) {
         source.zip64_end = true;
         for (fixture_member& member : source.members) member.zip64_extra = true;
         fixture_bytes made = fixture_writer::build(source);
-        std::optional<zip_archive> archive = read(made.bytes);
+        std::optional<zip::zip_archive> archive = read(made.bytes);
         ASSERT_TRUE(archive);
         EXPECT_TRUE(archive->zip64);
         EXPECT_EQ(archive->shift, adjusted ? 0u : source.prefix.size());
@@ -112,7 +110,7 @@ TEST_F(ZipReaderTest, ReadsZip64EndRecordsAndExtraFields) {
         EXPECT_EQ(archive->directory_offset, made.directory);
         ASSERT_EQ(archive->members.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
-            const zip_member& member = archive->members[i];
+            const zip::zip_member& member = archive->members[i];
             EXPECT_EQ(member.local_offset, made.locals[i]);
             EXPECT_EQ(member.size, source.members[i].data.size());
             EXPECT_EQ(member.compressed_size, source.members[i].data.size());
@@ -135,7 +133,7 @@ TEST_F(ZipReaderTest, CountsTheDataBeforeTheArchiveEitherWay) {
         source.prefix = std::string(5000, 'S');
         source.adjusted = adjusted;
         fixture_bytes made = fixture_writer::build(source);
-        std::optional<zip_archive> archive = read(made.bytes);
+        std::optional<zip::zip_archive> archive = read(made.bytes);
         ASSERT_TRUE(archive);
         EXPECT_EQ(archive->shift, adjusted ? 0u : 5000u);
         EXPECT_EQ(archive->first_member, 5000u);
@@ -150,13 +148,13 @@ TEST_F(ZipReaderTest, AnEndRecordInsideTheCommentIsNotTheArchives) {
     fixture_archive outer = three_members();
     outer.comment = fixture_writer::build(inner).bytes;
     fixture_bytes made = fixture_writer::build(outer);
-    std::optional<zip_archive> archive = read(made.bytes);
+    std::optional<zip::zip_archive> archive = read(made.bytes);
     ASSERT_TRUE(archive);
     EXPECT_EQ(names_of(*archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ", "LAST.BIN"}));
     EXPECT_EQ(archive->end_offset, made.end);
     EXPECT_EQ(archive->comment_length, outer.comment.size());
     // The inner archive alone is read as itself.
-    std::optional<zip_archive> alone = read(outer.comment);
+    std::optional<zip::zip_archive> alone = read(outer.comment);
     ASSERT_TRUE(alone);
     EXPECT_EQ(names_of(*alone), (std::vector<std::string>{"FILE_ID.DIZ", "INNER.TXT"}));
 }
@@ -180,7 +178,7 @@ TEST_F(ZipReaderTest, LongCommentsAreLookedThroughWhole) {
         fixture_archive outer = three_members();
         outer.comment = comment;
         fixture_bytes made = fixture_writer::build(outer);
-        std::optional<zip_archive> archive = read(made.bytes);
+        std::optional<zip::zip_archive> archive = read(made.bytes);
         ASSERT_TRUE(archive) << comment.size();
         EXPECT_EQ(names_of(*archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ", "LAST.BIN"}));
         EXPECT_EQ(archive->end_offset, made.end);
@@ -193,7 +191,7 @@ TEST_F(ZipReaderTest, KeepsTrackOfTheBytesAfterTheEndRecord) {
     source.comment = "comment";
     source.trailing = "bytes after the archive";
     fixture_bytes made = fixture_writer::build(source);
-    std::optional<zip_archive> archive = read(made.bytes);
+    std::optional<zip::zip_archive> archive = read(made.bytes);
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->after_end(), made.bytes.size() - source.trailing.size());
     EXPECT_EQ(archive->members.size(), 3u);
@@ -204,14 +202,14 @@ TEST_F(ZipReaderTest, ReadsTheLocalHeadersOwnLengths) {
     source.members[1].local_extra = std::string("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9);
     source.members[1].descriptor = true;
     fixture_bytes made = fixture_writer::build(source);
-    std::optional<zip_archive> archive = read(made.bytes);
+    std::optional<zip::zip_archive> archive = read(made.bytes);
     ASSERT_TRUE(archive);
     std::string reason;
     write_file("A.ZIP", made.bytes);
     input_file file;
     ASSERT_FALSE(file.open("A.ZIP"));
-    archive_bytes bytes(file);
-    std::optional<member_data> place = read_local_header(bytes, archive->members[1], reason);
+    zip::archive_bytes bytes(file);
+    std::optional<zip::member_data> place = zip::read_local_header(bytes, archive->members[1], reason);
     ASSERT_TRUE(place) << reason;
     EXPECT_EQ(place->data_offset, made.locals[1] + local::size + 11 + 9);
     EXPECT_EQ(archive->members[1].span_end - place->data_offset, 15u + 16u);  // the data, then its descriptor
@@ -288,7 +286,7 @@ TEST_F(ZipReaderTest, HoldsTheFilesTailAndReadsPastIt) {
     write_file("BIG", bytes + "tail");
     input_file file;
     ASSERT_FALSE(file.open("BIG"));
-    archive_bytes view(file);
+    zip::archive_bytes view(file);
     const std::uint8_t* tail = view.view(file.size() - 4, 4);
     ASSERT_NE(tail, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail), 4), "tail");
@@ -306,7 +304,7 @@ TEST_F(ZipReaderTest, TheZip64ExtraFieldGivesEachSizeItsOwnValue) {
     // The uncompressed size first, then the compressed one: make them differ.
     const std::size_t extra = made.records[0] + central::size + 7;
     fixture_writer::patch(made.bytes, extra + extra::header_size, 123456, 8);
-    std::optional<zip_archive> archive = read(made.bytes);
+    std::optional<zip::zip_archive> archive = read(made.bytes);
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->members[0].size, 123456u);
     EXPECT_EQ(archive->members[0].compressed_size, 500u);
@@ -347,7 +345,7 @@ TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
         EXPECT_EQ(local_damage(made.bytes, nullptr), c.reason);
         // A member that the rewrite drops is not looked at.
         EXPECT_EQ(local_damage(made.bytes,
-                               [&](const zip_member& m) { return m.name == source.members[c.member].name; }),
+                               [&](const zip::zip_member& m) { return m.name == source.members[c.member].name; }),
                   "");
     }
     // A data descriptor after the data excuses the local header's zeros.

@@ -10,6 +10,8 @@
 
 #include "byte_vector.h"
 
+namespace formats {
+
 class byte_source {
 public:
     virtual ~byte_source() = default;
@@ -43,3 +45,5 @@ private:
     const std::uint8_t* data_;
     std::size_t length_;
 };
+
+}  // namespace formats

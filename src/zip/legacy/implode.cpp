@@ -6,8 +6,9 @@
 #include "bit_reader.h"
 #include "legacy/match_copy.h"
 
+namespace zip::legacy {
+
 using bit_reader = codec::lsb_bit_reader;
-using legacy::copy_back;
 
 namespace {
 
@@ -97,3 +98,4 @@ std::optional<byte_vector> explode(const std::uint8_t* data, std::size_t length,
     return out;
 }
 
+}  // namespace zip::legacy

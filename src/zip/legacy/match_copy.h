@@ -8,7 +8,7 @@
 
 #include "legacy/legacy_methods.h"
 
-namespace legacy {
+namespace zip::legacy {
 
 // Copies `count` bytes from `distance` back in `out`; bytes before the start read as zeros.
 inline void copy_back(byte_vector& out, std::size_t distance, std::size_t count, std::size_t size) {
@@ -17,4 +17,4 @@ inline void copy_back(byte_vector& out, std::size_t distance, std::size_t count,
     }
 }
 
-}  // namespace legacy
+}  // namespace zip::legacy

@@ -6,8 +6,9 @@
 #include "bit_reader.h"
 #include "legacy/match_copy.h"
 
+namespace zip::legacy {
+
 using bit_reader = codec::lsb_bit_reader;
-using legacy::copy_back;
 
 std::optional<byte_vector> unreduce(const std::uint8_t* data, std::size_t length, std::size_t size, int factor) {
     if (factor < 1 || factor > 4) return std::nullopt;
@@ -78,3 +79,4 @@ std::optional<byte_vector> unreduce(const std::uint8_t* data, std::size_t length
     return out;
 }
 
+}  // namespace zip::legacy

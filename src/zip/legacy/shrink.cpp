@@ -6,6 +6,8 @@
 
 #include "bit_reader.h"
 
+namespace zip::legacy {
+
 namespace {
 
 using bit_reader = codec::lsb_bit_reader;
@@ -112,3 +114,4 @@ std::optional<byte_vector> unshrink(const std::uint8_t* data, std::size_t length
     return out;
 }
 
+}  // namespace zip::legacy

@@ -13,11 +13,12 @@
 
 namespace {
 
+using namespace arc;
 using namespace arc_test;
 
 const std::filesystem::path real_archives = "/work/shared/realdata/formats/bbs-cd";
 
-bool is_arc(const byte_vector& bytes) { return is_arc_archive(memory_source(bytes)); }
+bool is_arc(const byte_vector& bytes) { return arc::is_arc_archive(memory_source(bytes), formats::archive_search::anywhere); }
 
 // A one-member archive after `fields`, its data as long as the header says.
 byte_vector archive_of(header_fields fields) {
@@ -44,7 +45,7 @@ TEST_P(detection, tells_arc_archives) {
     EXPECT_EQ(is_arc(c.bytes), c.is_arc) << c.what;
     // Whatever is not ARC has no ARC description.
     if (!c.is_arc) {
-        EXPECT_EQ(read_arc_description(memory_source(c.bytes)).status, lookup_status::absent) << c.what;
+        EXPECT_EQ(arc::read_arc_description(memory_source(c.bytes)).status, lookup_status::absent) << c.what;
     }
 }
 
@@ -120,7 +121,7 @@ TEST(detection_of_real_files, cpm_archives_are_arc_and_c64_files_are_not) {
         const bool c64 = name.rfind("ENTERPRS_C64_", 0) == 0;
         EXPECT_EQ(is_arc(bytes), !c64) << name;
         // None of them holds a description.
-        EXPECT_EQ(read_arc_description(memory_source(bytes)).status, lookup_status::absent) << name;
+        EXPECT_EQ(arc::read_arc_description(memory_source(bytes)).status, lookup_status::absent) << name;
     }
     EXPECT_GE(seen, 12);
 }

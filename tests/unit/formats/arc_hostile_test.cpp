@@ -13,9 +13,10 @@
 
 namespace {
 
+using namespace arc;
 using namespace arc_test;
 
-description_lookup read_bytes(const byte_vector& archive) { return read_arc_description(memory_source(archive)); }
+description_lookup read_bytes(const byte_vector& archive) { return arc::read_arc_description(memory_source(archive)); }
 
 std::string outcome(const description_lookup& lookup) {
     switch (lookup.status) {
@@ -68,8 +69,8 @@ TEST(lying_sizes, a_stored_member_of_256_mib_claiming_100_bytes) {
     fields.stored_size = 256u << 20;
     fields.original_size = 100;
     made_up_source archive(header_bytes(fields), fields.stored_size);
-    ASSERT_TRUE(is_arc_archive(archive));
-    description_lookup lookup = read_arc_description(archive);
+    ASSERT_TRUE(arc::is_arc_archive(archive, formats::archive_search::anywhere));
+    description_lookup lookup = arc::read_arc_description(archive);
     EXPECT_EQ(lookup.status, lookup_status::unreadable);
     EXPECT_EQ(lookup.reason, "too large");
     EXPECT_LT(archive.bytes_read(), 1000u);
@@ -80,7 +81,7 @@ TEST(lying_sizes, a_stored_member_of_exactly_the_largest_size_is_read) {
     fields.stored_size = fields.original_size = static_cast<std::uint32_t>(max_description_size);
     fields.crc = codec::crc16_of(byte_vector(max_description_size, 'A').data(), max_description_size);
     made_up_source archive(header_bytes(fields), fields.stored_size);
-    description_lookup lookup = read_arc_description(archive);
+    description_lookup lookup = arc::read_arc_description(archive);
     EXPECT_EQ(lookup.status, lookup_status::found) << lookup.reason;
     EXPECT_EQ(lookup.text.size(), max_description_size);
 }
@@ -235,8 +236,8 @@ TEST(truncation, at_every_twentieth_the_reader_ends) {
             const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[std::max<std::size_t>(cut, 1)]);
             std::copy_n(whole.archive.begin(), cut, bytes.get());
             memory_source cut_source(bytes.get(), cut);
-            is_arc_archive(cut_source);
-            description_lookup lookup = read_arc_description(cut_source);
+            arc::is_arc_archive(cut_source, formats::archive_search::anywhere);
+            description_lookup lookup = arc::read_arc_description(cut_source);
             const std::string where = whole.what + " cut at " + std::to_string(cut);
             if (cut >= description_end) {
                 EXPECT_EQ(outcome(lookup), "found") << where;

@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace arc;
 using namespace arc_test;
 
 struct old_method {

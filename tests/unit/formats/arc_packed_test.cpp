@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace arc;
 using namespace arc_test;
 
 struct packed_case {

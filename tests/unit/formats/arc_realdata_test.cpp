@@ -16,12 +16,13 @@
 
 namespace {
 
+using namespace arc;
 using namespace arc_test;
 
 const std::filesystem::path real_archives = "/work/shared/realdata/formats/bbs-cd";
 
 struct real_member {
-    arc_header header;
+    arc::header header;
     std::uint64_t data_offset;
 };
 
@@ -30,10 +31,10 @@ std::vector<real_member> members_of(const byte_source& archive) {
     std::vector<real_member> members;
     std::uint64_t offset = 0;
     for (;;) {
-        const header_read read = read_arc_header(archive, offset);
+        const header_read read = arc::read_header(archive, offset);
         if (read.outcome != header_outcome::member) break;
-        members.push_back({read.header, offset + read.header.size});
-        offset += read.header.size + read.header.stored_size;
+        members.push_back({read.fields, offset + read.fields.size});
+        offset += read.fields.size + read.fields.stored_size;
     }
     return members;
 }
@@ -48,7 +49,7 @@ TEST(real_archives, every_member_decodes_as_nomarch_reads_it) {
         if ((extension != ".ARC" && extension != ".ARK") || file.rfind("ENTERPRS_C64_", 0) == 0) continue;
         const byte_vector bytes = read_bytes(entry.path());
         const memory_source archive(bytes);
-        ASSERT_TRUE(is_arc_archive(archive)) << file;
+        ASSERT_TRUE(arc::is_arc_archive(archive, formats::archive_search::anywhere)) << file;
         const std::vector<real_member> members = members_of(archive);
         ASSERT_FALSE(members.empty()) << file;
         // The walk ends at the end marker, not at a break.
@@ -63,7 +64,7 @@ TEST(real_archives, every_member_decodes_as_nomarch_reads_it) {
             ++members_by_method[member.header.method];
             const byte_vector data(bytes.begin() + static_cast<long>(member.data_offset),
                                    bytes.begin() + static_cast<long>(member.data_offset + member.header.stored_size));
-            std::optional<codec::decode_result> decoded = decode_arc_method(member.header.method, data.data(), data.size(),
+            std::optional<codec::decode_result> decoded = arc::decode_method(member.header.method, data.data(), data.size(),
                                                                      max_description_size, member.header.original_size);
             ASSERT_TRUE(decoded) << where << ": method " << member.header.method;
             EXPECT_EQ(decoded->status, codec::decode_status::ok) << where;

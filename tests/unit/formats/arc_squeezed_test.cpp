@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace arc;
 using namespace arc_test;
 
 constexpr int end_code = 256;

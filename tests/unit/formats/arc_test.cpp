@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace arc;
 using namespace arc_test;
 
 byte_vector verse(std::size_t size) {
@@ -25,7 +26,7 @@ std::vector<member_file> with_neighbours(const std::string& name, const byte_vec
     return {{"AAA.COM", random_bytes(1500, 31)}, {name, description}, {"README.TXT", verse(4000)}};
 }
 
-description_lookup lookup_in(const byte_vector& archive) { return read_arc_description(memory_source(archive)); }
+description_lookup lookup_in(const byte_vector& archive) { return arc::read_arc_description(memory_source(archive)); }
 
 struct arc_method_case {
     const char* what;
@@ -53,12 +54,10 @@ TEST_P(reader_on_arc_archives, finds_the_description) {
     ASSERT_TRUE(member);
     ASSERT_EQ(member->method, c.method) << "arc chose another method";
 
-    EXPECT_TRUE(is_arc_archive(memory_source(*archive)));
+    EXPECT_TRUE(arc::is_arc_archive(memory_source(*archive), formats::archive_search::anywhere));
     description_lookup lookup = lookup_in(*archive);
     ASSERT_EQ(lookup.status, lookup_status::found) << lookup.reason;
     EXPECT_TRUE(same_bytes(lookup.text, c.description));
-    EXPECT_EQ(lookup.dos_date, member->date);
-    EXPECT_EQ(lookup.dos_time, member->time);
 
     const std::string path = (dir / "TEST.ARC").string();
     if (tool_installed("nomarch")) {
@@ -129,21 +128,8 @@ TEST_F(reader_names, other_names_are_not_the_description) {
                   {"FILE-ID.DIZ", verse(90)}, {"DESC.SDI", verse(100)}});
     ASSERT_TRUE(archive);
     ASSERT_EQ(walk_members(*archive).size(), 6u);
-    EXPECT_TRUE(is_arc_archive(memory_source(*archive)));
+    EXPECT_TRUE(arc::is_arc_archive(memory_source(*archive), formats::archive_search::anywhere));
     EXPECT_EQ(lookup_in(*archive).status, lookup_status::absent);
-}
-
-// The member's MS-DOS date and time, as arc took them from the file.
-TEST_F(reader_names, date_and_time) {
-    write_bytes(dir / "FILE_ID.DIZ", verse(100));
-    std::optional<tool_run> made =
-        run(dir.in_here("TZ=UTC touch -t 199403241503.30 FILE_ID.DIZ && TZ=UTC arc a DATED.ARC FILE_ID.DIZ >/dev/null") + " 2>/dev/null");
-    ASSERT_TRUE(made);
-    ASSERT_EQ(made->status, 0);
-    description_lookup lookup = lookup_in(read_bytes(dir / "DATED.ARC"));
-    ASSERT_EQ(lookup.status, lookup_status::found);
-    EXPECT_EQ(lookup.dos_date, ((1994 - 1980) << 9) | (3 << 5) | 24);
-    EXPECT_EQ(lookup.dos_time, (15 << 11) | (3 << 5) | (30 / 2));
 }
 
 // Methods 1, 5, 6 and 7, which arc 5.21 reads but no longer writes: the

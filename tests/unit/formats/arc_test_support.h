@@ -22,6 +22,8 @@
 
 namespace arc_test {
 
+using namespace formats;
+
 using format_test::bytes_of;
 using format_test::quoted;
 using format_test::random_bytes;

@@ -15,6 +15,7 @@
 
 namespace arc_test {
 
+
 struct header_fields {
     int method = 2;
     std::string name = "FILE_ID.DIZ";

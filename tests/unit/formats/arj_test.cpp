@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "arj_members.h"
-#include "arj_timestamp.h"
 #include "crc.h"
 #include "format_test_support.h"
 
@@ -20,14 +19,12 @@ using namespace format_test;
 
 // 2001-02-03 04:05:06 UTC, as the members' files are dated.
 constexpr const char* file_time = "@981173106";
-constexpr std::uint16_t file_dos_date = (21 << 9) | (2 << 5) | 3;
-constexpr std::uint16_t file_dos_time = (4 << 11) | (5 << 5) | 3;
 
 std::vector<arj::member> members_of(const byte_vector& archive) {
     std::vector<arj::member> members;
     arj::walk_members(memory_source(archive), [&members](const arj::member& m) {
         members.push_back(m);
-        return true;
+        return walk_step::go_on;
     });
     return members;
 }
@@ -41,7 +38,7 @@ const arj::member* member_named(const std::vector<arj::member>& members, const s
 
 // Where a field of the basic header at `header_offset` is in the archive.
 std::size_t field_at(std::uint64_t header_offset, std::size_t field) {
-    return static_cast<std::size_t>(header_offset) + arj::header_prefix_size + field;
+    return static_cast<std::size_t>(header_offset) + arj::format::header_prefix::size + field;
 }
 
 void put32(byte_vector& bytes, std::size_t at, std::uint32_t value) {
@@ -55,28 +52,7 @@ void reseal(byte_vector& bytes, std::uint64_t header_offset) {
     put32(bytes, basic + size, codec::crc32_of(bytes.data() + basic, size));
 }
 
-description_lookup read(const byte_vector& archive) { return read_arj_description(memory_source(archive)); }
-
-TEST(arj_timestamp, turns_unix_times_into_the_ms_dos_form_in_utc) {
-    const struct {
-        std::uint32_t seconds;
-        int year, month, day, hour, minute, second;
-    } times[] = {
-        {0, 1980, 1, 1, 0, 0, 0},                 // before 1980: its first day
-        {315532800, 1980, 1, 1, 0, 0, 0},         // 1980-01-01
-        {951782399, 2000, 2, 28, 23, 59, 58},     // seconds halved, down
-        {951782400, 2000, 2, 29, 0, 0, 0},        // a leap day of a century
-        {981173106, 2001, 2, 3, 4, 5, 6},
-        {4107542399u, 2100, 2, 28, 23, 59, 58},   // 2100 is no leap year
-        {4107542400u, 2100, 3, 1, 0, 0, 0},
-        {4294967295u, 2106, 2, 7, 6, 28, 14},
-    };
-    for (const auto& t : times) {
-        const arj::dos_stamp stamp = arj::dos_stamp_of_unix_time(t.seconds);
-        EXPECT_EQ(stamp.date, ((t.year - 1980) << 9) | (t.month << 5) | t.day) << t.seconds;
-        EXPECT_EQ(stamp.time, (t.hour << 11) | (t.minute << 5) | (t.second / 2)) << t.seconds;
-    }
-}
+description_lookup read(const byte_vector& archive) { return arj::read_arj_description(memory_source(archive)); }
 
 class arj_test : public ::testing::Test {
 protected:
@@ -117,36 +93,9 @@ TEST_F(arj_test, reads_the_description_in_each_method) {
         const arj::member* member = member_named(members, "FILE_ID.DIZ");
         ASSERT_NE(member, nullptr);
         ASSERT_EQ(member->fields.method, method);
-        EXPECT_TRUE(is_arj_archive(memory_source(archive)));
+        EXPECT_TRUE(arj::is_arj_archive(memory_source(archive), formats::archive_search::anywhere));
         const description_lookup got = read(archive);
         EXPECT_TRUE(finds(got, description));
-        EXPECT_EQ(got.dos_date, file_dos_date);
-        EXPECT_EQ(got.dos_time, file_dos_time);
-    }
-}
-
-// arj for Linux writes Unix times (host 2); other hosts write the MS-DOS form, NeXT Unix times.
-TEST_F(arj_test, reads_the_time_in_the_form_of_the_host) {
-    const byte_vector description = packable_description();
-    put("FILE_ID.DIZ", description);
-    const byte_vector archive = pack("-m1", {"FILE_ID.DIZ"});
-    const arj::member member = members_of(archive).at(0);
-    ASSERT_EQ(member.fields.host_os, arj::host_unix);
-    const std::uint32_t dos_form = (0x1CE4u << 16) | 0x63C5;  // 1994-07-04 12:30:10
-    const struct {
-        std::uint8_t host;
-        std::uint32_t timestamp;
-        std::uint16_t date, time;
-    } hosts[] = {{0, dos_form, 0x1CE4, 0x63C5}, {11, dos_form, 0x1CE4, 0x63C5}, {8, 981173106, file_dos_date, file_dos_time}};
-    for (const auto& h : hosts) {
-        byte_vector changed = archive;
-        changed[field_at(member.fields.offset, arj::field::host_os)] = h.host;
-        put32(changed, field_at(member.fields.offset, arj::field::timestamp), h.timestamp);
-        reseal(changed, member.fields.offset);
-        const description_lookup got = read(changed);
-        EXPECT_TRUE(finds(got, description)) << int{h.host};
-        EXPECT_EQ(got.dos_date, h.date) << int{h.host};
-        EXPECT_EQ(got.dos_time, h.time) << int{h.host};
     }
 }
 
@@ -214,7 +163,7 @@ TEST_F(arj_test, skips_extended_headers) {
     const byte_vector archive = pack("-2o -m1", {"FILE_ID.DIZ"});  // the owner, in an extended header
     const arj::member member = members_of(archive).at(0);
     const std::size_t basic = field_at(member.fields.offset, 0);
-    const std::size_t basic_end = basic + (archive[basic - 2] | (archive[basic - 1] << 8)) + arj::header_crc_size;
+    const std::size_t basic_end = basic + (archive[basic - 2] | (archive[basic - 1] << 8)) + arj::format::crc_size;
     ASSERT_GT(member.fields.data_offset, basic_end + 2);
     EXPECT_TRUE(finds(read(archive), description));
 }
@@ -227,10 +176,10 @@ TEST_F(arj_test, takes_files_only) {
     const struct {
         std::uint8_t type;
         bool found;
-    } types[] = {{arj::type_binary, true}, {arj::type_text, true}, {3, false} /* directory */, {4, false} /* volume label */};
+    } types[] = {{arj::format::type_binary, true}, {arj::format::type_text, true}, {3, false} /* directory */, {4, false} /* volume label */};
     for (const auto& t : types) {
         byte_vector retyped = archive;
-        retyped[field_at(member.fields.offset, arj::field::file_type)] = t.type;
+        retyped[field_at(member.fields.offset, arj::format::basic_header::file_type)] = t.type;
         reseal(retyped, member.fields.offset);
         const description_lookup got = read(retyped);
         if (t.found) {
@@ -250,7 +199,7 @@ TEST_F(arj_test, reads_self_extractors) {
         const byte_vector archive = pack(std::string(option) + " -m1", {"other.txt", "FILE_ID.DIZ"}, "test.exe");
         ASSERT_GT(archive.size(), 4u);
         ASSERT_EQ(archive[0], 0x7F);  // arj for Linux makes ELF self-extractors
-        EXPECT_TRUE(is_arj_archive(memory_source(archive)));
+        EXPECT_TRUE(arj::is_arj_archive(memory_source(archive), formats::archive_search::anywhere));
         EXPECT_TRUE(finds(read(archive), description));
     }
 }
@@ -267,7 +216,7 @@ TEST_F(arj_test, detection_looks_at_offset_0_and_past_a_program_stub_only) {
     byte_vector bad_crc = archive;
     bad_crc[field_at(0, archive[field_at(0, 0)]) + 1] ^= 1;  // the archive's own name, in the main header
     byte_vector not_main = archive;
-    not_main[field_at(0, arj::field::file_type)] = arj::type_binary;
+    not_main[field_at(0, arj::format::basic_header::file_type)] = arj::format::type_binary;
     reseal(not_main, 0);
     const struct {
         const char* what;
@@ -286,7 +235,7 @@ TEST_F(arj_test, detection_looks_at_offset_0_and_past_a_program_stub_only) {
         {"text", text_like(4000, 42), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_arj_archive(memory_source(c.bytes)), c.is_arj) << c.what;
+        EXPECT_EQ(arj::is_arj_archive(memory_source(c.bytes), formats::archive_search::anywhere), c.is_arj) << c.what;
         if (!c.is_arj) {
             EXPECT_EQ(read(c.bytes).status, lookup_status::absent) << c.what;
         }
@@ -340,7 +289,7 @@ TEST_F(arj_test, reports_where_the_headers_break) {
     EXPECT_EQ(got.status, lookup_status::archive_damaged);
     EXPECT_EQ(got.reason, "truncated");
     byte_vector bad_crc = archive;
-    bad_crc[field_at(members_of(archive)[1].fields.offset, arj::field::timestamp)] ^= 1;
+    bad_crc[field_at(members_of(archive)[1].fields.offset, arj::format::basic_header::timestamp)] ^= 1;
     got = read(bad_crc);
     EXPECT_EQ(got.status, lookup_status::archive_damaged);
     EXPECT_EQ(got.reason, "header CRC");
@@ -362,11 +311,11 @@ TEST_F(arj_test, checks_the_header_and_data_crcs_and_the_method) {
         const std::uint64_t header = diz.fields.offset;
 
         byte_vector bad_header = archive;
-        bad_header[field_at(header, arj::field::timestamp)] ^= 1;
+        bad_header[field_at(header, arj::format::basic_header::timestamp)] ^= 1;
         EXPECT_TRUE(refuses(read(bad_header), "damaged (CRC)"));
 
         byte_vector bad_crc = archive;
-        put32(bad_crc, field_at(header, arj::field::file_crc), diz.fields.file_crc ^ 1);
+        put32(bad_crc, field_at(header, arj::format::basic_header::file_crc), diz.fields.file_crc ^ 1);
         reseal(bad_crc, header);
         EXPECT_TRUE(refuses(read(bad_crc), "damaged (CRC)"));
 
@@ -377,7 +326,7 @@ TEST_F(arj_test, checks_the_header_and_data_crcs_and_the_method) {
         EXPECT_TRUE(got.reason == "damaged (CRC)" || got.reason == "damaged") << got.reason;
 
         byte_vector unknown = archive;
-        unknown[field_at(header, arj::field::method)] = 7;
+        unknown[field_at(header, arj::format::basic_header::method)] = 7;
         reseal(unknown, header);
         EXPECT_TRUE(refuses(read(unknown), "method 7 not supported"));
 
@@ -430,12 +379,12 @@ TEST_F(arj_test, bounds_a_stored_member_that_lies_about_its_size) {
     const std::uint64_t huge = 256u << 20;
     // Claims 100 bytes unpacked, holds 256 MiB.
     byte_vector holds_more = archive;
-    put32(holds_more, field_at(diz.fields.offset, arj::field::compressed_size), static_cast<std::uint32_t>(huge));
+    put32(holds_more, field_at(diz.fields.offset, arj::format::basic_header::compressed_size), static_cast<std::uint32_t>(huge));
     reseal(holds_more, diz.fields.offset);
-    EXPECT_TRUE(refuses(read_arj_description(padded_source(holds_more, diz.fields.data_offset + huge + 4)), "too large"));
+    EXPECT_TRUE(refuses(arj::read_arj_description(padded_source(holds_more, diz.fields.data_offset + huge + 4)), "too large"));
     // Claims 256 MiB unpacked.
     byte_vector claims_more = archive;
-    put32(claims_more, field_at(diz.fields.offset, arj::field::original_size), static_cast<std::uint32_t>(huge));
+    put32(claims_more, field_at(diz.fields.offset, arj::format::basic_header::original_size), static_cast<std::uint32_t>(huge));
     reseal(claims_more, diz.fields.offset);
     EXPECT_TRUE(refuses(read(claims_more), "too large"));
 }
@@ -452,7 +401,7 @@ TEST_F(arj_test, bounds_a_bomb_in_each_method) {
         // The same stream, claiming what the bound allows: decoding stops there.
         for (std::uint32_t claimed : {std::uint32_t{1000}, std::uint32_t{max_description_size}}) {
             byte_vector lying = archive;
-            put32(lying, field_at(diz.fields.offset, arj::field::original_size), claimed);
+            put32(lying, field_at(diz.fields.offset, arj::format::basic_header::original_size), claimed);
             reseal(lying, diz.fields.offset);
             EXPECT_TRUE(refuses(read(lying), "damaged (CRC)")) << claimed;
         }

@@ -1,7 +1,7 @@
 // What the tests of the format readers share: a scratch directory, files in
 // and out, the real makers and reference readers run as commands (a test
-// skips when one is not installed), test data, the archive layer's time hook
-// in UTC, and a byte source far larger than the memory it uses.
+// skips when one is not installed), test data, and a byte source far larger
+// than the memory it uses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include "description_lookup.h"
 
 namespace format_test {
+
+using namespace formats;
 
 inline byte_vector bytes_of(const std::string& text) { return byte_vector(text.begin(), text.end()); }
 inline std::string text_of(const byte_vector& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -132,23 +134,6 @@ inline byte_vector sample_description() {
                     "A game of skill for DOS.\r\n"
                     "Needs 640K and a VGA card.\r\n"
                     "\xB0\xB1\xB2 Uploaded by the sysop \xB2\xB1\xB0\r\n");
-}
-
-// The archive layer's hook, here in UTC: seconds since 1970 into the MS-DOS date and time.
-inline bool utc_dos_time(std::int64_t unix_time, std::uint16_t& dos_date, std::uint16_t& dos_time) {
-    const std::time_t when = static_cast<std::time_t>(unix_time);
-    std::tm parts{};
-    if (gmtime_r(&when, &parts) == nullptr || parts.tm_year < 80 || parts.tm_year > 207) return false;
-    dos_date = static_cast<std::uint16_t>((parts.tm_year - 80) << 9 | (parts.tm_mon + 1) << 5 | parts.tm_mday);
-    dos_time = static_cast<std::uint16_t>(parts.tm_hour << 11 | parts.tm_min << 5 | parts.tm_sec / 2);
-    return true;
-}
-
-constexpr std::uint16_t dos_date_of(int year, int month, int day) {
-    return static_cast<std::uint16_t>((year - 1980) << 9 | month << 5 | day);
-}
-constexpr std::uint16_t dos_time_of(int hour, int minute, int second) {
-    return static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2);
 }
 
 // `head`, then zero bytes up to `size` less the tail's length, then `tail`:

@@ -3,7 +3,7 @@
 // archives made by jlha (-lh0-, -lh5-, -lh6-, -lh7-; levels 0, 1, 2) and a
 // level 3 form made from them, the real LHA and LArc archives decoded as
 // lhasa's own program decodes them, and hostile archives.
-#include "lha_description.h"
+#include "lha_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 const byte_vector diz_text = bytes_of("QMODEM 5.0 - the terminal for BBS callers\r\n(shareware, 1993)\r\n");
 
-description_lookup read_description(const byte_source& bytes) { return read_lha_description(bytes, utc_dos_time); }
+description_lookup read_description(const byte_source& bytes) { return lha::read_lha_description(bytes); }
 
 description_lookup read_description(const byte_vector& bytes) {
     const memory_source source(bytes);
@@ -108,30 +108,30 @@ TEST(lha_detection, tells_the_header_forms_of_every_level) {
     for (const char* level : {"0", "1", "2"}) {
         const byte_vector archive = lha_archive({{"FILE_ID.DIZ", diz_text}}, std::string(level) + "o5");
         const memory_source bytes(archive);
-        EXPECT_TRUE(is_lha_archive(bytes)) << "level " << level;
+        EXPECT_TRUE(lha::is_lha_archive(bytes, formats::archive_search::anywhere)) << "level " << level;
         byte_vector broken = archive;
         broken[method_at + 3] = 'x';
         broken[method_at + 4] = 'x';
         const memory_source broken_bytes(broken);
-        EXPECT_FALSE(is_lha_archive(broken_bytes)) << "level " << level << " without its method name";
+        EXPECT_FALSE(lha::is_lha_archive(broken_bytes, formats::archive_search::anywhere)) << "level " << level << " without its method name";
     }
     // A level 2 header whose first extended header runs past the header's end.
     byte_vector long_extension = lha_archive({{"FILE_ID.DIZ", diz_text}}, "2o5");
     put_le(long_extension, 24, get_le(long_extension, 0, 2), 2);
     const memory_source long_extension_bytes(long_extension);
-    EXPECT_FALSE(is_lha_archive(long_extension_bytes)) << "a level 2 header with an extended header past its end";
+    EXPECT_FALSE(lha::is_lha_archive(long_extension_bytes, formats::archive_search::anywhere)) << "a level 2 header with an extended header past its end";
     const byte_vector level0 = lha_archive({{"FILE_ID.DIZ", diz_text}}, "0o5");
     byte_vector bad_sum = level0;
     bad_sum[1] ^= 0x01;
     const memory_source bad_sum_bytes(bad_sum);
-    EXPECT_FALSE(is_lha_archive(bad_sum_bytes)) << "a level 0 header with a wrong checksum";
+    EXPECT_FALSE(lha::is_lha_archive(bad_sum_bytes, formats::archive_search::anywhere)) << "a level 0 header with a wrong checksum";
     const byte_vector level3 = as_level3(lha_archive({{"FILE_ID.DIZ", diz_text}}, "2o5"));
     const memory_source level3_bytes(level3);
-    EXPECT_TRUE(is_lha_archive(level3_bytes)) << "level 3";
+    EXPECT_TRUE(lha::is_lha_archive(level3_bytes, formats::archive_search::anywhere)) << "level 3";
     for (const std::string& other : {std::string("PK\x03\x04"), std::string("Rar!\x1A\x07\x00", 7), std::string(64, '-'), std::string()}) {
         const byte_vector bytes = bytes_of(other);
         const memory_source source(bytes);
-        EXPECT_FALSE(is_lha_archive(source)) << other;
+        EXPECT_FALSE(lha::is_lha_archive(source, formats::archive_search::anywhere)) << other;
     }
 }
 
@@ -146,7 +146,7 @@ TEST(lha_detection, searches_a_stub_for_64_kib_as_the_extractors_do) {
         sfx.insert(sfx.end(), archive.begin(), archive.end());
         const memory_source bytes(sfx);
         const bool within = stub < 64 * 1024;
-        EXPECT_EQ(is_lha_archive(bytes), within) << stub;
+        EXPECT_EQ(lha::is_lha_archive(bytes, formats::archive_search::anywhere), within) << stub;
         EXPECT_EQ(summary(read_description(bytes)), within ? found(diz_text) : "absent") << stub;
     }
 }
@@ -161,8 +161,6 @@ TEST(lha_description, reads_every_method_and_header_level_jlha_writes) {
             const byte_vector archive = lha_archive(with_others(bytes_of(text_of(diz_text) + std::string(2000, '*'))), options);
             const description_lookup lookup = read_description(archive);
             EXPECT_EQ(summary(lookup), found(bytes_of(text_of(diz_text) + std::string(2000, '*')))) << options;
-            EXPECT_EQ(lookup.dos_date, dos_date_of(1994, 6, 7)) << options;
-            EXPECT_EQ(lookup.dos_time, dos_time_of(23, 59, 58)) << options;
         }
     }
 }
@@ -191,9 +189,9 @@ TEST(lha_description, reads_level_0_headers_without_their_crc_16) {
     for (const char* method : {"z", "o5"}) {
         const byte_vector archive = without_header_crcs(lha_archive(with_others(), std::string("0") + method));
         const memory_source bytes(archive);
-        EXPECT_TRUE(is_lha_archive(bytes)) << method;
+        EXPECT_TRUE(lha::is_lha_archive(bytes, formats::archive_search::anywhere)) << method;
         EXPECT_EQ(summary(read_description(archive)), found(diz_text)) << method;
-        const lha_decoding decoding = decode_every_lha_member(bytes, 1 << 20);
+        const formats::member_decoding decoding = lha::decode_every_member(bytes, 1 << 20);
         EXPECT_TRUE(decoding.complete) << method << ": " << decoding.reason;
         EXPECT_EQ(decoding.members.size(), 3u) << method;
         byte_vector padded = archive;
@@ -206,7 +204,6 @@ TEST(lha_description, reads_the_level_3_form) {
     REQUIRE_PROGRAM("jlha");
     const description_lookup lookup = read_description(as_level3(lha_archive({{"FILE_ID.DIZ", diz_text}}, "2o5")));
     EXPECT_EQ(summary(lookup), found(diz_text));
-    EXPECT_EQ(lookup.dos_date, dos_date_of(1994, 6, 7));
 }
 
 TEST(lha_description, takes_the_root_member_in_any_case_only) {
@@ -225,16 +222,6 @@ TEST(lha_description, takes_the_root_member_in_any_case_only) {
                 << "level " << level << ": " << files.front().first << ", " << files.back().first;
         }
     }
-}
-
-TEST(lha_description, gives_level_2_times_through_the_hook_only) {
-    REQUIRE_PROGRAM("jlha");
-    const byte_vector level2 = lha_archive({{"FILE_ID.DIZ", diz_text}}, "2o5");
-    const byte_vector level1 = lha_archive({{"FILE_ID.DIZ", diz_text}}, "1o5");
-    const memory_source level2_bytes(level2);
-    const memory_source level1_bytes(level1);
-    EXPECT_EQ(read_lha_description(level2_bytes, nullptr).dos_date, 0);
-    EXPECT_EQ(read_lha_description(level1_bytes, nullptr).dos_date, dos_date_of(1994, 6, 7));
 }
 
 // --- Hostile
@@ -336,7 +323,7 @@ TEST(lha_hostile, truncated_archives_end_at_every_twentieth_of_their_length) {
             }
             const byte_vector cut_bytes = prefix(archive, archive.size() * twentieth / 20);
             const memory_source source(cut_bytes);
-            decode_every_lha_member(source, 64u << 20);
+            lha::decode_every_member(source, 64u << 20);
         }
     }
 }
@@ -375,8 +362,8 @@ TEST(lha_realdata, decodes_every_member_of_the_real_archives_as_lhasa_does) {
     for (const std::filesystem::path& path : archives) {
         const byte_vector archive = read_bytes(path);
         const memory_source bytes(archive);
-        EXPECT_TRUE(is_lha_archive(bytes)) << path;
-        const lha_decoding decoding = decode_every_lha_member(bytes, 64u << 20);
+        EXPECT_TRUE(lha::is_lha_archive(bytes, formats::archive_search::anywhere)) << path;
+        const formats::member_decoding decoding = lha::decode_every_member(bytes, 64u << 20);
         EXPECT_TRUE(decoding.complete) << path << ": " << decoding.reason;
         EXPECT_FALSE(decoding.members.empty()) << path;
         for (const auto& [name, count] : members_of_the_cd_archives) {
@@ -384,7 +371,7 @@ TEST(lha_realdata, decodes_every_member_of_the_real_archives_as_lhasa_does) {
                 EXPECT_EQ(decoding.members.size(), count) << path;
             }
         }
-        for (const lha_decoded_member& member : decoding.members) {
+        for (const formats::decoded_member& member : decoding.members) {
             // lhasa's program stops where its library does: unar is asked for the members past that,
             // by the name as stored (lhasa gives the upper-case names of level 0 headers in lower case).
             std::optional<byte_vector> reference = reference_member("lhasa", path, member.name);

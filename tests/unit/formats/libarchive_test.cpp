@@ -3,7 +3,7 @@
 // by the real makers (7z, gcab) and by the test-only RAR writer (checked
 // against 7z and unar first), the real RAR archives decoded as 7z decodes
 // them, and hostile archives: damaged, truncated, encrypted, bombs.
-#include "libarchive_description.h"
+#include "libarchive_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 
 const byte_vector diz_text = bytes_of("STARFALL 2.1 - a space game\r\n for EGA and VGA (1992)\r\n");
 
-description_lookup read_description(const byte_source& bytes) { return read_libarchive_description(bytes, utc_dos_time); }
+description_lookup read_description(const byte_source& bytes) { return read_libarchive_description(bytes); }
 
 description_lookup read_description(const byte_vector& bytes) {
     const memory_source source(bytes);
@@ -80,9 +80,9 @@ TEST(libarchive_detection, tells_the_formats_from_their_signatures_alone) {
     };
     for (const detection_case& c : cases) {
         const memory_source bytes(c.bytes);
-        EXPECT_EQ(is_rar_archive(bytes), c.rar) << c.what;
-        EXPECT_EQ(is_7z_archive(bytes), c.seven_zip) << c.what;
-        EXPECT_EQ(is_cab_archive(bytes), c.cab) << c.what;
+        EXPECT_EQ(rar::is_rar_archive(bytes, formats::archive_search::anywhere), c.rar) << c.what;
+        EXPECT_EQ(seven_zip::is_seven_zip_archive(bytes, formats::archive_search::anywhere), c.seven_zip) << c.what;
+        EXPECT_EQ(cab::is_cab_archive(bytes, formats::archive_search::anywhere), c.cab) << c.what;
     }
 }
 
@@ -118,9 +118,9 @@ TEST(libarchive_detection, finds_self_extractors_as_far_in_as_their_makers_put_t
     };
     for (const detection_case& c : cases) {
         const memory_source bytes(c.bytes);
-        EXPECT_EQ(is_rar_archive(bytes), c.rar) << c.what;
-        EXPECT_EQ(is_7z_archive(bytes), c.seven_zip) << c.what;
-        EXPECT_EQ(is_cab_archive(bytes), c.cab) << c.what;
+        EXPECT_EQ(rar::is_rar_archive(bytes, formats::archive_search::anywhere), c.rar) << c.what;
+        EXPECT_EQ(seven_zip::is_seven_zip_archive(bytes, formats::archive_search::anywhere), c.seven_zip) << c.what;
+        EXPECT_EQ(cab::is_cab_archive(bytes, formats::archive_search::anywhere), c.cab) << c.what;
     }
 }
 
@@ -268,24 +268,6 @@ TEST(rar_description, reads_self_extractors_where_the_makers_put_them) {
     }
 }
 
-TEST(rar_description, gives_the_members_ms_dos_time) {
-    rar_test_member diz = description();
-    diz.dos_stamp = static_cast<std::uint32_t>(dos_date_of(1994, 6, 7)) << 16 | dos_time_of(23, 59, 58);
-    diz.unix_time = 771033598;  // 1994-06-07 23:59:58 UTC
-    for (bool rar5 : {false, true}) {
-        const description_lookup lookup = read_description(write_rar(rar_of(rar5, {diz})));
-        EXPECT_EQ(lookup.dos_date, dos_date_of(1994, 6, 7)) << generation_name(rar5);
-        EXPECT_EQ(lookup.dos_time, dos_time_of(23, 59, 58)) << generation_name(rar5);
-    }
-    // RAR 4 keeps the MS-DOS time itself; RAR 5 needs the hook.
-    const byte_vector rar4 = write_rar(rar_of(false, {diz}));
-    const byte_vector rar5 = write_rar(rar_of(true, {diz}));
-    const memory_source rar4_bytes(rar4);
-    const memory_source rar5_bytes(rar5);
-    EXPECT_EQ(read_libarchive_description(rar4_bytes, nullptr).dos_date, dos_date_of(1994, 6, 7));
-    EXPECT_EQ(read_libarchive_description(rar5_bytes, nullptr).dos_date, 0);
-}
-
 TEST(rar_description, a_break_before_the_member_is_archive_damage_and_one_inside_it_leaves_it_unreadable) {
     const std::string first_text(4000, 'A');
     for (bool rar5 : {false, true}) {
@@ -354,8 +336,6 @@ TEST(seven_zip_description, reads_every_method_7z_writes) {
     for (const std::string& method : methods) {
         const description_lookup lookup = read_description(seven_zip_archive(with_others(), method));
         EXPECT_EQ(summary(lookup), found(diz_text)) << method;
-        EXPECT_EQ(lookup.dos_date, dos_date_of(1994, 6, 7)) << method;
-        EXPECT_EQ(lookup.dos_time, dos_time_of(23, 59, 58)) << method;
     }
 }
 
@@ -548,7 +528,7 @@ TEST(seven_zip_description, reads_the_archive_behind_a_self_extractor_stub) {
     for (std::size_t stub : {std::size_t{0x1000}, std::size_t{0x27000}, std::size_t{0x3F123}, std::size_t{0xC0000}}) {
         const byte_vector sfx = behind_stub(archive, stub);
         const memory_source bytes(sfx);
-        EXPECT_TRUE(is_7z_archive(bytes)) << stub;
+        EXPECT_TRUE(seven_zip::is_seven_zip_archive(bytes, formats::archive_search::anywhere)) << stub;
         EXPECT_EQ(summary(read_description(sfx)), found(diz_text)) << stub;
     }
 }
@@ -583,8 +563,6 @@ TEST(cab_description, reads_stored_and_mszip_members_at_the_root) {
     for (const char* arguments : {"", "-z"}) {
         const description_lookup lookup = read_description(cab_archive(with_others(), arguments));
         EXPECT_EQ(summary(lookup), found(diz_text)) << arguments;
-        EXPECT_EQ(lookup.dos_date, dos_date_of(1994, 6, 7)) << arguments;
-        EXPECT_EQ(lookup.dos_time, dos_time_of(23, 59, 58)) << arguments;
         EXPECT_EQ(summary(read_description(cab_archive(with_others(diz_text, "file_id.diz"), arguments))), found(diz_text)) << arguments;
         EXPECT_EQ(summary(read_description(cab_archive(with_others(diz_text, "sub/FILE_ID.DIZ"), arguments))), "absent") << arguments;
     }
@@ -642,9 +620,9 @@ TEST(libarchive_realdata, decodes_every_member_of_the_real_rar_archives_as_unar_
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         const byte_vector archive = read_bytes(file.path());
         const memory_source bytes(archive);
-        EXPECT_TRUE(is_rar_archive(bytes)) << file.path();
-        const archive_decoding decoding = decode_every_libarchive_member(bytes, 256u << 20);
-        for (const decoded_member& member : decoding.members) {
+        EXPECT_TRUE(rar::is_rar_archive(bytes, formats::archive_search::anywhere)) << file.path();
+        const formats::member_decoding decoding = decode_every_libarchive_member(bytes, 256u << 20);
+        for (const formats::decoded_member& member : decoding.members) {
             if (member.result.status != lookup_status::found || member.name.empty()) continue;
             ++decoded;
             const std::string where = file.path().filename().string() + ": " + member.name;
@@ -674,14 +652,14 @@ TEST(libarchive_realdata, a_corrupted_compressed_member_of_a_real_archive_is_ref
         }
         const byte_vector archive = read_bytes(path);
         const memory_source whole(archive);
-        const archive_decoding intact = decode_every_libarchive_member(whole, 256u << 20);
+        const formats::member_decoding intact = decode_every_libarchive_member(whole, 256u << 20);
         ASSERT_FALSE(intact.members.empty()) << name;
         ASSERT_EQ(intact.members.front().result.status, lookup_status::found) << name;
         // The last tenth of the file is packed data of the last member, far from any header.
         byte_vector damaged = archive;
         damaged[damaged.size() * 9 / 10] ^= 0x04;
         const memory_source bytes(damaged);
-        const archive_decoding decoding = decode_every_libarchive_member(bytes, 256u << 20);
+        const formats::member_decoding decoding = decode_every_libarchive_member(bytes, 256u << 20);
         ASSERT_FALSE(decoding.members.empty()) << name;
         EXPECT_EQ(decoding.members.back().result.status, lookup_status::unreadable) << name << ": " << summary(decoding.members.back().result);
     }
@@ -695,8 +673,8 @@ TEST(libarchive_realdata, reads_the_real_self_extractors) {
         }
         const byte_vector archive = read_bytes(path);
         const memory_source bytes(archive);
-        EXPECT_TRUE(is_rar_archive(bytes)) << name;
-        const archive_decoding decoding = decode_every_libarchive_member(bytes, max_description_size);
+        EXPECT_TRUE(rar::is_rar_archive(bytes, formats::archive_search::anywhere)) << name;
+        const formats::member_decoding decoding = decode_every_libarchive_member(bytes, max_description_size);
         EXPECT_TRUE(decoding.complete) << name << ": " << decoding.reason;
         ASSERT_FALSE(decoding.members.empty()) << name;
         EXPECT_EQ(decoding.members.front().result.status, lookup_status::found) << name;

@@ -22,7 +22,7 @@ byte_vector codes_of(std::initializer_list<unsigned> codes, int width = 9) {
 }
 
 codec::decode_result decode(const byte_vector& stream, std::size_t limit = max_description_size) {
-    return decode_zoo_lzd(stream.data(), stream.size(), limit);
+    return zoo::decode_lzd(stream.data(), stream.size(), limit);
 }
 
 TEST(zoo_lzd, decodes_codes_written_by_hand) {

@@ -27,10 +27,10 @@ using namespace format_test;
     return ::testing::AssertionSuccess();
 }
 
-const lzh_block_format* format_of(const std::string& method) {
-    if (method == "-lh5-") return &lh5_format;
-    if (method == "-lh6-") return &lh6_format;
-    if (method == "-lh7-") return &lh7_format;
+const lzh_blocks::block_format* format_of(const std::string& method) {
+    if (method == "-lh5-") return &lzh_blocks::lh5_format;
+    if (method == "-lh6-") return &lzh_blocks::lh6_format;
+    if (method == "-lh7-") return &lzh_blocks::lh7_format;
     return nullptr;
 }
 
@@ -79,8 +79,8 @@ byte_vector hand_made_block(int position_count_bits, unsigned position_symbol, u
     return w.bytes;
 }
 
-std::optional<byte_vector> decode_all(const byte_vector& stream, std::size_t size, const lzh_block_format& format) {
-    return decode_lzh_blocks(stream.data(), stream.size(), size, format);
+std::optional<byte_vector> decode_all(const byte_vector& stream, std::size_t size, const lzh_blocks::block_format& format) {
+    return lzh_blocks::decode(stream.data(), stream.size(), size, format);
 }
 
 TEST(lzh_blocks, decodes_a_block_written_bit_by_bit) {
@@ -95,19 +95,19 @@ TEST(lzh_blocks, decodes_a_block_written_bit_by_bit) {
     };
     for (const auto& d : distances) {
         SCOPED_TRACE(d.expected);
-        EXPECT_TRUE(decodes_to(decode_all(hand_made_block(4, d.symbol, d.extra), 8, lh5_format), bytes_of(d.expected)));
-        EXPECT_TRUE(decodes_to(decode_all(hand_made_block(5, d.symbol, d.extra), 8, lh7_format), bytes_of(d.expected)));
+        EXPECT_TRUE(decodes_to(decode_all(hand_made_block(4, d.symbol, d.extra), 8, lzh_blocks::lh5_format), bytes_of(d.expected)));
+        EXPECT_TRUE(decodes_to(decode_all(hand_made_block(5, d.symbol, d.extra), 8, lzh_blocks::lh7_format), bytes_of(d.expected)));
     }
     // Output stops at the size asked for, inside the match.
-    EXPECT_TRUE(decodes_to(decode_all(hand_made_block(4, 2, 1), 6, lh5_format), bytes_of("ABAABB")));
+    EXPECT_TRUE(decodes_to(decode_all(hand_made_block(4, 2, 1), 6, lzh_blocks::lh5_format), bytes_of("ABAABB")));
 }
 
 TEST(lzh_blocks, refuses_a_match_past_the_window_or_before_the_start) {
     const byte_vector five_back = hand_made_block(5, 3, 0);
-    EXPECT_TRUE(decode_all(five_back, 8, lzh_block_format{5, 17, 5}));
-    EXPECT_FALSE(decode_all(five_back, 8, lzh_block_format{4, 17, 5}));
-    EXPECT_FALSE(decode_all(hand_made_block(5, 3, 1), 8, lh7_format));  // 6 back, 5 bytes out
-    EXPECT_FALSE(decode_all(hand_made_block(5, 3, 3), 8, lh7_format));  // 8 back
+    EXPECT_TRUE(decode_all(five_back, 8, lzh_blocks::block_format{5, 17, 5}));
+    EXPECT_FALSE(decode_all(five_back, 8, lzh_blocks::block_format{4, 17, 5}));
+    EXPECT_FALSE(decode_all(hand_made_block(5, 3, 1), 8, lzh_blocks::lh7_format));  // 6 back, 5 bytes out
+    EXPECT_FALSE(decode_all(hand_made_block(5, 3, 3), 8, lzh_blocks::lh7_format));  // 8 back
 }
 
 TEST(lzh_blocks, refuses_damaged_tables) {
@@ -130,7 +130,7 @@ TEST(lzh_blocks, refuses_damaged_tables) {
         msb_writer w;
         for (auto [value, bits] : c.fields) w.put(value, bits);
         w.put(0, 32);
-        EXPECT_FALSE(decode_lzh_blocks(w.bytes.data(), w.bytes.size(), 1, lh5_format));
+        EXPECT_FALSE(lzh_blocks::decode(w.bytes.data(), w.bytes.size(), 1, lzh_blocks::lh5_format));
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(lha_packs, each_method_decodes_to_the_original) {
             std::optional<lzh_member> member = pack("data.bin", input.bytes, level);
             ASSERT_TRUE(member);
             ASSERT_EQ(member->method, "-lh" + std::to_string(level) + "-");
-            EXPECT_TRUE(decodes_to(decode_lzh_blocks(member->packed.data(), member->packed.size(), member->original_size,
+            EXPECT_TRUE(decodes_to(lzh_blocks::decode(member->packed.data(), member->packed.size(), member->original_size,
                                                      *format_of(member->method)),
                                    input.bytes));
         }
@@ -188,12 +188,12 @@ TEST_F(lha_packs, truncated_or_damaged_streams_end) {
     std::optional<lzh_member> member = pack("data.txt", text, 5);
     ASSERT_TRUE(member && member->method == "-lh5-");
     for (std::size_t cut = 0; cut < member->packed.size(); cut += member->packed.size() / 20 + 1) {
-        EXPECT_FALSE(decode_lzh_blocks(member->packed.data(), cut, text.size(), lh5_format)) << "cut at " << cut;
+        EXPECT_FALSE(lzh_blocks::decode(member->packed.data(), cut, text.size(), lzh_blocks::lh5_format)) << "cut at " << cut;
     }
     for (std::size_t at = 0; at < member->packed.size(); at += member->packed.size() / 20 + 1) {
         byte_vector damaged = member->packed;
         damaged[at] ^= 0x5A;
-        std::optional<byte_vector> got = decode_lzh_blocks(damaged.data(), damaged.size(), text.size(), lh5_format);
+        std::optional<byte_vector> got = lzh_blocks::decode(damaged.data(), damaged.size(), text.size(), lzh_blocks::lh5_format);
         EXPECT_TRUE(!got || got->size() == text.size()) << "damaged at " << at;
     }
 }
@@ -213,9 +213,9 @@ TEST(lzh_blocks_real_data, dos_archives_decode_as_unar_extracts_them) {
         scratch_dir out;
         ASSERT_EQ(out.run("unar -q -D -o . '" + (folder / name).string() + "'"), 0);
         for (const lzh_member& member : lzh_members(read_bytes(folder / name))) {
-            const lzh_block_format* format = format_of(member.method);
+            const lzh_blocks::block_format* format = format_of(member.method);
             ASSERT_NE(format, nullptr) << member.method;
-            std::optional<byte_vector> got = decode_lzh_blocks(member.packed.data(), member.packed.size(), member.original_size, *format);
+            std::optional<byte_vector> got = lzh_blocks::decode(member.packed.data(), member.packed.size(), member.original_size, *format);
             ASSERT_TRUE(decodes_to(got, read_bytes(out / member.name))) << member.name;
             EXPECT_EQ(codec::crc16_of(got->data(), got->size()), member.crc);
             ++decoded;

@@ -18,14 +18,14 @@ namespace {
 
 using namespace format_test;
 
-description_lookup read(const byte_vector& archive) { return read_zoo_description(memory_source(archive)); }
+description_lookup read(const byte_vector& archive) { return zoo::read_zoo_description(memory_source(archive)); }
 
 
 std::vector<zoo::entry> entries_of(const byte_vector& archive) {
     std::vector<zoo::entry> entries;
-    zoo::walk_entries(memory_source(archive), [&entries](const zoo::entry& e) {
+    zoo::walk_members(memory_source(archive), [&entries](const zoo::entry& e) {
         entries.push_back(e);
-        return true;
+        return walk_step::go_on;
     });
     return entries;
 }
@@ -100,11 +100,9 @@ TEST_F(zoo_test, reads_the_description_in_each_method) {
     for (const zoo_member& diz : description_in_each_method(description)) {
         SCOPED_TRACE("method " + std::to_string(diz.method));
         const byte_vector archive = write_zoo_archive({lzd_zoo_member("OTHER.TXT", text_like(4000, 6)), diz});
-        EXPECT_TRUE(is_zoo_archive(memory_source(archive)));
+        EXPECT_TRUE(zoo::is_zoo_archive(memory_source(archive), formats::archive_search::anywhere));
         const description_lookup got = read(archive);
         EXPECT_TRUE(finds(got, description));
-        EXPECT_EQ(got.dos_date, diz.dos_date);
-        EXPECT_EQ(got.dos_time, diz.dos_time);
     }
 }
 
@@ -152,10 +150,10 @@ TEST_F(zoo_test, finds_the_first_live_root_description) {
 TEST_F(zoo_test, detection_takes_the_tag_and_the_first_entry_offset) {
     const byte_vector archive = write_zoo_archive({stored_zoo_member("FILE_ID.DIZ", sample_description())});
     byte_vector no_tag = archive;
-    no_tag[zoo::archive_field::tag] ^= 1;
+    no_tag[zoo::format::archive_header::tag] ^= 1;
     byte_vector bad_negation = archive;
-    bad_negation[zoo::archive_field::first_entry_negated] ^= 1;
-    const byte_vector header_only(archive.begin(), archive.begin() + zoo::min_archive_header_size);
+    bad_negation[zoo::format::archive_header::first_entry_negated] ^= 1;
+    const byte_vector header_only(archive.begin(), archive.begin() + zoo::format::archive_header::size);
     const struct {
         const char* what;
         byte_vector bytes;
@@ -170,7 +168,7 @@ TEST_F(zoo_test, detection_takes_the_tag_and_the_first_entry_offset) {
         {"a header cut short", byte_vector(archive.begin(), archive.begin() + 30), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_zoo_archive(memory_source(c.bytes)), c.is_zoo) << c.what;
+        EXPECT_EQ(zoo::is_zoo_archive(memory_source(c.bytes), formats::archive_search::anywhere), c.is_zoo) << c.what;
         if (!c.is_zoo) {
             EXPECT_EQ(read(c.bytes).status, lookup_status::absent) << c.what;
         }
@@ -232,16 +230,16 @@ TEST_F(zoo_test, reports_where_the_chain_breaks) {
 
     EXPECT_TRUE(breaks(read(byte_vector(archive.begin(), archive.begin() + second + 20)), "truncated"));
     byte_vector no_tag = archive;
-    no_tag[second + zoo::entry_field::tag] ^= 1;
+    no_tag[second + zoo::format::directory_entry::tag] ^= 1;
     EXPECT_TRUE(breaks(read(no_tag), "bad directory entry"));
     byte_vector loop = archive;
-    put32(loop, second + zoo::entry_field::next, static_cast<std::uint32_t>(entries[0].offset));
+    put32(loop, second + zoo::format::directory_entry::next, static_cast<std::uint32_t>(entries[0].offset));
     EXPECT_TRUE(breaks(read(loop), "directory loop"));
     byte_vector names_too_long = archive;
-    names_too_long[second + zoo::entry_field::long_name_length] = 200;
+    names_too_long[second + zoo::format::directory_entry::long_name_length] = 200;
     EXPECT_TRUE(breaks(read(names_too_long), "bad directory entry"));
     byte_vector nowhere = archive;
-    put32(nowhere, second + zoo::entry_field::next, 0x7FFFFFF0);
+    put32(nowhere, second + zoo::format::directory_entry::next, 0x7FFFFFF0);
     EXPECT_TRUE(breaks(read(nowhere), "truncated"));
 }
 
@@ -251,11 +249,11 @@ TEST_F(zoo_test, bounds_a_stored_member_that_lies_about_its_size) {
     const byte_vector archive = write_zoo_archive({holds_more});
     // Claims 100 bytes unpacked, holds 256 MiB.
     byte_vector lying = archive;
-    put32(lying, zoo_writer_first_entry + zoo::entry_field::packed_size, static_cast<std::uint32_t>(huge));
-    EXPECT_TRUE(refuses(read_zoo_description(padded_source(lying, huge + archive.size())), "too large"));
+    put32(lying, zoo_writer_first_entry + zoo::format::directory_entry::packed_size, static_cast<std::uint32_t>(huge));
+    EXPECT_TRUE(refuses(zoo::read_zoo_description(padded_source(lying, huge + archive.size())), "too large"));
     // Claims 256 MiB unpacked.
     byte_vector claims_more = archive;
-    put32(claims_more, zoo_writer_first_entry + zoo::entry_field::original_size, static_cast<std::uint32_t>(huge));
+    put32(claims_more, zoo_writer_first_entry + zoo::format::directory_entry::original_size, static_cast<std::uint32_t>(huge));
     EXPECT_TRUE(refuses(read(claims_more), "too large"));
 }
 

@@ -4,6 +4,7 @@
 #include "dynamic_lzw.h"
 #include "packed.h"
 
+namespace arc {
 namespace {
 constexpr int crunch_code_bits = 12;
 }
@@ -16,3 +17,5 @@ codec::decode_result decode_crunched_8(const std::uint8_t* data, std::size_t len
     const bool ok = decode_dynamic_lzw(data + 1, length - 1, crunch_code_bits, runs);
     return out.finish(ok && runs.well_formed());
 }
+
+}  // namespace arc

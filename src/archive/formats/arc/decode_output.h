@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_source.h"
+#include "byte_vector.h"
 #include "decode_result.h"
+
+namespace arc {
 
 // For a decoder told no member size.
 constexpr std::size_t unknown_size = static_cast<std::size_t>(-1);
@@ -50,3 +52,5 @@ private:
     byte_vector bytes_;
     bool overflowed_ = false;
 };
+
+}  // namespace arc

@@ -10,6 +10,7 @@
 #include "bit_reader.h"
 #include "packed.h"
 
+namespace arc {
 namespace {
 
 constexpr int code_bits = 12;
@@ -145,3 +146,5 @@ codec::decode_result decode_crunched_6(const std::uint8_t* data, std::size_t len
 codec::decode_result decode_crunched_7(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     return decode_crunched(data, length, limit, crunch_hash::product, true);
 }
+
+}  // namespace arc

@@ -1,6 +1,8 @@
 // The run-length expansion of ARC, a byte at a time.
 #include "packed.h"
 
+namespace arc {
+
 bool rle90_expander::put(std::uint8_t byte) {
     if (damaged_) return false;
     if (!after_marker_) {
@@ -33,3 +35,5 @@ codec::decode_result decode_packed(const std::uint8_t* data, std::size_t length,
     }
     return out.finish(runs.well_formed());
 }
+
+}  // namespace arc

@@ -3,6 +3,7 @@
 
 #include "dynamic_lzw.h"
 
+namespace arc {
 namespace {
 constexpr int squash_code_bits = 13;
 }
@@ -12,3 +13,5 @@ codec::decode_result decode_squashed(const std::uint8_t* data, std::size_t lengt
     const bool ok = decode_dynamic_lzw(data, length, squash_code_bits, out);
     return out.finish(ok);
 }
+
+}  // namespace arc

@@ -9,6 +9,7 @@
 #include "byte_order.h"
 #include "packed.h"
 
+namespace arc {
 namespace {
 
 // The tree as stored: a count (2 bytes), then per node its children for a
@@ -87,3 +88,5 @@ codec::decode_result decode_squeezed(const std::uint8_t* data, std::size_t lengt
     }
     return out.finish(runs.well_formed());
 }
+
+}  // namespace arc

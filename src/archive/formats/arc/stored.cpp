@@ -1,6 +1,8 @@
 // Stored members: a copy, bounded like every other method.
 #include "stored.h"
 
+namespace arc {
+
 codec::decode_result decode_stored(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     codec::decode_result result;
     if (length > limit) {
@@ -10,3 +12,5 @@ codec::decode_result decode_stored(const std::uint8_t* data, std::size_t length,
     result.bytes.assign(data, data + length);
     return result;
 }
+
+}  // namespace arc

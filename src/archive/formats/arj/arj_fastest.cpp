@@ -6,6 +6,7 @@
 
 #include "bit_reader.h"
 
+namespace arj {
 namespace {
 
 constexpr int length_first_width = 0;
@@ -34,7 +35,7 @@ std::optional<unsigned> read_width_code(codec::msb_bit_reader& in, int first_wid
 
 }  // namespace
 
-std::optional<byte_vector> decode_arj_fastest(const std::uint8_t* data, std::size_t length, std::size_t size) {
+std::optional<byte_vector> decode_fastest(const std::uint8_t* data, std::size_t length, std::size_t size) {
     byte_vector out;
     out.reserve(size);
     codec::msb_bit_reader in(data, length);
@@ -59,3 +60,5 @@ std::optional<byte_vector> decode_arj_fastest(const std::uint8_t* data, std::siz
     }
     return out;
 }
+
+}  // namespace arj

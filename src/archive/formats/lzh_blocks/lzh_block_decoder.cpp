@@ -8,6 +8,7 @@
 #include "bit_reader.h"
 #include "prefix_code.h"
 
+namespace lzh_blocks {
 namespace {
 
 constexpr int block_symbols_bits = 16;
@@ -109,7 +110,7 @@ struct block_codes {
     prefix_code positions;
 };
 
-bool read_block_codes(codec::msb_bit_reader& in, const lzh_block_format& format, block_codes& codes) {
+bool read_block_codes(codec::msb_bit_reader& in, const block_format& format, block_codes& codes) {
     return read_small_code(in, length_symbols, length_count_bits, length_zero_run_at, codes.lengths) &&
            read_character_code(in, codes.lengths, codes.characters) &&
            read_small_code(in, format.position_codes, format.position_count_bits, 0, codes.positions);
@@ -128,8 +129,7 @@ std::optional<std::size_t> read_distance(codec::msb_bit_reader& in, const prefix
 
 }  // namespace
 
-std::optional<byte_vector> decode_lzh_blocks(const std::uint8_t* data, std::size_t length, std::size_t size,
-                                             const lzh_block_format& format) {
+std::optional<byte_vector> decode(const std::uint8_t* data, std::size_t length, std::size_t size, const block_format& format) {
     if (format.position_codes > length_symbols) return std::nullopt;
     byte_vector out;
     out.reserve(size);
@@ -159,3 +159,5 @@ std::optional<byte_vector> decode_lzh_blocks(const std::uint8_t* data, std::size
     }
     return out;
 }
+
+}  // namespace lzh_blocks

@@ -9,6 +9,8 @@
 
 #include "bit_reader.h"
 
+namespace lzh_blocks {
+
 class prefix_code {
 public:
     static constexpr unsigned max_symbols = 510;
@@ -28,3 +30,5 @@ private:
     std::array<std::uint16_t, max_symbols> symbol_{};    // symbols in code order
     std::optional<unsigned> single_;
 };
+
+}  // namespace lzh_blocks

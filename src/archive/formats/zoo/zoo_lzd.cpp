@@ -8,6 +8,7 @@
 
 #include "bit_reader.h"
 
+namespace zoo {
 namespace {
 
 constexpr unsigned clear_code = 256;
@@ -96,7 +97,7 @@ private:
 
 }  // namespace
 
-codec::decode_result decode_zoo_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+codec::decode_result decode_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     codec::decode_result result;
     result.status = codec::decode_status::damaged;  // until the end code is read
     codec::lsb_bit_reader in(data, length);
@@ -118,3 +119,5 @@ codec::decode_result decode_zoo_lzd(const std::uint8_t* data, std::size_t length
     result.status = codec::decode_status::ok;
     return result;
 }
+
+}  // namespace zoo

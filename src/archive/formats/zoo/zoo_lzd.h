@@ -7,6 +7,10 @@
 
 #include "decode_result.h"
 
+namespace zoo {
+
 // Decodes up to the end code; too_large as soon as the output would pass
 // `limit`, damaged on a code that is none yet or data ending before the end code.
-codec::decode_result decode_zoo_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit);
+
+}  // namespace zoo

@@ -9,8 +9,6 @@
 
 #include "ascii_case.h"
 
-struct zip_member;
-
 // The working file, always in the current directory.
 constexpr const char* description_file_name = "FILE_ID.DIZ";
 
@@ -23,6 +21,3 @@ constexpr std::size_t max_description_size = 1024 * 1024;
 inline bool is_description_name(std::string_view stored_name) {
     return equal_ignoring_ascii_case(stored_name, description_file_name);
 }
-
-// The rule for a ZIP member (builtin_archiver.cpp).
-bool is_description_member(const zip_member& member);
