@@ -1,26 +1,77 @@
-// The files of one directory that others may write (an area), opened by
-// their plain names: never through a link, never blocking on a FIFO or a
-// device, and checked on the open handle before a byte is read or written.
-// What the recovery of the replacements uses. One implementation per
-// platform (posix/ and win32/area_entry.cpp) beside the common part (area_entry.cpp).
+// What stands under a name in a directory that others may write (an area):
+// its facts, read without following it; the checks a caller composes before
+// it believes it; and the directory and its files opened by plain name, never
+// through a link, never blocking on a FIFO or a device. The recovery of the
+// replacements and the run's own files (own_file.h) are built on it. One
+// implementation per platform (posix/ and win32/area_entry.cpp) beside the
+// common part (area_entry.cpp).
+//
+// Invariants:
+//  E1. Facts are those of the entry itself: a link (on Windows, a reparse
+//      point of any kind) is a link, never its target; reading them opens
+//      nothing for its data (POSIX: nothing at all; Windows: the entry as
+//      itself, for its attributes and owner).
+//  E2. An area_file holds a handle only on a regular file: its facts say so
+//      before it is opened, and again on the open handle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "file_io.h"
 #include "file_lock.h"
 
-// What an entry is, as the system tells it without following a link.
+enum class entry_kind { regular, directory, link, other };
+
+// What an entry is, read without following it, or what an open file is.
 struct entry_facts {
-    bool regular = false;       // a plain file: no link, directory, FIFO or device (Windows: no reparse point)
+    entry_kind kind = entry_kind::other;
+    bool regular = false;        // kind is regular: a plain file, no link, directory, FIFO or device
     std::uint64_t links = 0;
-    bool users_own = false;     // owned by the running user (Windows: no owner is looked at)
-    bool private_mode = false;  // mode 0600 exactly (Windows: no mode is looked at)
-    file_key key;               // Windows: volume serial and file index
-    std::uint64_t size = 0;
+    bool users_own = false;      // owned by the running user (Windows: the token's user or its default owner)
+    bool private_mode = false;   // mode 0600 exactly (Windows: there is no mode, so always)
+    file_key key;                // device and inode (Windows: volume serial and file index)
+    std::uint64_t size = 0;      // of a regular file; 0 for any other
+    // The time its status last changed (ctime), which no user can set back.
+    std::int64_t changed_seconds = 0;
+    std::int64_t changed_nanoseconds = 0;
 };
+
+// The facts of the entry `path` names (E1); nothing when none stands there
+// or they cannot be read. area_directory::look reads them by directory and name.
+std::optional<entry_facts> entry_facts_of(const std::string& path);
+// The facts of a file this layer has open as `native_handle` (area_file, own_file).
+std::optional<entry_facts> facts_of_open(std::intptr_t native_handle);
+// The identity alone of a file this layer has open as `native_handle` (input_file, output_file).
+file_key key_of_open(std::intptr_t native_handle);
+
+// The checks made of an entry before it is believed. Each caller composes
+// those it asks, in its own order, each with its own reason (entry_rule).
+using entry_check = bool (*)(const entry_facts& facts);
+inline bool not_a_link(const entry_facts& facts) { return facts.kind != entry_kind::link; }
+inline bool regular_file(const entry_facts& facts) { return facts.regular; }
+inline bool single_link(const entry_facts& facts) { return facts.links == 1; }
+inline bool users_own_file(const entry_facts& facts) { return facts.users_own; }
+inline bool private_file(const entry_facts& facts) { return facts.private_mode; }
+
+// A check, and what the caller says of an entry that fails it.
+template <typename Reason>
+struct entry_rule {
+    entry_check passes;
+    Reason refusal;
+};
+// The refusal of the first of `rules` that `facts` fails; Reason{} (none,
+// nullptr) when it passes them all.
+template <typename Reason, std::size_t count>
+Reason first_refusal(const entry_facts& facts, const entry_rule<Reason> (&rules)[count]) {
+    for (const entry_rule<Reason>& rule : rules) {
+        if (!rule.passes(facts)) return rule.refusal;
+    }
+    return Reason{};
+}
 
 class area_directory {
 public:
@@ -32,7 +83,7 @@ public:
     file_error open(const std::string& path);
     const std::string& path() const { return path_; }
     const file_key& key() const { return key_; }
-    // What `name` (a plain name of this directory) is; an error when there is none.
+    // What `name` (a plain name of this directory) is (E1); an error when there is none.
     file_error look(const std::string& name, entry_facts& facts) const;
     // Removes `name` when it still is the file `key`.
     file_error remove(const std::string& name, const file_key& key) const;
@@ -53,8 +104,8 @@ public:
     area_file(const area_file&) = delete;
     area_file& operator=(const area_file&) = delete;
 
-    // Opens `name` of `directory` when it is a regular file (looked at
-    // before it is opened, and again on the open handle); for writing when `write`.
+    // Opens `name` of `directory` when it is a regular file (E2); for
+    // writing when `write`.
     file_error open(const area_directory& directory, const std::string& name, bool write);
     const entry_facts& facts() const { return facts_; }
     file_error read_at(std::uint64_t offset, void* data, std::size_t size) const;
@@ -68,12 +119,9 @@ public:
     void close();
 
 private:
-    // The platform's: opens the name as itself and describes the open file (area_entry.cpp the rest).
+    // The platform's: opens the name as itself (area_entry.cpp the rest).
     file_error open_handle(const area_directory& directory, const std::string& name, bool write);
 
     std::intptr_t handle_ = -1;
     entry_facts facts_;
 };
-
-// The identity of a file this layer has open as `native_handle` (input_file, output_file).
-file_key key_of_open(std::intptr_t native_handle);

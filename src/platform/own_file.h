@@ -2,9 +2,9 @@
 // others may write too: made only where no entry of that name stands, never
 // through a link, for the user alone; written, dated and read through its own
 // handle; found again by name only without following a link, as a regular
-// file of one link that belongs to the running user. The facts of any entry
-// are read without following it. One implementation per platform (posix/ and
-// win32/own_file.cpp).
+// file of one link that belongs to the running user (the facts and checks of
+// area_entry.h). One implementation per platform (posix/ and
+// win32/own_file.cpp) beside the common part (own_file.cpp).
 //
 // Invariants:
 //  1. create() never opens, truncates or follows what stands at the name: it
@@ -21,23 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "area_entry.h"
 #include "file_io.h"
-#include "file_lock.h"
 
-enum class entry_kind { regular, directory, link, other };
-
-// What an entry is, read without following it, or what an open file is.
-struct entry_facts {
-    entry_kind kind = entry_kind::other;
-    std::uint64_t links = 0;
-    bool users_own = false;  // it belongs to the running user
-    file_key key;            // its device and inode
-    std::uint64_t size = 0;
-    // The time its status last changed (ctime), which no user can set back.
-    std::int64_t changed_seconds = 0;
-    std::int64_t changed_nanoseconds = 0;
-};
-std::optional<entry_facts> entry_facts_of(const std::string& path);
 // What own_file::create would meet at `path`: no error when no entry stands
 // there, else the error it would give (invariant 1).
 file_error name_taken_error(const std::string& path);
@@ -47,11 +33,6 @@ file_error directory_as_file_error();
 
 // Why a file found under the name is not taken (open_checked).
 enum class own_file_refusal { none, missing, link, not_regular, other_links, not_users, unreadable };
-
-// Why an open file of `found` may not be taken: none when it may (own_file.cpp).
-own_file_refusal refusal_for(const entry_facts& found);
-// Why `path` could not be opened (the system's `error`), from what stands there (own_file.cpp).
-own_file_refusal refusal_when_unopened(file_error error, const std::string& path);
 
 class own_file {
 public:
@@ -89,6 +70,11 @@ public:
     std::intptr_t native_handle() const { return handle_; }
 
 private:
+    // The platform's: make a new file at `path` for the user alone, or open
+    // what stands there as itself; the handle kept (own_file.cpp the rest).
+    file_error create_handle(const std::string& path);
+    file_error open_handle(const std::string& path, bool writable);
+
     std::intptr_t handle_ = -1;
     std::optional<file_key> key_;
 };

@@ -25,6 +25,19 @@ bool plain_name(std::string_view name) {
                                                                   std::string_view::npos;
 }
 
+// R1 and R6: what a record's and a temporary's file must be, in the order
+// their refusals are told.
+constexpr entry_rule<const char*> record_file_rules[] = {
+    {regular_file, not_plain_file_text},
+    {single_link, several_links_text},
+    {users_own_file, not_users_own_text},
+    {private_file, not_private_mode_text},
+};
+constexpr entry_rule<const char*> temporary_file_rules[] = {
+    {regular_file, not_plain_file_text},
+    {single_link, several_links_text},
+};
+
 }  // namespace
 
 std::uint64_t piece_end(std::uint64_t at, std::uint64_t old_length, std::uint64_t new_length) {
@@ -127,17 +140,13 @@ record_reading parse_record(std::string_view bytes, const std::string& name, con
 }
 
 const char* record_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key) {
-    if (!facts.regular) return not_plain_file_text;
-    if (facts.links != 1) return several_links_text;
-    if (!facts.users_own) return not_users_own_text;
-    if (!facts.private_mode) return not_private_mode_text;
+    if (const char* refusal = first_refusal(facts, record_file_rules)) return refusal;
     if (!name_is_tagged_for(name, record_prefix, facts.key, run_key)) return name_not_bound_text;
     return nullptr;
 }
 
 const char* temporary_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key) {
-    if (!facts.regular) return not_plain_file_text;
-    if (facts.links != 1) return several_links_text;
+    if (const char* refusal = first_refusal(facts, temporary_file_rules)) return refusal;
     if (!name_is_tagged_for(name, temporary_prefix, facts.key, run_key)) return name_not_bound_text;
     return nullptr;
 }

@@ -14,8 +14,8 @@ import unittest
 import zipfile
 
 import makers
-from support import (DIRECTORY_AS_FILE, WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of,
-                     messages, posix_only, program, shown, wait_for_text, write_hook)
+from support import (DIRECTORY_AS_FILE, EMULATOR, WINDOWS, AreaTest, command, comment_of, info_of, make_zip,
+                     members_of, messages, posix_only, program, shown, wait_for_text, write_hook)
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
 ADDED = b"FILE_ID.DIZ ajout\x82\n"
@@ -400,7 +400,10 @@ class Hooks(LinuxAreaTest):
                 shown = os.fsencode(str(hook))
                 self.assertEqual(result.stderr, shown + refused + shown + b" pour le convertir)\n")
                 self.assertEqual(sorted(os.listdir(self.dir)), ["GAME.ZIP", "PREDIZ.BAT"])
-                # The cure the message gives makes it run.
+                # The cure the message gives makes it run (a script without "#!" runs through /bin/sh
+                # when the system refuses it, which posix_spawn under qemu-user cannot tell).
+                if EMULATOR and not text.startswith(b"#!"):
+                    continue
                 subprocess.run(["sed", "-i", "s/\\r$//", str(hook)], check=True)
                 result = self.run_program("ztag")
                 self.assertEqual((result.returncode, result.stderr), (0, b""))

@@ -16,7 +16,9 @@ protected:
         write_file("in.txt", bytes);
         const std::vector<std::string> from_file =
             read_lines(*dos_text_reader::open("in.txt", letter_case::exact, nullptr, end), max_chars);
-        if (end == text_end::at_first_ctrl_z) EXPECT_EQ(read_lines(*dos_text_reader::over(bytes), max_chars), from_file);
+        if (end == text_end::at_first_ctrl_z) {
+            EXPECT_EQ(read_lines(*dos_text_reader::over(bytes), max_chars), from_file);
+        }
         return from_file;
     }
     static std::vector<std::string> read_lines(dos_text_reader& reader, std::size_t max_chars) {

@@ -1,6 +1,7 @@
-// The files of an area on POSIX: openat on the directory's descriptor with
-// O_NOFOLLOW | O_NONBLOCK, after an fstatat that says it is a regular file,
-// and fstat again on the descriptor.
+// What stands in an area on POSIX: fstatat with AT_SYMLINK_NOFOLLOW for an
+// entry's facts (on the directory's descriptor, or AT_FDCWD for a path),
+// fstat for an open file's; openat on the directory's descriptor with
+// O_NOFOLLOW | O_NONBLOCK for its files.
 #include "area_entry.h"
 
 #include <fcntl.h>
@@ -15,20 +16,60 @@ namespace {
 
 file_error last_error() { return file_error{errno != 0 ? errno : EIO}; }
 
+int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
+
+entry_kind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return entry_kind::regular;
+    if (S_ISDIR(mode)) return entry_kind::directory;
+    if (S_ISLNK(mode)) return entry_kind::link;
+    return entry_kind::other;
+}
+
+file_key key_of(const struct stat& info) {
+    return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 entry_facts facts_of(const struct stat& info) {
     entry_facts facts;
-    facts.regular = S_ISREG(info.st_mode);
+    facts.kind = kind_of(info.st_mode);
+    facts.regular = facts.kind == entry_kind::regular;
     facts.links = static_cast<std::uint64_t>(info.st_nlink);
     facts.users_own = info.st_uid == geteuid();
     facts.private_mode = (info.st_mode & 07777) == 0600;
-    facts.key = file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    facts.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    facts.key = key_of(info);
+    facts.size = facts.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+    facts.changed_seconds = info.st_ctim.tv_sec;
+    facts.changed_nanoseconds = info.st_ctim.tv_nsec;
     return facts;
 }
 
-int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
+// E1: the entry `name` of the directory `directory` (AT_FDCWD: `name` is a path), as itself.
+file_error facts_at(int directory, const char* name, entry_facts& facts) {
+    struct stat info;
+    if (fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+    facts = facts_of(info);
+    return {};
+}
 
 }  // namespace
+
+std::optional<entry_facts> entry_facts_of(const std::string& path) {
+    entry_facts facts;
+    if (facts_at(AT_FDCWD, path.c_str(), facts)) return std::nullopt;
+    return facts;
+}
+
+std::optional<entry_facts> facts_of_open(std::intptr_t native_handle) {
+    struct stat info;
+    if (fstat(fd_of(native_handle), &info) != 0) return std::nullopt;
+    return facts_of(info);
+}
+
+file_key key_of_open(std::intptr_t native_handle) {
+    struct stat info{};
+    fstat(fd_of(native_handle), &info);
+    return key_of(info);
+}
 
 area_directory::~area_directory() {
     if (handle_ != -1) ::close(fd_of(handle_));
@@ -46,15 +87,12 @@ file_error area_directory::open(const std::string& path) {
     if (handle_ != -1) ::close(fd_of(handle_));
     handle_ = fd;
     path_ = path;
-    key_ = file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    key_ = key_of(info);
     return {};
 }
 
 file_error area_directory::look(const std::string& name, entry_facts& facts) const {
-    struct stat info;
-    if (fstatat(fd_of(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
-    facts = facts_of(info);
-    return {};
+    return facts_at(fd_of(handle_), name.c_str(), facts);
 }
 
 file_error area_directory::remove(const std::string& name, const file_key& key) const {
@@ -80,14 +118,7 @@ file_error area_file::open_handle(const area_directory& directory, const std::st
     const int fd = openat(fd_of(directory.native_handle()), name.c_str(),
                           (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return last_error();
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        const file_error error = last_error();
-        ::close(fd);
-        return error;
-    }
     handle_ = fd;
-    facts_ = facts_of(info);
     return {};
 }
 
@@ -112,9 +143,3 @@ file_error area_file::set_modification_time(const timespec& time) {
 file_error area_file::flush() { return fsync(fd_of(handle_)) == 0 ? file_error{} : last_error(); }
 
 bool area_file::lock(lock_mode mode, bool wait) { return lock_open_file(handle_, mode, wait); }
-
-file_key key_of_open(std::intptr_t native_handle) {
-    struct stat info{};
-    fstat(fd_of(native_handle), &info);
-    return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}

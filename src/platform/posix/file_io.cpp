@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "area_entry.h"
 #include "file_lock.h"
 #include "replacement_names.h"
 #include "whole_io.h"
@@ -70,16 +71,10 @@ std::uint64_t random_number() {
     return value ^ (++counter * 0x9E3779B97F4A7C15ull);
 }
 
-file_key key_of_descriptor(int fd) {
-    struct stat info{};
-    fstat(fd, &info);
-    return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
 // The name for the file `fd` in `directory`: tagged when there is a key.
 std::string name_for(int fd, const std::string& directory, const std::string& prefix, const hash_key* run_key) {
     const std::string name =
-        run_key ? tagged_name(prefix, static_cast<std::uint32_t>(random_number()), key_of_descriptor(fd), *run_key)
+        run_key ? tagged_name(prefix, static_cast<std::uint32_t>(random_number()), key_of_open(fd), *run_key)
                 : untagged_name(prefix, random_number());
     return directory + "/" + name;
 }

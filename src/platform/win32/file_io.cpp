@@ -159,10 +159,7 @@ file_error output_file::copy_from(const input_file& from, std::uint64_t offset, 
 }
 
 file_error output_file::truncate() {
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = static_cast<LONGLONG>(position_);
-    return SetFileInformationByHandle(native(handle_), FileEndOfFileInfo, &end, sizeof end) ? file_error{}
-                                                                                             : last_file_error();
+    return set_file_length(native(handle_), position_) ? file_error{} : last_file_error();
 }
 
 file_error output_file::set_modification_time(const timespec& time) {

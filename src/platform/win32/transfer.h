@@ -1,6 +1,6 @@
 // The one loop by which the Win32 code moves a span whole: in calls of at
 // most a bound, each moving what the system takes, a call that moves nothing
-// an error (ERROR_HANDLE_EOF). Windows only.
+// an error (ERROR_HANDLE_EOF); and a file's length set. Windows only.
 #pragma once
 
 #include <windows.h>
@@ -46,4 +46,11 @@ inline bool transfer_at(HANDLE handle, char* data, std::size_t size, std::uint64
         return (write ? WriteFile(handle, data + done, part, &moved, &at)
                       : ReadFile(handle, data + done, part, &moved, &at)) != 0;
     });
+}
+
+// Sets the file's length to `size` bytes: what lies past it is cut off.
+inline bool set_file_length(HANDLE handle, std::uint64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end) != 0;
 }
