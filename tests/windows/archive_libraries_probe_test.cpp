@@ -88,11 +88,11 @@ bool libarchive_read_data(archive* reader, member_read& result)
     }
 }
 
-member_read libarchive_read_member(const bytes& zip::archive_bytes, const std::string& member)
+member_read libarchive_read_member(const bytes& archive_bytes, const std::string& member)
 {
     member_read result;
     archive_handle reader = libarchive_reader();
-    if (archive_read_open_memory(reader.get(), zip::archive_bytes.data(), zip::archive_bytes.size()) != ARCHIVE_OK) {
+    if (archive_read_open_memory(reader.get(), archive_bytes.data(), archive_bytes.size()) != ARCHIVE_OK) {
         result.error = archive_error_string(reader.get());
         return result;
     }
@@ -138,10 +138,10 @@ void lhasa_read_data(LHAReader* reader, std::size_t length, member_read& result)
         result.error = "read " + std::to_string(result.data.size()) + " bytes of " + std::to_string(length);
 }
 
-member_read lhasa_read_member(const bytes& zip::archive_bytes, const std::string& member)
+member_read lhasa_read_member(const bytes& archive_bytes, const std::string& member)
 {
     member_read result;
-    memory_source source = {&zip::archive_bytes, 0};
+    memory_source source = {&archive_bytes, 0};
     std::unique_ptr<LHAInputStream, decltype(&lha_input_stream_free)> stream(
         lha_input_stream_new(&memory_source_type, &source), lha_input_stream_free);
     std::unique_ptr<LHAReader, decltype(&lha_reader_free)> reader(lha_reader_new(stream.get()), lha_reader_free);
@@ -187,14 +187,14 @@ case_files load(const archive_case& c)
     case_files files;
     const std::string archive = archive_path(c.where, c.archive);
     const std::string expected = expected_path(c.where, c.archive, c.member);
-    std::optional<bytes> zip::archive_bytes = read_file(archive);
+    std::optional<bytes> archive_bytes = read_file(archive);
     std::optional<bytes> expected_bytes = read_file(expected);
-    if (!zip::archive_bytes)
+    if (!archive_bytes)
         files.missing = archive + " (made by make_probe_archives.sh when its maker is installed)";
     else if (!expected_bytes)
         files.missing = expected + " (extracted by make_probe_archives.sh when unar is installed)";
     else {
-        files.archive = std::move(*zip::archive_bytes);
+        files.archive = std::move(*archive_bytes);
         files.expected = std::move(*expected_bytes);
     }
     return files;

@@ -181,7 +181,9 @@ inline std::string summary(const description_lookup& lookup) {
 // A path in the real BBS data beside the repository (shared/realdata); the
 // tests that read it skip when it is not there.
 inline std::filesystem::path realdata(const std::string& relative) {
-    const std::filesystem::path repository = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    // This header is in tests/unit/archive/formats/ of the repository.
+    std::filesystem::path repository = std::filesystem::path(__FILE__).parent_path();
+    for (int level = 0; level < 4; ++level) repository = repository.parent_path();
     return repository.parent_path() / "shared" / "realdata" / relative;
 }
 

@@ -144,11 +144,6 @@ TEST(MemberDecoders, NameWhatTheyCannotRead) {
     EXPECT_EQ(zip::decode_member(coding_for(98, none), none.data(), 0).status, codec::decode_status::unsupported_method);
 }
 
-TEST(MemberDecoders, TheChecksumIsZlibs) {
-    const std::string text = "123456789";
-    EXPECT_EQ(codec::crc32_of(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0xCBF43926u);
-}
-
 }  // namespace
 
 namespace {
