@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "byte_order.h"
 #include "crc.h"
 
 namespace zip {
@@ -61,7 +62,7 @@ bool bunzip(const std::uint8_t* data, std::size_t length, byte_vector& out) {
 // ZIP's LZMA form: a 2-byte version, a 2-byte length of the properties, the 5
 // property bytes, then a raw LZMA1 stream, with or without an end marker.
 bool unlzma(const std::uint8_t* data, std::size_t length, byte_vector& out) {
-    if (length < 9 || (data[2] | (data[3] << 8)) != lzma_properties_size) return false;
+    if (length < 9 || codec::le16(data + 2) != lzma_properties_size) return false;
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (lzma_properties_decode(&filters[0], nullptr, data + 4, lzma_properties_size) != LZMA_OK) return false;
     // The decoder never looks further back than what it has given, so a

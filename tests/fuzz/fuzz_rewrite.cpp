@@ -62,8 +62,8 @@ void check_result(const std::string& old_bytes, const std::string& new_bytes) {
     if (!place) std::abort();
     byte_vector stored(added.compressed_size);
     if (new_view.read_at(place->data_offset, stored.data(), stored.size())) std::abort();
-    codec::decode_result decoded = zip::decode_member({added.method, added.flags, static_cast<std::size_t>(added.size),
-                                            added.crc32}, stored.data(), stored.size());
+    const zip::member_coding coding{added.method, added.flags, static_cast<std::size_t>(added.size), added.crc32};
+    codec::decode_result decoded = zip::decode_member(coding, stored.data(), stored.size());
     if (std::string(decoded.bytes.begin(), decoded.bytes.end()) != description) std::abort();
     const std::string comment = description.substr(0, description.find('\x1a'));
     if (new_bytes.compare(changed->end_offset + 22, changed->comment_length, comment) != 0 ||

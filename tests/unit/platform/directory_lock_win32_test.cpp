@@ -3,9 +3,17 @@
 
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "directory_search.h"
 #include "file_facts.h"
+#include "file_io.h"
+#include "file_replacement.h"
+#include "file_time.h"
+#include "path_lookup.h"
 #include "system_path.h"
 #include "temp_dir.h"
 

@@ -3,11 +3,17 @@
 
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "directory_lock.h"
 #include "file_facts.h"
 #include "file_io.h"
+#include "file_replacement.h"
+#include "file_time.h"
+#include "path_lookup.h"
 #include "system_path.h"
 #include "win32_files_test.h"
 

@@ -3,9 +3,19 @@
 
 #include <windows.h>
 
-#include <ctime>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "directory_lock.h"
+#include "directory_search.h"
 #include "file_facts.h"
+#include "file_io.h"
+#include "file_replacement.h"
+#include "path_lookup.h"
+#include "system_path.h"
+#include "temp_dir.h"
 
 namespace {
 

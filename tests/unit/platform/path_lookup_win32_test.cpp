@@ -3,12 +3,18 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
+#include "directory_lock.h"
+#include "directory_search.h"
 #include "file_facts.h"
+#include "file_io.h"
+#include "file_replacement.h"
+#include "file_time.h"
+#include "system_path.h"
 #include "temp_dir.h"
 
 namespace {

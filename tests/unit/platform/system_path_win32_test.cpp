@@ -1,7 +1,21 @@
 // The \\?\ paths the Windows services open, which no device name takes.
 #include "system_path.h"
 
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "directory_lock.h"
+#include "directory_search.h"
+#include "file_facts.h"
+#include "file_io.h"
+#include "file_replacement.h"
+#include "file_time.h"
+#include "path_lookup.h"
+#include "temp_dir.h"
 
 namespace {
 
