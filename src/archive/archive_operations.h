@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "byte_source.h"
+#include "byte_vector.h"
 #include "description_member.h"
 #include "file_io.h"
 #include "file_lock.h"

@@ -17,9 +17,10 @@
 #include "zip_writer.h"
 #include "zip_reader.h"
 
-bool is_description_member(const zip_member& member) { return is_description_name(member.name); }
-
 namespace {
+
+// The rule for a ZIP member: its stored name (description_member.h).
+bool is_description_member(const zip::zip_member& member) { return is_description_name(member.name); }
 
 constexpr std::size_t max_comment_length = 0xFFFF;
 // Stored data a 1 MiB description could need, with room for a method's overhead.
@@ -44,20 +45,20 @@ operation_result success() {
 
 operation_result unreadable(std::string reason) { return refused(std::move(reason), extraction_status::unreadable); }
 
-bool is_symbolic_link(const zip_member& member) {
+bool is_symbolic_link(const zip::zip_member& member) {
     return (member.version_made_by >> 8) == unix_system &&
            ((member.external_attributes >> 16) & unix_type_mask) == unix_symbolic_link;
 }
 
 // Why the member cannot be taken for a description; nothing when it can be decoded.
-std::optional<std::string> unreadable_reason(const zip_member& member) {
+std::optional<std::string> unreadable_reason(const zip::zip_member& member) {
     if (is_symbolic_link(member)) return "FILE_ID.DIZ is a symbolic link";
     if ((member.external_attributes & dos_directory) != 0 && member.size == 0) return "FILE_ID.DIZ is a directory";
-    switch (check_coding(member.method, member.flags)) {
-    case decode_failure::encrypted:
+    switch (zip::check_coding(member.method, member.flags)) {
+    case codec::decode_status::encrypted:
         return "FILE_ID.DIZ is encrypted";
-    case decode_failure::unsupported_method:
-        return "FILE_ID.DIZ: compression method " + method_name(member.method) + " not supported";
+    case codec::decode_status::unsupported_method:
+        return "FILE_ID.DIZ: compression method " + zip::method_name(member.method) + " not supported";
     default:
         break;
     }
@@ -68,18 +69,18 @@ std::optional<std::string> unreadable_reason(const zip_member& member) {
 }
 
 // The member's data decoded, or why it cannot be read (unreadable).
-operation_result decode_description(archive_bytes& bytes, const zip_member* member, byte_vector& data) {
+operation_result decode_description(zip::archive_bytes& bytes, const zip::zip_member* member, byte_vector& data) {
     if (std::optional<std::string> reason = unreadable_reason(*member)) return unreadable(*reason);
     std::string reason;
-    std::optional<member_data> place = read_local_header(bytes, *member, reason);
+    std::optional<zip::member_data> place = zip::read_local_header(bytes, *member, reason);
     if (!place) return unreadable("FILE_ID.DIZ is damaged (" + reason + ")");
     byte_vector stored(static_cast<std::size_t>(member->compressed_size));
     if (bytes.read_at(place->data_offset, stored.data(), stored.size())) return unreadable("FILE_ID.DIZ is damaged");
-    member_coding coding{member->method, member->flags, static_cast<std::size_t>(member->size), member->crc32};
-    decoded_member decoded = decode_member(coding, stored.data(), stored.size());
-    if (decoded.failure == decode_failure::bad_crc) return unreadable("FILE_ID.DIZ is damaged (CRC)");
-    if (decoded.failure != decode_failure::none) return unreadable("FILE_ID.DIZ is damaged");
-    data = std::move(decoded.data);
+    zip::member_coding coding{member->method, member->flags, static_cast<std::size_t>(member->size), member->crc32};
+    codec::decode_result decoded = zip::decode_member(coding, stored.data(), stored.size());
+    if (decoded.status == codec::decode_status::bad_check) return unreadable("FILE_ID.DIZ is damaged (CRC)");
+    if (decoded.status != codec::decode_status::ok) return unreadable("FILE_ID.DIZ is damaged");
+    data = std::move(decoded.bytes);
     return success();
 }
 
@@ -89,8 +90,8 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
                                   description_formats formats) {
     input_file file;
     if (file_error error = file.open(archive_path)) return cannot_open(error);
-    archive_bytes bytes(file);
-    archive_reading reading = read_zip_archive(bytes);
+    zip::archive_bytes bytes(file);
+    zip::archive_reading reading = zip::read_zip_archive(bytes);
     // A ZIP archive from its first byte on is one; any other file may be of
     // another format, which its own first bytes tell.
     const bool plain_zip = reading.archive && reading.archive->first_member == 0;
@@ -102,13 +103,13 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
     }
     if (!reading.archive) {
         // A file that is no archive has no description; one that is an archive and cannot be read is said.
-        if (reading.reason != not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);
+        if (reading.reason != zip::not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);
         if (begins_with_zip_signature(archive_path)) {
             return refused("no end of central directory: truncated or damaged", extraction_status::damaged_archive);
         }
         return refused(reading.reason);
     }
-    for (const zip_member& member : reading.archive->members) {
+    for (const zip::zip_member& member : reading.archive->members) {
         if (!is_description_member(member)) continue;
         operation_result decoded = decode_description(bytes, &member, data);
         modified = time_of_local(unpack_dos_date_time({member.dos_date, member.dos_time}));
@@ -153,9 +154,9 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
 step_failure check_written(const output_file& out, std::uint64_t trailing, const std::string& comment) {
     input_file file;
     if (file_error error = file.open(out.path())) return "cannot read the new archive: " + error_text(error);
-    archive_bytes bytes(file);
-    archive_reading reading = read_zip_archive(bytes);
-    const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip_format::end_record_size;
+    zip::archive_bytes bytes(file);
+    zip::archive_reading reading = zip::read_zip_archive(bytes);
+    const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip::format::end_record_size;
     if (!reading.archive || reading.archive->end_offset != end_offset) {
         return std::string("the new archive would not read back as written");
     }
@@ -164,31 +165,31 @@ step_failure check_written(const output_file& out, std::uint64_t trailing, const
 
 // Writes the new version: the old archive (none when `old` is null) with the
 // new comment, and with FILE_ID.DIZ in place of its own when `add_member`.
-step_failure write_new_version(archive_bytes* old, const zip_archive& archive, bool add_member,
+step_failure write_new_version(zip::archive_bytes* old, const zip::zip_archive& archive, bool add_member,
                                const byte_vector& text, std::time_t modified, const std::string& comment,
                                output_file& out) {
-    if (!add_member) return write_with_comment(*old, archive, comment, out);
+    if (!add_member) return zip::write_with_comment(*old, archive, comment, out);
     const dos_date_time when = dos_date_time_of(modified);
-    std::optional<new_member> member = deflated_member(description_file_name, text, when.date, when.time);
+    std::optional<zip::new_member> member = zip::deflated_member(description_file_name, text, when.date, when.time);
     if (!member) return std::string("cannot compress FILE_ID.DIZ");
-    return write_with_member(old, archive, *member, comment, is_description_member, out);
+    return zip::write_with_member(old, archive, *member, comment, is_description_member, out);
 }
 
 // Whether the archive already holds what the change would write: the same
 // comment, and with `add_member` a single root FILE_ID.DIZ of the same bytes,
 // whatever its date (which each run would give anew). Then nothing is
 // written, and the archive keeps its date.
-bool holds_already(archive_bytes& bytes, const zip_archive& archive, bool add_member, const byte_vector& text,
+bool holds_already(zip::archive_bytes& bytes, const zip::zip_archive& archive, bool add_member, const byte_vector& text,
                    const std::string& comment) {
-    const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip_format::end_record_size,
+    const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip::format::end_record_size,
                                                  archive.comment_length);
     if (archive.comment_length != comment.size() || (!comment.empty() && old_comment == nullptr) ||
         (!comment.empty() && std::memcmp(comment.data(), old_comment, comment.size()) != 0)) {
         return false;
     }
     if (!add_member) return true;
-    const zip_member* description = nullptr;
-    for (const zip_member& member : archive.members) {
+    const zip::zip_member* description = nullptr;
+    for (const zip::zip_member& member : archive.members) {
         if (!is_description_member(member)) continue;
         if (description != nullptr) return false;
         description = &member;
@@ -212,17 +213,17 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     // The old archive's structure is read before anything is written, so that a
     // file that is no archive stays, and one that needs no change is left alone.
     input_file old_file;
-    archive_bytes bytes(old_file);
-    zip_archive archive;
+    zip::archive_bytes bytes(old_file);
+    zip::zip_archive archive;
     const file_error open_error = old_file.open(archive_path);
     const bool opened = !open_error;
     if (opened) {
-        archive_reading reading = read_zip_archive(bytes);
+        zip::archive_reading reading = zip::read_zip_archive(bytes);
         if (!reading.archive) return refused(reading.reason);
         archive = std::move(*reading.archive);
         if (holds_already(bytes, archive, add_member, text, comment)) return success();
-        const std::string damage = check_local_headers(
-            bytes, archive, add_member ? std::function<bool(const zip_member&)>(is_description_member) : nullptr);
+        const std::string damage = zip::check_local_headers(
+            bytes, archive, add_member ? std::function<bool(const zip::zip_member&)>(is_description_member) : nullptr);
         if (!damage.empty()) return refused(damage);
     }
     file_replacement replacement;
@@ -239,7 +240,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     }
     const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
     // The old directory is done with: an archive of many members is not held twice.
-    archive = zip_archive{};
+    archive = zip::zip_archive{};
     if (step_failure failed = check_written(out, trailing, comment)) return refused(*failed);
     old_file.close_for_replacement();
     if (change.modified) replacement.keep_modification_time(*change.modified);

@@ -16,6 +16,7 @@
 #include "file_io.h"
 #include "zip_format.h"
 
+namespace zip {
 
 struct zip_member {
     std::uint64_t record_offset = 0;  // of its central-directory record in the file
@@ -44,14 +45,14 @@ struct zip_archive {
     std::uint64_t directory_size = 0;
     std::uint64_t first_member = 0;  // the data before it is a stub, or nothing
     std::uint64_t end_offset = 0;    // of the end record
-    std::array<std::uint8_t, zip_format::end_record_size> end_record{};
+    std::array<std::uint8_t, format::end_record_size> end_record{};
     std::uint16_t comment_length = 0;
     bool zip64 = false;
     std::uint64_t zip64_end_offset = 0;  // of the ZIP64 end record, with its extensible data up to the locator
     std::uint32_t zip64_total_disks = 1;
     std::vector<zip_member> members;  // in the directory's order
 
-    std::uint64_t after_end() const { return end_offset + zip_format::end_record_size + comment_length; }
+    std::uint64_t after_end() const { return end_offset + format::end_record_size + comment_length; }
 };
 
 // The file being read, with its last 64 KiB and some of the bytes before
@@ -99,3 +100,4 @@ std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_mem
 std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
                                 const std::function<bool(const zip_member&)>& skip);
 
+}  // namespace zip

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <initializer_list>
 
+namespace libarchive_glue {
 namespace {
 
 constexpr std::size_t shortened_length = 60;
@@ -35,3 +36,5 @@ std::string member_failure_reason(const std::string& libarchive_error) {
     }
     return "damaged";
 }
+
+}  // namespace libarchive_glue

@@ -6,7 +6,11 @@
 
 #include <string>
 
+namespace libarchive_glue {
+
 std::string member_failure_reason(const std::string& libarchive_error);
 
 // libarchive's error text made short enough for a message line.
 std::string shortened_error(const std::string& libarchive_error);
+
+}  // namespace libarchive_glue
