@@ -99,12 +99,12 @@ class DamagedArchives(AreaTest):
                         self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
     def test_ztag_leaves_an_archive_whose_other_members_are_damaged(self):
-        reasons = {"localname": b"a member's local name differs from its central one (README.TXT)",
-                   "sizemax": b"a member's size is out of range"}
+        reasons = {"localname": b"nom local d'un membre autre que son nom central (README.TXT)",
+                   "sizemax": b"taille de membre hors limites"}
         archives = {name: self.corpus[name][0] for name in reasons}
         if shutil.which("zip"):
             for field in ("size", "crc"):
-                reasons["local" + field] = b"a member's local sizes differ from its central ones (README.TXT)"
+                reasons["local" + field] = b"tailles locales d'un membre autres que ses tailles centrales (README.TXT)"
                 archives["local" + field] = damaged.local_header_disagrees(field)
         for name, reason in reasons.items():
             for force in (False, True):
@@ -486,7 +486,7 @@ class OddLists(AreaTest):
         self.assertEqual(len(lines), 2 + (len(line) - 126 + 126) // 127)
         result = self.run_program("ztag")
         self.assertEqual(result.returncode, 4)
-        self.assertIn(b"too long for a ZIP comment", result.stdout)
+        self.assertIn(b"FILE_ID.DIZ trop long pour un commentaire ZIP", result.stdout)
         self.assertEqual(self.read("BIG.ZIP"), before)
 
 

@@ -337,7 +337,7 @@ class TemporaryFiles(LinuxAreaTest):
         result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program("ztag"),
                                  str(area / "*.ZIP")], cwd=work, capture_output=True, env=self.environment())
         self.assertEqual(result.returncode, 4)
-        self.assertIn(b"cannot create a temporary file in " + os.fsencode(str(area)) + b": Permission denied",
+        self.assertIn(b"impossible de cr\x82er un fichier temporaire dans " + os.fsencode(str(area)) + b": Permission denied",
                       result.stdout)
 
 

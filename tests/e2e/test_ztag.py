@@ -474,8 +474,8 @@ class Errors(ZtagTest):
         lines = result.stdout.split(b"\n")
         # The damaged archive is said as soon as it is read, and no hook runs for it.
         self.assertEqual(lines[:3], [b"", shown(area / "BAD.ZIP") + b":",
-                                     b"Erreur: archive non mise \x85 jour (no end of central directory: truncated or "
-                                     b"damaged)"])
+                                     b"Erreur: archive non mise \x85 jour (pas de fin de r\x82pertoire central: tronqu\x82e ou "
+                                     b"endommag\x82e)"])
         self.assertEqual(lines[3:], [b"", shown(area / "GOOD.ZIP") + b":",
                                      b"FILE_ID.DIZ ajout\x82", b"ZIP Comment ajout\x82", b"post", b""])
         self.assertEqual(self.read("area/BAD.ZIP"), b"PK\x03\x04 damaged beyond repair")
@@ -491,7 +491,7 @@ class NothingSaidOfWhatFailed(ZtagTest):
     CASES = [
         # what PREDIZ.BAT does (POSIX, Windows), the reason said
         ("removes it", b"rm FILE_ID.DIZ", b"del FILE_ID.DIZ",
-         b"cannot read FILE_ID.DIZ: No such file or directory"),
+         b"impossible de lire FILE_ID.DIZ: No such file or directory"),
         ("puts a link there", b"rm FILE_ID.DIZ; ln -s FILELIST.TXT FILE_ID.DIZ", None,
          b"FILE_ID.DIZ n'est pas celui du programme (lien symbolique)"),
     ]
@@ -543,7 +543,7 @@ class CommandForm(ZtagTest):
         self.write("FILELIST.TXT", entry("BAD.ZIP", b"Listed"))
         result = self.ztag()
         self.assertEqual(result.returncode, 4)
-        self.assertIn(b"Erreur: archive non mise \x85 jour (archiver exit status", result.stdout)
+        self.assertIn(b"Erreur: archive non mise \x85 jour (l'archiveur a fini avec le code", result.stdout)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string printed(std::string_view format, std::initializer_list<std::string_view> values) {
+std::string printed(std::string_view format, std::initializer_list<message_argument> values) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&data, &size);
