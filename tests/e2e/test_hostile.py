@@ -12,8 +12,8 @@ import zipfile
 from pathlib import Path
 
 import damaged
-from support import (WINDOWS, AreaTest, batch_argument, command, comment_of, make_zip, members_of, posix_only,
-                     program, restore_interrupt, shown, unzip_test, windows_allows, write_hook)
+from support import (WINDOWS, AreaTest, access_denied, batch_argument, command, comment_of, disk_full, make_zip,
+                     members_of, posix_only, program, restore_interrupt, shown, unzip_test, windows_allows, write_hook)
 
 LISTED = b"From the list\r\n"
 
@@ -229,7 +229,7 @@ class Faults(AreaTest):
         result = self.run_program("ztag", self.dir / "*.ZIP", "FILELIST.TXT", cwd=work)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr, b"Can't open output file: " + shown(work / "FILE_ID.DIZ") +
-                         b": No space left on device\n")
+                         b": " + disk_full() + b"\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
     def test_full_archive_directory(self):
@@ -305,7 +305,7 @@ class Faults(AreaTest):
         result = self.run_as_nobody(self.dir / "*.ZIP", self.dir / "FILELIST.TXT", cwd=work)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr, b"Can't open output file: " + str(work / "FILE_ID.DIZ").encode() +
-                         b": Permission denied\n")
+                         b": " + access_denied() + b"\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
 

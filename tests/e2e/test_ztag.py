@@ -7,8 +7,8 @@ import stat
 import zipfile
 from pathlib import Path
 
-from support import (DIRECTORY_AS_FILE, EMULATOR, PLATFORM_NAME, WINDOWS, AreaTest, comment_of, echo_hook, hook_line,
-                     info_of, make_zip, members_of, posix_only, program, shown, unzip_test, write_hook)
+from support import (EMULATOR, PLATFORM_NAME, WINDOWS, AreaTest, comment_of, directory_as_file, echo_hook, hook_line,
+                     info_of, make_zip, members_of, no_such_file, posix_only, program, shown, unzip_test, write_hook)
 
 USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (" + PLATFORM_NAME + b")\n\n"
          b"Ins\x8are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n"
@@ -415,7 +415,7 @@ class Errors(ZtagTest):
             (None, None, True),
             (None, None, False),
         ]
-        reasons = {None: b"No such file or directory", "directory": DIRECTORY_AS_FILE}
+        reasons = {None: no_such_file(), "directory": directory_as_file()}
         for list_name, kind, needed in cases:
             with self.subTest(list_name=list_name, needed=needed):
                 for name in ("A.ZIP", "B.ZIP", "C.ZIP"):
@@ -448,7 +448,7 @@ class Errors(ZtagTest):
         result = self.ztag()
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr, b"Can't open output file: " + shown(self.dir / "FILE_ID.DIZ") +
-                         b": " + DIRECTORY_AS_FILE + b"\n")
+                         b": " + directory_as_file() + b"\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
     @posix_only("names that differ only in letter case are one file on Windows")
@@ -491,7 +491,7 @@ class NothingSaidOfWhatFailed(ZtagTest):
     CASES = [
         # what PREDIZ.BAT does (POSIX, Windows), the reason said
         ("removes it", b"rm FILE_ID.DIZ", b"del FILE_ID.DIZ",
-         b"impossible de lire FILE_ID.DIZ: No such file or directory"),
+         b"impossible de lire FILE_ID.DIZ: " + no_such_file()),
         ("puts a link there", b"rm FILE_ID.DIZ; ln -s FILELIST.TXT FILE_ID.DIZ", None,
          b"FILE_ID.DIZ n'est pas celui du programme (lien symbolique)"),
     ]
