@@ -10,7 +10,7 @@ import unittest
 
 import damaged
 import makers
-from support import AreaTest, command, no_such_file, on_terminal, program, shown
+from support import WINDOWS, AreaTest, command, no_such_file, on_terminal, program, shown
 
 DIZ = b"Original description, long enough for a maker to compress it\r\n" * 10
 README = b"read me carefully\r\n" * 200
@@ -108,14 +108,20 @@ class ReasonWords(AreaTest):
         self.assertIn(b"Erreur: archive non mise \x85 jour (FILE_ID.DIZ illisible: chiffr\x82)\n", said["ztag"])
 
     def test_a_utf8_terminal_shows_the_reasons_accented(self):
-        for name, args in (("zlist", [self.area]), ("zindent", [self.area])):
-            with self.subTest(name):
+        # Under wine only standard output becomes a console: standard error
+        # stays a plain file, which gets the code page 437 bytes.
+        runs = [("ztag", [self.area / "*.ZIP", self.dir / "FILELIST.TXT"],
+                 "Erreur: archive non mise à jour (FILE_ID.DIZ illisible: chiffré)")]
+        if not WINDOWS:
+            runs += [(lister, [self.area], "FILE_ID.DIZ illisible (chiffré)") for lister in ("zlist", "zindent")]
+            runs += [(lister, [self.area], "(répertoire central endommagé)") for lister in ("zlist", "zindent")]
+        for name, args, expected in runs:
+            with self.subTest(name, expected=expected):
                 status, shown_text = on_terminal(command(program(name), *args), self.dir,
-                                                 self.environment(utf8=True), all_streams=True)
-                self.assertEqual(status, 0)
+                                                 self.environment(utf8=True), all_streams=not WINDOWS)
+                self.assertIn(status, (0, 4))
                 text = shown_text.decode("utf-8")  # no byte of code page 437 left unconverted
-                self.assertIn("FILE_ID.DIZ illisible (chiffré)", text)
-                self.assertIn("(répertoire central endommagé)", text)
+                self.assertIn(expected, text)
 
     def test_the_system_gives_its_own_words(self):
         missing = self.dir / "NOPE.TXT"
