@@ -16,7 +16,6 @@ const own_text cannot_write_working_file_text{"impossible d'\x82" "crire FILE_ID
 const own_text cannot_read_working_file_text{"impossible de lire FILE_ID.DIZ"};
 const own_text working_file_not_ours_text{"FILE_ID.DIZ n'est pas celui du programme ("};
 const own_text working_file_not_regular_text{"pas un fichier ordinaire"};
-const own_text working_file_other_links_text{"plusieurs liens"};
 const own_text working_file_not_users_text{"d'un autre utilisateur"};
 const own_text working_file_unreadable_text{"illisible"};
 

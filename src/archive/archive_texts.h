@@ -23,7 +23,6 @@ extern const own_text cannot_write_working_file_text;
 extern const own_text cannot_read_working_file_text;
 extern const own_text working_file_not_ours_text;  // its refusal follows, then ")"
 extern const own_text working_file_not_regular_text;
-extern const own_text working_file_other_links_text;
 extern const own_text working_file_not_users_text;
 extern const own_text working_file_unreadable_text;
 // Outside archivers.

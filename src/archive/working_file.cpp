@@ -16,6 +16,7 @@
 #include "keyed_hash.h"
 #include "own_file.h"
 #include "path_lookup.h"
+#include "platform_texts.h"
 #include "user_state.h"
 
 namespace {
@@ -148,7 +149,7 @@ own_text refusal_text(own_file_refusal refusal) {
     case own_file_refusal::not_regular:
         return working_file_not_regular_text;
     case own_file_refusal::other_links:
-        return working_file_other_links_text;
+        return several_links_text;
     case own_file_refusal::not_users:
         return working_file_not_users_text;
     default:
