@@ -91,7 +91,7 @@ operation_result run_archiver(const std::string& program, std::vector<std::strin
     operation_result result;
     result.interrupted = run.interrupted;
     result.ok = run.started && run.exit_status == 0;
-    if (!run.started) result.problem = failure(cannot_start_text + as_value(program), file_error{run.error_number});
+    if (!run.started) result.problem = failure(cannot_start_text + as_value(program), run.error);
     else if (!result.ok) result.problem = failure(archiver_exit_status_text + own_words(std::to_string(run.exit_status)));
     return result;
 }
