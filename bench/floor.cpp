@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         if (!reading.archive) continue;
         for (const zip::zip_member& member : reading.archive->members) {
             if (!is_description_name(member.name)) continue;
-            std::string reason;
+            message_text reason;
             std::optional<zip::member_data> place = zip::read_local_header(bytes, member, reason);
             byte_vector stored(static_cast<std::size_t>(member.compressed_size));
             if (place && !bytes.read_at(place->data_offset, stored.data(), stored.size())) {

@@ -37,7 +37,7 @@ struct operation_result {
     extraction_status status = extraction_status::absent;  // of an extraction
     std::string format = "ZIP";  // the archive's format, for the messages of an extraction
     // The problem's text, for a message; empty when there is none.
-    std::string reason() const { return problem ? problem->text() : std::string(); }
+    message_text reason() const { return problem ? problem->text() : message_text(); }
 };
 
 // What an extraction does: the description becomes the working file

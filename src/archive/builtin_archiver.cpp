@@ -8,11 +8,14 @@
 #include "file_replacement.h"
 #include "archive_formats.h"
 #include "archive_opening.h"
+#include "archive_texts.h"
 #include "cp437.h"
 #include "description_member.h"
 #include "file_facts.h"
+#include "format_texts.h"
 #include "interrupts.h"
 #include "member_decoder.h"
+#include "platform_texts.h"
 #include "working_file.h"
 #include "zip_writer.h"
 #include "zip_reader.h"
@@ -43,7 +46,7 @@ operation_result success() {
     return result;
 }
 
-operation_result unreadable(std::string reason) { return refused(std::move(reason), extraction_status::unreadable); }
+operation_result unreadable(message_text reason) { return refused(std::move(reason), extraction_status::unreadable); }
 
 bool is_symbolic_link(const zip::zip_member& member) {
     return (member.version_made_by >> 8) == unix_system &&
@@ -51,35 +54,35 @@ bool is_symbolic_link(const zip::zip_member& member) {
 }
 
 // Why the member cannot be taken for a description; nothing when it can be decoded.
-std::optional<std::string> unreadable_reason(const zip::zip_member& member) {
-    if (is_symbolic_link(member)) return "FILE_ID.DIZ is a symbolic link";
-    if ((member.external_attributes & dos_directory) != 0 && member.size == 0) return "FILE_ID.DIZ is a directory";
+std::optional<message_text> unreadable_reason(const zip::zip_member& member) {
+    if (is_symbolic_link(member)) return symbolic_link_text;
+    if ((member.external_attributes & dos_directory) != 0 && member.size == 0) return description_is_directory_text;
     switch (zip::check_coding(member.method, member.flags)) {
     case codec::decode_status::encrypted:
-        return "FILE_ID.DIZ is encrypted";
+        return own_words(formats::member_encrypted_text);
     case codec::decode_status::unsupported_method:
-        return "FILE_ID.DIZ: compression method " + zip::method_name(member.method) + " not supported";
+        return own_words(formats::method_not_supported(zip::method_name(member.method)));
     default:
         break;
     }
     if (member.size > max_description_size || member.compressed_size > max_stored_description) {
-        return "FILE_ID.DIZ is too large";
+        return own_words(formats::member_too_large_text);
     }
     return std::nullopt;
 }
 
 // The member's data decoded, or why it cannot be read (unreadable).
 operation_result decode_description(zip::archive_bytes& bytes, const zip::zip_member* member, byte_vector& data) {
-    if (std::optional<std::string> reason = unreadable_reason(*member)) return unreadable(*reason);
-    std::string reason;
+    if (std::optional<message_text> reason = unreadable_reason(*member)) return unreadable(*reason);
+    message_text reason;
     std::optional<zip::member_data> place = zip::read_local_header(bytes, *member, reason);
-    if (!place) return unreadable("FILE_ID.DIZ is damaged (" + reason + ")");
+    if (!place) return unreadable(reason);
     byte_vector stored(static_cast<std::size_t>(member->compressed_size));
-    if (bytes.read_at(place->data_offset, stored.data(), stored.size())) return unreadable("FILE_ID.DIZ is damaged");
+    if (bytes.read_at(place->data_offset, stored.data(), stored.size())) return unreadable(own_words(formats::member_damaged_text));
     zip::member_coding coding{member->method, member->flags, static_cast<std::size_t>(member->size), member->crc32};
     codec::decode_result decoded = zip::decode_member(coding, stored.data(), stored.size());
-    if (decoded.status == codec::decode_status::bad_check) return unreadable("FILE_ID.DIZ is damaged (CRC)");
-    if (decoded.status != codec::decode_status::ok) return unreadable("FILE_ID.DIZ is damaged");
+    if (decoded.status == codec::decode_status::bad_check) return unreadable(own_words(formats::member_damaged_crc_text));
+    if (decoded.status != codec::decode_status::ok) return unreadable(own_words(formats::member_damaged_text));
     data = std::move(decoded.bytes);
     return success();
 }
@@ -105,7 +108,7 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
         // A file that is no archive has no description; one that is an archive and cannot be read is said.
         if (reading.reason != zip::not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);
         if (begins_with_zip_signature(archive_path)) {
-            return refused("no end of central directory: truncated or damaged", extraction_status::damaged_archive);
+            return refused(no_end_record_text, extraction_status::damaged_archive);
         }
         return refused(reading.reason);
     }
@@ -115,7 +118,7 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
         modified = time_of_local(unpack_dos_date_time({member.dos_date, member.dos_time}));
         return decoded;
     }
-    return refused("no FILE_ID.DIZ in the archive");
+    return refused(no_description_text);
 }
 
 }  // namespace
@@ -144,7 +147,7 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
     comment.assign(text.begin(), text.end());
     std::string::size_type end = comment.find(ctrl_z);
     if (end != std::string::npos) comment.resize(end);
-    if (comment.size() > max_comment_length) return std::string("FILE_ID.DIZ is too long for a ZIP comment");
+    if (comment.size() > max_comment_length) return failure(description_too_long_for_comment_text);
     return std::nullopt;
 }
 
@@ -153,12 +156,12 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
 // kept before the archive could look like an end record whose comment reaches over the new one.
 step_failure check_written(const output_file& out, std::uint64_t trailing, const std::string& comment) {
     input_file file;
-    if (file_error error = file.open(out.path())) return "cannot read the new archive: " + error_text(error);
+    if (file_error error = file.open(out.path())) return failure(cannot_read_new_archive_text, error);
     zip::archive_bytes bytes(file);
     zip::archive_reading reading = zip::read_zip_archive(bytes);
     const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip::format::end_record_size;
     if (!reading.archive || reading.archive->end_offset != end_offset) {
-        return std::string("the new archive would not read back as written");
+        return failure(new_archive_reads_otherwise_text);
     }
     return std::nullopt;
 }
@@ -171,7 +174,7 @@ step_failure write_new_version(zip::archive_bytes* old, const zip::zip_archive& 
     if (!add_member) return zip::write_with_comment(*old, archive, comment, out);
     const dos_date_time when = dos_date_time_of(modified);
     std::optional<zip::new_member> member = zip::deflated_member(description_file_name, text, when.date, when.time);
-    if (!member) return std::string("cannot compress FILE_ID.DIZ");
+    if (!member) return failure(cannot_compress_description_text);
     return zip::write_with_member(old, archive, *member, comment, is_description_member, out);
 }
 
@@ -208,7 +211,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
     std::string comment;
     if (step_failure failed = read_working_text(text, whole, modified)) return refused(*failed);
     if (step_failure failed = comment_of(text, comment)) return refused(*failed);
-    if (add_member && !whole) return refused("FILE_ID.DIZ is too large");
+    if (add_member && !whole) return refused(own_words(formats::member_too_large_text));
 
     // The old archive's structure is read before anything is written, so that a
     // file that is no archive stays, and one that needs no change is left alone.
@@ -222,7 +225,7 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         if (!reading.archive) return refused(reading.reason);
         archive = std::move(*reading.archive);
         if (holds_already(bytes, archive, add_member, text, comment)) return success();
-        const std::string damage = zip::check_local_headers(
+        const message_text damage = zip::check_local_headers(
             bytes, archive, add_member ? std::function<bool(const zip::zip_member&)>(is_description_member) : nullptr);
         if (!damage.empty()) return refused(damage);
     }
@@ -231,8 +234,8 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
         return refused(*failed);
     }
     const bool existed = replacement.replaces_existing();
-    if (existed && !opened) return refused(failure("cannot open the archive", open_error));
-    if (!existed && opened) return refused("the archive changed while it was read");
+    if (existed && !opened) return refused(failure(cannot_open_archive_text, open_error));
+    if (!existed && opened) return refused(archive_changed_while_read_text);
     output_file& out = replacement.output();
     if (step_failure failed = write_new_version(existed ? &bytes : nullptr, archive, add_member, text, modified,
                                                 comment, out)) {

@@ -7,6 +7,7 @@
 
 #include "archive_formats.h"
 #include "archive_operations.h"
+#include "archive_texts.h"
 #include "builtin_archiver.h"
 #include "file_source.h"
 #include "interrupts.h"
@@ -32,11 +33,11 @@ std::optional<operation_result> other_format_description(const input_file& file,
     formats::description_lookup found = reader->read_description(bytes);
     switch (found.status) {
     case formats::lookup_status::absent:
-        return with_status(extraction_status::absent, *reader, failure("no FILE_ID.DIZ in the archive"));
+        return with_status(extraction_status::absent, *reader, failure(no_description_text));
     case formats::lookup_status::unreadable:
-        return with_status(extraction_status::unreadable, *reader, failure(found.reason));
+        return with_status(extraction_status::unreadable, *reader, failure(own_words(found.reason)));
     case formats::lookup_status::archive_damaged:
-        return with_status(extraction_status::damaged_archive, *reader, failure(found.reason));
+        return with_status(extraction_status::damaged_archive, *reader, failure(own_words(found.reason)));
     case formats::lookup_status::found:
         break;
     }
@@ -74,7 +75,7 @@ operation_result read_description_of_any_format(const archivers& tools, const st
     if (!whole) {
         extracted.ok = false;
         extracted.status = extraction_status::unreadable;
-        extracted.problem = failure("FILE_ID.DIZ is too large");
+        extracted.problem = failure(own_words(formats::member_too_large_text));
         return extracted;
     }
     text.assign(data.begin(), data.end());

@@ -12,10 +12,6 @@ bool operator==(const file_identity& a, const file_identity& b) {
            a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
-std::string error_text(file_error error) { return std::strerror(error.code); }
-
-file_error truncated_data_error() { return file_error{EIO}; }
-
 void output_file::adopt(std::intptr_t handle, const std::string& path) {
     close();
     handle_ = handle;

@@ -177,7 +177,7 @@ std::optional<end_candidate> find_end_record(archive_bytes& bytes, bool& ends_th
     return chosen;
 }
 
-archive_reading refusal(std::string reason) {
+archive_reading refusal(message_text reason) {
     archive_reading reading;
     reading.reason = std::move(reason);
     return reading;
@@ -217,22 +217,22 @@ bool read_zip64_extra(const std::uint8_t* extra, std::size_t length, std::uint16
 }
 
 // Reads the directory's records; the reason when they disagree with the end record.
-std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint64_t entries) {
+message_text read_directory(archive_bytes& bytes, zip_archive& archive, std::uint64_t entries) {
     std::uint64_t at = archive.directory_offset;
     const std::uint64_t end = archive.directory_offset + archive.directory_size;
     // Each record takes 46 bytes at least, so the count bounds what is reserved.
     archive.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, archive.directory_size / central_header_size)));
     while (archive.members.size() < entries) {
-        if (end - at < central_header_size) return "the central directory is shorter than its records";
+        if (end - at < central_header_size) return directory_short_text;
         const std::uint8_t* header = bytes.view(at, central_header_size);
-        if (header == nullptr || codec::le32(header) != central_signature) return "damaged central directory";
+        if (header == nullptr || codec::le32(header) != central_signature) return directory_damaged_text;
         const std::size_t name_length = codec::le16(header + central::name_length);
         const std::size_t extra_length = codec::le16(header + central::extra_length);
         const std::uint32_t length = static_cast<std::uint32_t>(central_header_size + name_length + extra_length +
                                                                 codec::le16(header + central::comment_length));
-        if (end - at < length) return "the central directory is shorter than its records";
+        if (end - at < length) return directory_short_text;
         const std::uint8_t* record = bytes.view(at, length);
-        if (record == nullptr) return "damaged central directory";
+        if (record == nullptr) return directory_damaged_text;
         zip_member member;
         member.record_offset = at;
         member.record_length = length;
@@ -250,11 +250,11 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
         const std::uint32_t extra_offset = static_cast<std::uint32_t>(central_header_size + name_length);
         if (!read_zip64_extra(record + extra_offset, extra_length, codec::le16(record + central::disk_start), member,
                               extra_offset)) {
-            return "damaged ZIP64 extra field";
+            return zip64_field_damaged_text;
         }
         // No file holds 2^63 bytes or more: such a size is damage, not data.
-        if (member.size > largest_size || member.compressed_size > largest_size) return "a member's size is out of range";
-        if (member.local_offset > UINT64_MAX - archive.shift) return "a member's offset lies outside the file";
+        if (member.size > largest_size || member.compressed_size > largest_size) return member_size_out_of_range_text;
+        if (member.local_offset > UINT64_MAX - archive.shift) return member_offset_outside_text;
         member.local_offset += archive.shift;
         archive.members.push_back(std::move(member));
         at += length;
@@ -264,7 +264,7 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
         std::uint8_t signature[digital::header_size];
         if (end - at < digital::header_size || bytes.read_at(at, signature, sizeof signature) ||
             codec::le32(signature) != digital_signature || codec::le16(signature + digital::length) != end - at - digital::header_size) {
-            return "the central directory holds more than its records";
+            return directory_long_text;
         }
     }
     return {};
@@ -272,7 +272,7 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
 
 // Orders the members as they lie in the file, and refuses members that overlap
 // one another or the directory.
-std::string place_members(zip_archive& archive) {
+message_text place_members(zip_archive& archive) {
     std::vector<std::size_t> order(archive.members.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -282,10 +282,10 @@ std::string place_members(zip_archive& archive) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         zip_member& member = archive.members[order[i]];
         member.span_end = i + 1 < order.size() ? archive.members[order[i + 1]].local_offset : archive.directory_offset;
-        if (member.local_offset >= archive.directory_offset) return "a member's offset lies past the central directory";
+        if (member.local_offset >= archive.directory_offset) return member_past_directory_text;
         if (member.span_end - member.local_offset < local_header_size ||
             member.compressed_size > member.span_end - member.local_offset - local_header_size) {
-            return "members overlap";
+            return members_overlap_text;
         }
     }
     return {};
@@ -293,15 +293,13 @@ std::string place_members(zip_archive& archive) {
 
 }  // namespace
 
-const char not_an_archive[] = "not a ZIP archive";
-
 archive_reading read_zip_archive(archive_bytes& bytes) {
     bool ends_the_file = false;
     std::optional<end_candidate> end = find_end_record(bytes, ends_the_file);
     // An end record that ends the file, its directory not where it says, is a damaged archive
     // (also behind a self-extractor's stub, which no local header at offset 0 tells).
-    if (!end) return refusal(ends_the_file ? "damaged central directory" : not_an_archive);
-    if (!end->single_disk) return refusal("an archive spanning several disks");
+    if (!end) return refusal(ends_the_file ? directory_damaged_text : not_an_archive);
+    if (!end->single_disk) return refusal(several_disks_text);
     zip_archive archive;
     archive.file_size = bytes.size();
     archive.shift = end->directory_offset - end->stated_directory;
@@ -313,7 +311,7 @@ archive_reading read_zip_archive(archive_bytes& bytes) {
     archive.zip64 = end->zip64;
     archive.zip64_end_offset = end->zip64_end_offset;
     archive.zip64_total_disks = end->zip64_total_disks;
-    std::string reason = read_directory(bytes, archive, end->entries);
+    message_text reason = read_directory(bytes, archive, end->entries);
     if (reason.empty()) reason = place_members(archive);
     if (!reason.empty()) return refusal(reason);
     archive_reading reading;
@@ -321,10 +319,10 @@ archive_reading read_zip_archive(archive_bytes& bytes) {
     return reading;
 }
 
-std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, std::string& reason) {
+std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, message_text& reason) {
     std::uint8_t header[local_header_size];
     if (bytes.read_at(member.local_offset, header, sizeof header) || codec::le32(header) != local_signature) {
-        reason = "damaged local header";
+        reason = local_header_damaged_text;
         return std::nullopt;
     }
     member_data data;
@@ -332,7 +330,7 @@ std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_mem
     data.data_offset =
         member.local_offset + local_header_size + codec::le16(header + local::name_length) + codec::le16(header + local::extra_length);
     if (data.data_offset > member.span_end || member.compressed_size > member.span_end - data.data_offset) {
-        reason = "damaged local header";
+        reason = local_header_damaged_text;
         return std::nullopt;
     }
     return data;
@@ -378,7 +376,7 @@ bool local_sizes_agree(archive_bytes& bytes, const zip_member& member, const std
 
 }  // namespace
 
-std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
+message_text check_local_headers(archive_bytes& bytes, const zip_archive& archive,
                                 const std::function<bool(const zip_member&)>& skip) {
     std::string local_name;
     for (const zip_member& member : archive.members) {
@@ -386,20 +384,20 @@ std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive
         // Read piece by piece: held windows would read a small archive whole.
         std::uint8_t header[local_header_size];
         if (bytes.read_at(member.local_offset, header, sizeof header) || codec::le32(header) != local_signature) {
-            return "damaged local header";
+            return local_header_damaged_text;
         }
         local_name.resize(codec::le16(header + local::name_length));
         if (bytes.read_at(member.local_offset + local_header_size, local_name.data(), local_name.size()) ||
             !same_name(local_name, member.name)) {
-            return "a member's local name differs from its central one (" + member.name + ")";
+            return local_name_differs_text + as_value(member.name) + own_words(")");
         }
         if (codec::le16(header + local::method) != member.method) {
-            return "a member's local method differs from its central one (" + member.name + ")";
+            return local_method_differs_text + as_value(member.name) + own_words(")");
         }
         // Without a data descriptor the local header's CRC and sizes are the member's own, and a
         // rewrite copies them: ones that disagree with the central record are damage.
         if ((codec::le16(header + local::flags) & flag_data_descriptor) == 0 && !local_sizes_agree(bytes, member, header)) {
-            return "a member's local sizes differ from its central ones (" + member.name + ")";
+            return local_sizes_differ_text + as_value(member.name) + own_words(")");
         }
     }
     return {};

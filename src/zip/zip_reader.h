@@ -15,6 +15,7 @@
 
 #include "file_io.h"
 #include "zip_format.h"
+#include "zip_texts.h"
 
 namespace zip {
 
@@ -76,11 +77,8 @@ private:
 
 struct archive_reading {
     std::optional<zip_archive> archive;
-    std::string reason;  // why there is none
+    message_text reason;  // why there is none; for a file without an end record, not_an_archive (zip_texts.h)
 };
-
-// The reason read_zip_archive gives for a file without an end record.
-extern const char not_an_archive[];
 
 // Finds the end record and reads the central directory; reads no local header.
 archive_reading read_zip_archive(archive_bytes& bytes);
@@ -90,14 +88,14 @@ struct member_data {
     std::uint64_t data_offset = 0;
 };
 // Where the member's data starts, from its local header.
-std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, std::string& reason);
+std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, message_text& reason);
 
 // Whether every member's local header agrees with its central record (the
 // same name, a '/' and a '\\' taken alike, the same method, and without a
 // data descriptor the same CRC and sizes), but those
 // that `skip` passes over: the reason when one does not. A rewrite copies the
 // other members' bytes unread, and would carry damage over.
-std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
+message_text check_local_headers(archive_bytes& bytes, const zip_archive& archive,
                                 const std::function<bool(const zip_member&)>& skip);
 
 }  // namespace zip

@@ -8,6 +8,7 @@
 
 #include "byte_order.h"
 #include "crc.h"
+#include "platform_texts.h"
 
 namespace zip {
 
@@ -24,7 +25,7 @@ constexpr int deflate_memory_level = 8;  // zlib's default
 
 step_failure write_failure(file_error error) {
     if (!error) return std::nullopt;
-    return "cannot write the archive: " + error_text(error);
+    return failure(::cannot_write_archive_text, error);
 }
 
 // Copies spans of the old file, joining the spans that follow one another.
@@ -101,11 +102,11 @@ byte_vector central_record(const new_member& member, std::uint64_t stated_offset
 step_failure moved_record(archive_bytes& bytes, const zip_member& member, std::uint64_t stated_offset,
                           byte_vector& record) {
     const std::uint8_t* old = bytes.view(member.record_offset, member.record_length);
-    if (old == nullptr) return std::string("cannot read the archive's central directory");
+    if (old == nullptr) return failure(cannot_read_directory_text);
     record.assign(old, old + member.record_length);
     if (member.zip64_offset_field != 0) codec::put_le64(record.data() + member.zip64_offset_field, stated_offset);
     else if (stated_offset < max32) codec::put_le32(record.data() + central::local_offset, static_cast<std::uint32_t>(stated_offset));
-    else return std::string("the archive would grow too large");
+    else return failure(archive_too_large_text);
     return std::nullopt;
 }
 
@@ -196,7 +197,7 @@ std::optional<new_member> deflated_member(const std::string& name, const byte_ve
 
 step_failure write_with_comment(archive_bytes& bytes, const zip_archive& archive, const std::string& comment,
                                 output_file& out) {
-    if (comment.size() > max_comment) return std::string("the comment is too long");
+    if (comment.size() > max_comment) return failure(comment_too_long_text);
     std::uint8_t length[2];
     codec::put_le16(length, static_cast<std::uint16_t>(comment.size()));
     const input_file& file = bytes.file();
@@ -208,7 +209,7 @@ step_failure write_with_comment(archive_bytes& bytes, const zip_archive& archive
 
 step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive, const new_member& member,
                                const std::string& comment, const member_filter& dropped, output_file& out) {
-    if (comment.size() > max_comment) return std::string("the comment is too long");
+    if (comment.size() > max_comment) return failure(comment_too_long_text);
     std::vector<std::size_t> file_order(archive.members.size());
     std::iota(file_order.begin(), file_order.end(), 0);
     std::sort(file_order.begin(), file_order.end(), [&](std::size_t a, std::size_t b) {
@@ -221,7 +222,7 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
         if (dropped(kept)) continue;
         std::uint8_t signature[sizeof local_signature];
         if (bytes->read_at(kept.local_offset, signature, sizeof signature) || codec::le32(signature) != local_signature) {
-            return std::string("damaged local header");
+            return failure(local_header_damaged_text);
         }
     }
     span_copier copier(bytes ? &bytes->file() : nullptr, out);

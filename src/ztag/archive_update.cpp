@@ -21,6 +21,7 @@
 #include "file_facts.h"
 #include "file_list.h"
 #include "working_file.h"
+#include "ztag_texts.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void run_archive_hook(const hook_file& hook, const std::string& archive_path, co
     if (run.interrupted) end_of_run(exit_interrupted);
 }
 
-void report_not_updated(run_state& state, const std::string& reason) {
+void report_not_updated(run_state& state, const message_text& reason) {
     console_print(stdout, "Erreur: archive non mise \x85 jour (%s)\n", {reason});
     state.update_failed = true;
 }
@@ -156,7 +157,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     // The ZTAG that started this one (from a hook) holds it: waiting would never end.
     if (options.held_by_starter && key_of(archive.path) == options.held_by_starter) {
         console_print(stdout, "\n%s:\n", {archive.path});
-        report_not_updated(state, "le ZTAG parent travaille sur cette archive");
+        report_not_updated(state, parent_holds_archive_text);
         return;
     }
     archive.lock = lock_file(archive.path, lock_mode::exclusive, [&] { say_waiting_for_file(archive.path); });
@@ -186,7 +187,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     archive.description_found = unreadable || extracted.status == extraction_status::extracted;
     if (unreadable && !options.force_update) {
         console_print(stdout, "\n%s:\n", {archive.path});
-        report_not_updated(state, extracted.reason());
+        report_not_updated(state, description_unreadable_text + extracted.reason());
         return;
     }
     if (archive.description_found && !options.force_update) {

@@ -9,6 +9,7 @@
 
 #include "byte_source.h"
 #include "description_member.h"
+#include "format_texts.h"
 
 namespace formats {
 
@@ -23,7 +24,7 @@ enum class lookup_status {
 struct description_lookup {
     lookup_status status = lookup_status::absent;
     byte_vector text;
-    std::string reason;  // for unreadable: "encrypted", "damaged (CRC)", "method 7 not supported", ...
+    std::string reason;  // for unreadable and damaged: our own words, code page 437 (format_texts.h)
 };
 
 // A lookup that ends with `status` and, for the unreadable and damaged ones, why.
@@ -45,10 +46,6 @@ inline description_lookup found_lookup(byte_vector text) {
     lookup.text = std::move(text);
     return lookup;
 }
-
-// Why an archive whose headers hide the names (RAR's and 7z's encrypted
-// headers) is said unreadable: no one can tell whether it holds a description.
-constexpr const char* encrypted_names = "noms chiffr\x82s";
 
 // A packed description member this much over the largest description is refused unread.
 constexpr std::uint64_t max_packed_description_size = 2 * std::uint64_t{max_description_size};

@@ -12,12 +12,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform_texts.h"
 #include "user_state.h"
 #include "whole_io.h"
 
 namespace {
 
-std::string system_error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+// What failed, with errno as the system's reason.
+failure system_failure(const message_text& what) { return failure(what, file_error{errno}); }
 
 std::string directory_of(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
@@ -93,27 +95,26 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
         // A link is followed to the file it names, which is the one to replace.
         if (S_ISLNK(info.st_mode)) {
             char* real = realpath(path.c_str(), nullptr);
-            if (real == nullptr) return system_error_text("cannot open the archive");
+            if (real == nullptr) return system_failure(cannot_open_archive_text);
             target_ = real;
             std::free(real);
-            if (stat(target_.c_str(), &info) != 0) return system_error_text("cannot open the archive");
+            if (stat(target_.c_str(), &info) != 0) return system_failure(cannot_open_archive_text);
         }
-        if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
+        if (!S_ISREG(info.st_mode)) return failure(not_plain_file_text);
         existed_ = true;
     } else if (errno != ENOENT || !may_create) {
-        return system_error_text("cannot open the archive");
+        return system_failure(cannot_open_archive_text);
     }
     // The archive may be replaced without write permission on it: ask first whether it may be written.
     if (existed_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-        return system_error_text("cannot change the archive");
+        return system_failure(cannot_change_archive_text);
     }
     if (existed_) target_key_ = file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     directory_ = directory_of(target_);
     // Locked from the moment its name appears, so that no other run takes it for abandoned (P1).
     const std::optional<hash_key> run_key = user_run_key();
     if (file_error error = output_.create_unique(directory_, std::string(temporary_prefix), run_key ? &*run_key : nullptr)) {
-        errno = error.code;
-        return system_error_text("cannot create a temporary file in " + directory_);
+        return failure(cannot_create_temporary_text + as_value(directory_), error);
     }
     return std::nullopt;
 }
@@ -124,21 +125,21 @@ step_failure file_replacement::carry_metadata() {
     const int to = descriptor(output_);
     const bool reused = original_ != nullptr && original_->is_open();
     const int from = reused ? static_cast<int>(original_->native_handle()) : open(target_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) return system_error_text("cannot open the archive");
+    if (from < 0) return system_failure(cannot_open_archive_text);
     struct stat original;
     step_failure missing;
-    if (fstat(from, &original) != 0) missing = system_error_text("cannot open the archive");
-    else if (original.st_nlink > 1) missing = std::string("the archive has other links");
-    else if (fchown(to, original.st_uid, original.st_gid) != 0) missing = std::string("its owner cannot be given");
+    if (fstat(from, &original) != 0) missing = system_failure(cannot_open_archive_text);
+    else if (original.st_nlink > 1) missing = failure(archive_has_other_links_text);
+    else if (fchown(to, original.st_uid, original.st_gid) != 0) missing = failure(owner_cannot_be_given_text);
     else if (fchmod(to, original.st_mode & 07777) != 0 || !copy_attributes(from, to)) {
-        missing = std::string("its attributes cannot be copied");
+        missing = failure(attributes_cannot_be_copied_text);
     }
     if (!reused) close(from);
     return missing;
 }
 
 step_failure file_replacement::prepare_new_file() {
-    if (fchmod(descriptor(output_), creation_mode()) != 0) return system_error_text("cannot write the archive");
+    if (fchmod(descriptor(output_), creation_mode()) != 0) return system_failure(cannot_write_archive_text);
     return std::nullopt;
 }
 
@@ -146,16 +147,14 @@ step_failure file_replacement::rename_into_place() {
     if (file_error error = output_.rename_over(target_)) {
         output_.remove_name();
         output_.close();
-        errno = error.code;
-        return system_error_text("cannot replace the archive");
+        return failure(cannot_replace_archive_text, error);
     }
     temporary_kept_ = true;  // it is the archive now
     // Said done only once the new name is on the disk too.
     file_error error = flush_directory(directory_);
     if (file_error closed = output_.close(); !error) error = closed;
     if (error) {
-        errno = error.code;
-        return system_error_text("cannot write the archive's directory");
+        return failure(cannot_write_directory_text, error);
     }
     return std::nullopt;
 }

@@ -54,8 +54,8 @@ bool users_alone(const struct stat& info, mode_t others_may_not) {
     return info.st_uid == geteuid() && (info.st_mode & others_may_not) == 0;
 }
 
-step_failure state_failure(const std::string& path, const char* reason, file_error error = {}) {
-    return failure(path + ": " + reason, error);
+step_failure state_failure(const std::string& path, const own_text& reason, file_error error = {}) {
+    return failure(as_value(path) + own_words(": ") + reason, error);
 }
 
 std::optional<std::string> open_state_directory(step_failure* why) {

@@ -25,8 +25,8 @@ std::wstring local_application_data() {
     return value;
 }
 
-step_failure state_failure(const std::wstring& path, const char* reason, file_error error = {}) {
-    return failure(wide_to_utf8(path) + ": " + reason, error);
+step_failure state_failure(const std::wstring& path, const own_text& reason, file_error error = {}) {
+    return failure(as_value(wide_to_utf8(path)) + own_words(": ") + reason, error);
 }
 
 std::optional<std::wstring> open_state_directory(step_failure* why) {

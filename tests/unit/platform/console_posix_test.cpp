@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string printed(std::string_view format, std::initializer_list<std::string_view> values) {
+std::string printed(std::string_view format, std::initializer_list<message_argument> values) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&data, &size);
@@ -29,6 +29,26 @@ TEST(ConsolePosix, ConvertsTheMessageButNotItsValues) {
     console_init();
     EXPECT_EQ(console_text("\x82"), "\x82");
     EXPECT_EQ(printed("Fichier non trouv\x82: %s\n\n", {"A"}), "Fichier non trouv\x82: A\n\n");
+    unsetenv("LC_CTYPE");
+}
+
+TEST(ConsolePosix, ConvertsOurWordsInTheValuesButNotTheValues) {
+    setenv("LC_ALL", "", 1);
+    setenv("LC_CTYPE", "C.UTF-8", 1);
+    console_init();
+    // A reason of ours is converted as the message is; a name stays the file system's bytes.
+    EXPECT_EQ(printed("%s : FILE_ID.DIZ illisible (%s)\n", {"/x/\x82.ZIP", own_text("chiffr\x82")}),
+              "/x/\x82.ZIP : FILE_ID.DIZ illisible (chiffr\xC3\xA9)\n");
+    const message_text reason = own_words("impossible de cr\x82" "er un fichier temporaire dans ") +
+                                as_value("/tmp/\xC3\xA9t\xC3\xA9") + own_words(": ") + as_value("Permission denied");
+    EXPECT_EQ(printed("Erreur: archive non mise \x85 jour (%s)\n", {reason}),
+              "Erreur: archive non mise \xC3\xA0 jour (impossible de cr\xC3\xA9" "er un fichier temporaire dans "
+              "/tmp/\xC3\xA9t\xC3\xA9: Permission denied)\n");
+
+    setenv("LC_CTYPE", "C", 1);
+    console_init();
+    EXPECT_EQ(printed("(%s)", {reason}), "(impossible de cr\x82" "er un fichier temporaire dans /tmp/\xC3\xA9t\xC3\xA9: "
+                                         "Permission denied)");
     unsetenv("LC_CTYPE");
 }
 

@@ -28,4 +28,15 @@ TEST_F(ConsoleWin32Test, WritesMessagesToAFileAsCodePage437WithCrLf) {
     EXPECT_EQ(read_file("messages.txt"), "Fichier non trouv\x82: Z:\\\x82t\x82.ZIP\r\n\r\n");
 }
 
+TEST_F(ConsoleWin32Test, WritesOurReasonsAsCodePage437AndNamesConvertedToIt) {
+    std::FILE* file = std::fopen("messages.txt", "w");
+    ASSERT_NE(file, nullptr);
+    // A value is UTF-8 made code page 437; a reason of ours is code page 437 already, never a '?'.
+    console_print(file, "%s : FILE_ID.DIZ illisible (%s)\n", {"Z:\\\xC3\xA9t\xC3\xA9.ZIP", own_text("chiffr\x82")});
+    console_print(file, "(%s)\n", {own_words("dans ") + as_value("Z:\\\xC3\xA9t\xC3\xA9") + own_words(": r\x82pertoire")});
+    std::fclose(file);
+    EXPECT_EQ(read_file("messages.txt"), "Z:\\\x82t\x82.ZIP : FILE_ID.DIZ illisible (chiffr\x82)\r\n"
+                                         "(dans Z:\\\x82t\x82: r\x82pertoire)\r\n");
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// Files opened, read and failed on Windows: device names taken as files, the C library's error numbers.
+// Files opened, read and failed on Windows: device names taken as files, the
+// C library's error numbers for the decisions and Windows' own words for the messages.
 #include "file_io.h"
 
 #include <windows.h>
@@ -15,15 +16,42 @@
 #include "file_time.h"
 #include "path_lookup.h"
 #include "system_path.h"
+#include "win32_error.h"
 #include "win32_files_test.h"
 
 namespace {
 
-TEST(ErrorText, IsTheCLibrarysAsOnPosix) {
-    EXPECT_EQ(error_text(file_error{ENOENT}), "No such file or directory");
-    EXPECT_EQ(error_text(file_error{EACCES}), "Permission denied");
-    EXPECT_EQ(error_text(file_error{ENOSPC}), "No space left on device");
-    EXPECT_EQ(error_text(file_error{EEXIST}), "File exists");
+// What Windows itself says for the code (FormatMessage), asked here apart from error_text.
+std::string windows_words(DWORD code) {
+    wchar_t text[512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                  512, nullptr);
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) --length;
+    return wide_to_utf8(std::wstring_view(text, length));
+}
+
+TEST(ErrorText, IsWindowsOwnForTheCodeTheErrorCameWith) {
+    const HANDLE handle = CreateFileW(system_path("Z:\\no such directory\\FILE.TXT").c_str(), GENERIC_READ, 0,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_EQ(handle, INVALID_HANDLE_VALUE);
+    const DWORD code = GetLastError();
+    const file_error error = last_file_error();
+    // The program's decisions read the C library's number; the message, Windows' words.
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_EQ(error.system_code, code);
+    EXPECT_FALSE(windows_words(code).empty());
+    EXPECT_EQ(error_text(error), windows_words(code));
+    EXPECT_NE(error_text(error), "No such file or directory");
+}
+
+TEST(ErrorText, OfANumberAloneIsWindowsOwnForTheCodeThatStandsForIt) {
+    EXPECT_EQ(error_text(file_error{ENOENT}), windows_words(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(error_text(file_error{EACCES}), windows_words(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(error_text(file_error{ENOSPC}), windows_words(ERROR_DISK_FULL));
+    EXPECT_EQ(error_text(file_error{EEXIST}), windows_words(ERROR_ALREADY_EXISTS));
+    // The data ended early: the end of the file reached.
+    EXPECT_EQ(error_text(truncated_data_error()), windows_words(ERROR_HANDLE_EOF));
+    EXPECT_EQ(truncated_data_error().code, EIO);
 }
 
 class FileIoWin32Test : public win32_files_test {};

@@ -46,7 +46,7 @@ TEST_F(FileReplacementWin32Test, RefusesAReadOnlyArchiveBeforeWritingAnything) {
     step_failure failed = replacement.begin("LOCKED.ZIP", false);
     ASSERT_TRUE(failed.has_value());
     // In the words of Windows' own file properties.
-    EXPECT_EQ(failed->text(), "fichier en lecture seule (attrib -r pour le modifier)");
+    EXPECT_EQ(failed->text().bytes(), "fichier en lecture seule (attrib -r pour le modifier)");
     EXPECT_FALSE(replacement.output().is_open());
     EXPECT_EQ(read_file("LOCKED.ZIP"), "old");
 }

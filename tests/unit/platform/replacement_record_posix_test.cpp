@@ -97,78 +97,78 @@ TEST_F(ReplacementRecordTest, WhatLiesUnderARecordsNameIsTakenForWhatItIs) {
     struct row {
         const char* what;
         std::function<std::string()> make;  // gives the name of what it made
-        const char* reason;                 // nullptr: believed
+        const own_text* reason;             // nullptr: believed
         bool incomplete;
     };
     const bool root = geteuid() == 0;
     const std::vector<row> rows = {
         {"valid", [&] { return made_record(valid); }, nullptr, false},
         {"written with another key", [&] { return made_record(record_bytes(sample(), other_key), other_key); },
-         name_not_bound_text, false},
+         &name_not_bound_text, false},
         {"its check made with another key", [&] { return made_record(record_bytes(sample(), other_key)); },
-         record_check_failed_text, true},
+         &record_check_failed_text, true},
         {"a byte flipped in a number", [&] { return made_record(flipped(record_heading.size() + 3)); },
-         record_check_failed_text, true},
+         &record_check_failed_text, true},
         {"a byte flipped in a name", [&] { return made_record(flipped(record_fixed_size + 2)); },
-         record_check_failed_text, true},
+         &record_check_failed_text, true},
         {"a byte flipped in a unit hash", [&] { return made_record(flipped(valid.size() - 12)); },
-         record_check_failed_text, true},
+         &record_check_failed_text, true},
         {"a byte flipped in the check", [&] { return made_record(flipped(valid.size() - 1)); },
-         record_check_failed_text, true},
-        {"the heading changed", [&] { return made_record(flipped(0)); }, record_incomplete_text, true},
-        {"empty", [&] { return made_record(""); }, record_incomplete_text, true},
-        {"cut in its numbers", [&] { return made_record(valid.substr(0, 30)); }, record_incomplete_text, true},
+         &record_check_failed_text, true},
+        {"the heading changed", [&] { return made_record(flipped(0)); }, &record_incomplete_text, true},
+        {"empty", [&] { return made_record(""); }, &record_incomplete_text, true},
+        {"cut in its numbers", [&] { return made_record(valid.substr(0, 30)); }, &record_incomplete_text, true},
         {"cut before its check", [&] { return made_record(valid.substr(0, valid.size() - 8)); },
-         record_check_failed_text, true},
+         &record_check_failed_text, true},
         {"one byte short", [&] { return made_record(valid.substr(0, valid.size() - 1)); },
-         record_check_failed_text, true},
+         &record_check_failed_text, true},
         {"of another directory", [&] { return made_record(with([](copy_record& r) { r.directory.inode ^= 1; })); },
-         record_other_directory_text, false},
+         &record_other_directory_text, false},
         {"an archive name with a separator",
          [&] { return made_record(with([](copy_record& r) { r.archive_name = "../GAME.ZIP"; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"an archive name with a backslash",
          [&] { return made_record(with([](copy_record& r) { r.archive_name = "SUB\\GAME.ZIP"; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"the archive named \"..\"", [&] { return made_record(with([](copy_record& r) { r.archive_name = ".."; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"the archive named \".\"", [&] { return made_record(with([](copy_record& r) { r.archive_name = "."; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"no archive name", [&] { return made_record(with([](copy_record& r) { r.archive_name.clear(); })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"the new version named with a separator",
          [&] { return made_record(with([](copy_record& r) { r.new_version_name = "/etc/.ztools-AbCdEf"; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"the new version an ordinary file",
          [&] { return made_record(with([](copy_record& r) { r.new_version_name = "FILES.BBS"; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"the new version named like a record",
          [&] { return made_record(with([](copy_record& r) { r.new_version_name = ".ztools-redo-AbCdEf"; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"the archive named like a temporary",
          [&] { return made_record(with([](copy_record& r) { r.archive_name = ".ztools-AbCdEf"; })); },
-         record_bad_name_text, false},
+         &record_bad_name_text, false},
         {"a second link",
          [&] {
              const std::string name = made_record(valid);
              link((root_ + "/" + name).c_str(), (root_ + "/SECOND").c_str());
              return name;
          },
-         several_links_text, false},
+         &several_links_text, false},
         {"mode 0644",
          [&] {
              const std::string name = made_record(valid);
              chmod((root_ + "/" + name).c_str(), 0644);
              return name;
          },
-         not_private_mode_text, false},
+         &not_private_mode_text, false},
         {"another user's",
          [&] {
              const std::string name = made_record(valid);
              if (root) chown((root_ + "/" + name).c_str(), 65534, 65534);
              return name;
          },
-         root ? not_users_own_text : nullptr, false},
+         root ? &not_users_own_text : nullptr, false},
         {"copied under another tagged name (a new inode)",
          [&] {
              const std::string name = made_record(valid);
@@ -177,7 +177,7 @@ TEST_F(ReplacementRecordTest, WhatLiesUnderARecordsNameIsTakenForWhatItIs) {
              chmod((root_ + "/" + copy).c_str(), 0600);
              return copy;
          },
-         name_not_bound_text, false},
+         &name_not_bound_text, false},
         {"renamed (its tag binds its first name)",
          [&] {
              const std::string name = made_record(valid);
@@ -185,14 +185,14 @@ TEST_F(ReplacementRecordTest, WhatLiesUnderARecordsNameIsTakenForWhatItIs) {
              rename((root_ + "/" + name).c_str(), (root_ + "/" + other).c_str());
              return other;
          },
-         name_not_bound_text, false},
+         &name_not_bound_text, false},
         {"the earlier form's name",
          [&] {
              const std::string name = made_record(valid);
              rename((root_ + "/" + name).c_str(), (root_ + "/.ztools-redo-AbCdEf").c_str());
              return std::string(".ztools-redo-AbCdEf");
          },
-         name_not_bound_text, false},
+         &name_not_bound_text, false},
         {"a symbolic link to a valid record",
          [&] {
              const std::string name = made_record(valid);
@@ -200,27 +200,27 @@ TEST_F(ReplacementRecordTest, WhatLiesUnderARecordsNameIsTakenForWhatItIs) {
              symlink(name.c_str(), (root_ + "/" + link_name).c_str());
              return link_name;
          },
-         not_plain_file_text, false},
+         &not_plain_file_text, false},
         {"a FIFO",
          [&] {
              const std::string name = tagged_name(record_prefix, 10, {1, 2}, run_key);
              mkfifo((root_ + "/" + name).c_str(), 0600);
              return name;
          },
-         not_plain_file_text, false},
+         &not_plain_file_text, false},
         {"a directory",
          [&] {
              const std::string name = tagged_name(record_prefix, 11, {1, 2}, run_key);
              mkdir((root_ + "/" + name).c_str(), 0700);
              return name;
          },
-         not_plain_file_text, false},
+         &not_plain_file_text, false},
     };
     for (const row& each : rows) {
         SCOPED_TRACE(each.what);
         const record_reading reading = reading_of(each.make());
         EXPECT_EQ(reading.record.has_value(), each.reason == nullptr);
-        EXPECT_STREQ(reading.reason ? reading.reason : "(believed)", each.reason ? each.reason : "(believed)");
+        EXPECT_STREQ(reading.reason ? reading.reason->cp437 : "(believed)", each.reason ? each.reason->cp437 : "(believed)");
         EXPECT_EQ(reading.incomplete, each.incomplete);
         unlink((root_ + "/SECOND").c_str());
     }
@@ -242,16 +242,16 @@ TEST_F(ReplacementRecordTest, ATemporaryIsOursOnlyUnderTheNameTaggedForIt) {
     chmod(temporary.path().c_str(), 0644);
     EXPECT_EQ(refusal(name), nullptr);
     ASSERT_EQ(link(temporary.path().c_str(), (root_ + "/SECOND").c_str()), 0);
-    EXPECT_STREQ(refusal(name), several_links_text);
+    EXPECT_EQ(refusal(name), &several_links_text);
     unlink((root_ + "/SECOND").c_str());
     const std::string other = tagged_name(temporary_prefix, 5, {1, 2}, run_key);
     ASSERT_EQ(rename(temporary.path().c_str(), (root_ + "/" + other).c_str()), 0);
-    EXPECT_STREQ(refusal(other), name_not_bound_text);
+    EXPECT_EQ(refusal(other), &name_not_bound_text);
     // Without a key a temporary has the earlier form, which no run takes for its own.
     output_file untagged;
     ASSERT_FALSE(untagged.create_unique(root_, std::string(temporary_prefix)));
     EXPECT_TRUE(is_replacement_file(name_part_of(untagged.path())));
-    EXPECT_STREQ(refusal(name_part_of(untagged.path())), name_not_bound_text);
+    EXPECT_EQ(refusal(name_part_of(untagged.path())), &name_not_bound_text);
 }
 
 TEST(ReplacementNames, TellTheFormsApart) {

@@ -112,7 +112,7 @@ TEST_F(ReplacementRecoveryTest, FinishesOnlyACopyWhoseUnitsAreAllTheOldOrTheNewV
         leave_killed_copy(each.new_version, each.archive);
         const std::vector<replacement_recovery> events = recover();
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].what, each.outcome) << events[0].reason;
+        EXPECT_EQ(events[0].what, each.outcome) << events[0].reason.bytes();
         EXPECT_EQ(events[0].path, in_directory(root_, "GAME.ZIP"));
         EXPECT_EQ(read_file("GAME.ZIP"), each.outcome == kind::finished ? each.new_version : each.archive);
         EXPECT_TRUE(replacement_files().empty());

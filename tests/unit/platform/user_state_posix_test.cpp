@@ -20,14 +20,14 @@ TEST_F(UserStatePosixTest, MakesTheDirectoryAndTheKeyOnceForTheUserAlone) {
     step_failure why;
     const std::optional<std::string> directory = user_state_directory(&why);
     unsetenv("XDG_STATE_HOME");
-    ASSERT_TRUE(directory) << why->text();
+    ASSERT_TRUE(directory) << why->text().bytes();
     EXPECT_EQ(*directory, state());
     struct stat info;
     ASSERT_EQ(stat(directory->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     const std::optional<hash_key> made = run_key_in(*directory, &why);
-    ASSERT_TRUE(made) << why->text();
+    ASSERT_TRUE(made) << why->text().bytes();
     ASSERT_EQ(stat((*directory + "/key").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 16);
@@ -66,7 +66,7 @@ TEST_F(UserStatePosixTest, RefusesAKeyThatIsNotTheUsersAlone) {
         step_failure why;
         EXPECT_FALSE(run_key_in(directory, &why)) << each.name;
         ASSERT_TRUE(why) << each.name;
-        EXPECT_NE(why->text().find(directory + "/key"), std::string::npos) << why->text();
+        EXPECT_NE(why->text().bytes().find(directory + "/key"), std::string::npos) << why->text().bytes();
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(UserStatePosixTest, RefusesAStateDirectoryOthersMayWrite) {
     EXPECT_FALSE(user_state_directory(&why));
     unsetenv("XDG_STATE_HOME");
     ASSERT_TRUE(why);
-    EXPECT_NE(why->text().find(state()), std::string::npos);
+    EXPECT_NE(why->text().bytes().find(state()), std::string::npos);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
         EXPECT_FALSE(file.open("A.ZIP"));
         zip::archive_bytes view(file);
         zip::archive_reading reading = zip::read_zip_archive(view);
-        if (reason != nullptr) *reason = reading.reason;
+        if (reason != nullptr) *reason = reading.reason.bytes();
         return reading.archive;
     }
 
@@ -30,8 +30,8 @@ protected:
         EXPECT_FALSE(file.open("A.ZIP"));
         zip::archive_bytes view(file);
         zip::archive_reading reading = zip::read_zip_archive(view);
-        if (!reading.archive) return "not read: " + reading.reason;
-        return zip::check_local_headers(view, *reading.archive, skip);
+        if (!reading.archive) return "not read: " + reading.reason.bytes();
+        return zip::check_local_headers(view, *reading.archive, skip).bytes();
     }
 
     static fixture_archive three_members() {
@@ -204,13 +204,13 @@ TEST_F(ZipReaderTest, ReadsTheLocalHeadersOwnLengths) {
     fixture_bytes made = fixture_writer::build(source);
     std::optional<zip::zip_archive> archive = read(made.bytes);
     ASSERT_TRUE(archive);
-    std::string reason;
+    message_text reason;
     write_file("A.ZIP", made.bytes);
     input_file file;
     ASSERT_FALSE(file.open("A.ZIP"));
     zip::archive_bytes bytes(file);
     std::optional<zip::member_data> place = zip::read_local_header(bytes, archive->members[1], reason);
-    ASSERT_TRUE(place) << reason;
+    ASSERT_TRUE(place) << reason.bytes();
     EXPECT_EQ(place->data_offset, made.locals[1] + local::size + 11 + 9);
     EXPECT_EQ(archive->members[1].span_end - place->data_offset, 15u + 16u);  // the data, then its descriptor
 }
@@ -223,53 +223,53 @@ struct refusal_case {
 
 TEST_F(ZipReaderTest, RefusesWhatDoesNotHoldTogether) {
     const refusal_case cases[] = {
-        {"truncated end record", [](fixture_bytes& m) { m.bytes.resize(m.bytes.size() - 10); }, "not a ZIP archive"},
+        {"truncated end record", [](fixture_bytes& m) { m.bytes.resize(m.bytes.size() - 10); }, "pas une archive ZIP"},
         // An end record that ends the file, its directory not where it says: a damaged archive.
-        {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "damaged central directory"},
-        {"no bytes at all", [](fixture_bytes& m) { m.bytes.clear(); }, "not a ZIP archive"},
+        {"truncated in the members", [](fixture_bytes& m) { m.bytes.erase(100, 200); }, "r\x82pertoire central endommag\x82"},
+        {"no bytes at all", [](fixture_bytes& m) { m.bytes.clear(); }, "pas une archive ZIP"},
         {"more entries than records", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::disk_entries, 4, 2);
              fixture_writer::patch(m.bytes, m.end + end::entries, 4, 2);
-         }, "the central directory is shorter than its records"},
+         }, "r\x82pertoire central plus court que ses enregistrements"},
         {"fewer entries than records", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::disk_entries, 2, 2);
              fixture_writer::patch(m.bytes, m.end + end::entries, 2, 2);
-         }, "the central directory holds more than its records"},
+         }, "r\x82pertoire central plus long que ses enregistrements"},
         {"entries of the disk and in all disagree", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::disk_entries, 2, 2);
-         }, "an archive spanning several disks"},
+         }, "archive sur plusieurs disques"},
         {"directory size too small", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::directory_size, m.end - m.directory - 1, 4);
              fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
-         }, "damaged central directory"},
+         }, "r\x82pertoire central endommag\x82"},
         {"directory size too large", [](fixture_bytes& m) {
              m.bytes.insert(m.end, 20, 'j');
              fixture_writer::patch(m.bytes, m.end + locator::size + end::directory_size, m.end - m.directory + 20, 4);
-         }, "the central directory holds more than its records"},
+         }, "r\x82pertoire central plus long que ses enregistrements"},
         {"directory offset beyond where it is", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.end + end::directory_offset, m.directory + 1, 4);
-         }, "damaged central directory"},
+         }, "r\x82pertoire central endommag\x82"},
         {"overlapping members", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[1] + central::local_offset, m.locals[0] + 10, 4);
-         }, "members overlap"},
+         }, "membres qui se chevauchent"},
         {"two members at one offset", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[2] + central::local_offset, m.locals[1], 4);
-         }, "members overlap"},
+         }, "membres qui se chevauchent"},
         {"a member's data running into the directory", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[2] + central::compressed_size, 5000, 4);
-         }, "members overlap"},
+         }, "membres qui se chevauchent"},
         {"an offset past the directory", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[2] + central::local_offset, m.end - 10, 4);
-         }, "a member's offset lies past the central directory"},
+         }, "membre plac\x82 apr\x8As le r\x82pertoire central"},
         {"an offset out of the file", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[2] + central::local_offset, 0x7FFFFFFF, 4);
-         }, "a member's offset lies past the central directory"},
+         }, "membre plac\x82 apr\x8As le r\x82pertoire central"},
         {"a ZIP64 offset without its extra field", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[0] + central::local_offset, 0xFFFFFFFF, 4);
-         }, "damaged ZIP64 extra field"},
+         }, "champ ZIP64 endommag\x82"},
         {"a record's name running past the directory", [](fixture_bytes& m) {
              fixture_writer::patch(m.bytes, m.records[2] + central::name_length, 300, 2);
-         }, "the central directory is shorter than its records"},
+         }, "r\x82pertoire central plus court que ses enregistrements"},
     };
     for (const refusal_case& test : cases) {
         SCOPED_TRACE(test.label);
@@ -317,7 +317,7 @@ TEST_F(ZipReaderTest, ASizeOf2To64Less1IsDamage) {
     fixture_writer::patch(made.bytes, made.records[0] + central::size + 7 + extra::header_size, 0xFFFFFFFFFFFFFFFFull, 8);
     std::string reason;
     EXPECT_FALSE(read(made.bytes, &reason));
-    EXPECT_EQ(reason, "a member's size is out of range");
+    EXPECT_EQ(reason, "taille de membre hors limites");
 }
 
 TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
@@ -331,12 +331,12 @@ TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
     };
     const damage_case cases[] = {
         {"sound", 0, 0, 'P', ""},
-        {"another name", 2, 30, 'X', "a member's local name differs from its central one (LAST.BIN)"},
-        {"another method", 0, 8, 0, "a member's local method differs from its central one (README.TXT)"},
-        {"no signature", 1, 1, 'Q', "damaged local header"},
-        {"another compressed size", 0, 18, 0x01, "a member's local sizes differ from its central ones (README.TXT)"},
-        {"another size", 2, 22, 0x01, "a member's local sizes differ from its central ones (LAST.BIN)"},
-        {"another CRC", 1, 14, 0x01, "a member's local sizes differ from its central ones (FILE_ID.DIZ)"},
+        {"another name", 2, 30, 'X', "nom local d'un membre autre que son nom central (LAST.BIN)"},
+        {"another method", 0, 8, 0, "m\x82thode locale d'un membre autre que sa m\x82thode centrale (README.TXT)"},
+        {"no signature", 1, 1, 'Q', "en-t\x88te local endommag\x82"},
+        {"another compressed size", 0, 18, 0x01, "tailles locales d'un membre autres que ses tailles centrales (README.TXT)"},
+        {"another size", 2, 22, 0x01, "tailles locales d'un membre autres que ses tailles centrales (LAST.BIN)"},
+        {"another CRC", 1, 14, 0x01, "tailles locales d'un membre autres que ses tailles centrales (FILE_ID.DIZ)"},
     };
     for (const damage_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,7 +362,7 @@ TEST_F(ZipReaderTest, LocalHeadersMustAgreeWithTheDirectory) {
         fixture_bytes made = fixture_writer::build(zip64);
         fixture_writer::patch(made.bytes, made.locals[0] + local::compressed_size, 0xFFFFFFFFu, 4);
         fixture_writer::patch(made.bytes, made.locals[0] + local::size_field, 0xFFFFFFFFu, 4);
-        EXPECT_EQ(local_damage(made.bytes, nullptr), compressed == 9 ? "" : "a member's local sizes differ from its central ones (A.TXT)")
+        EXPECT_EQ(local_damage(made.bytes, nullptr), compressed == 9 ? "" : "tailles locales d'un membre autres que ses tailles centrales (A.TXT)")
             << "ZIP64 compressed size " << compressed;
     }
     // The separators of a name may differ, as some makers wrote them.

@@ -24,7 +24,7 @@ protected:
         EXPECT_FALSE(old_file.open("OLD.ZIP"));
         old_view.emplace(old_file);  // a view of its own, holding nothing of an earlier file
         zip::archive_reading reading = zip::read_zip_archive(*old_view);
-        EXPECT_TRUE(reading.archive) << reading.reason;
+        EXPECT_TRUE(reading.archive) << reading.reason.bytes();
         EXPECT_FALSE(written.create_unique(".", "new-"));
         return reading.archive;
     }
@@ -42,7 +42,7 @@ protected:
         std::optional<zip::new_member> member = zip::deflated_member("FILE_ID.DIZ", description, 0x1CA6, 0x6000);
         EXPECT_TRUE(member);
         step_failure failed = zip::write_with_member(bytes ? &*old_view : nullptr, out.old, *member, comment, named_as_description, written);
-        EXPECT_FALSE(failed) << failed->text();
+        EXPECT_FALSE(failed) << failed->text().bytes();
         written.close();
         out.bytes = read_file(written.path());
         out.archive = read_back(out.bytes);
@@ -55,12 +55,12 @@ protected:
         EXPECT_FALSE(file.open("NEW.ZIP"));
         zip::archive_bytes view(file);
         zip::archive_reading reading = zip::read_zip_archive(view);
-        EXPECT_TRUE(reading.archive) << reading.reason;
+        EXPECT_TRUE(reading.archive) << reading.reason.bytes();
         // Every member's local header is where its record says, and its data decodes.
         for (const zip::zip_member& member : reading.archive ? reading.archive->members : std::vector<zip::zip_member>{}) {
-            std::string reason;
+            message_text reason;
             std::optional<zip::member_data> place = zip::read_local_header(view, member, reason);
-            EXPECT_TRUE(place) << member.name << ": " << reason;
+            EXPECT_TRUE(place) << member.name << ": " << reason.bytes();
             if (!place) continue;
             byte_vector stored(member.compressed_size);
             EXPECT_FALSE(view.read_at(place->data_offset, stored.data(), stored.size()));
@@ -199,7 +199,7 @@ TEST_F(ZipWriterTest, RefusesAKeptMemberWhoseLocalHeaderIsNotThere) {
     std::optional<zip::new_member> member = zip::deflated_member("FILE_ID.DIZ", description, 0, 0);
     step_failure failed = zip::write_with_member(&*old_view, *old, *member, "", named_as_description, written);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->text(), "damaged local header");
+    EXPECT_EQ(failed->text().bytes(), "en-t\x88te local endommag\x82");
 }
 
 }  // namespace

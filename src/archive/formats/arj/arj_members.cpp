@@ -39,7 +39,7 @@ formats::walk_result walk_members(const formats::byte_source& archive, const for
     std::optional<std::uint64_t> main_offset = find_main_header(archive);
     if (!main_offset) return walk_ended(walk_end::not_this_format);
     header_read main = read_header(archive, *main_offset);
-    if (main.status != header_status::intact) return walk_damaged("truncated");
+    if (main.status != header_status::intact) return walk_damaged(formats::archive_truncated_text);
     std::uint64_t next = main.fields.data_offset;
     for (;;) {
         header_read read = read_header(archive, next);
@@ -49,14 +49,14 @@ formats::walk_result walk_members(const formats::byte_source& archive, const for
         case header_status::no_header:
             // Without the closing header: padding after the last member is the archive's end too.
             if (formats::is_padded_end(archive, next)) return walk_ended(walk_end::complete);
-            return walk_damaged("bad header");
+            return walk_damaged(formats::bad_header_text);
         case header_status::truncated:
-            return walk_damaged("truncated");
+            return walk_damaged(formats::archive_truncated_text);
         case header_status::not_a_header:
-            return walk_damaged("bad header");
+            return walk_damaged(formats::bad_header_text);
         case header_status::bad_crc:
             if (visit(member{read.fields, false}) == walk_step::stop) return walk_ended(walk_end::stopped);
-            return walk_damaged("header CRC");
+            return walk_damaged(formats::header_crc_text);
         case header_status::intact:
             break;
         }
@@ -68,18 +68,18 @@ formats::walk_result walk_members(const formats::byte_source& archive, const for
 formats::description_lookup read_member(const formats::byte_source& archive, const member& entry) {
     using formats::unreadable_lookup;
     const header& fields = entry.fields;
-    if (!entry.header_intact) return unreadable_lookup("damaged (CRC)");
-    if (fields.flags & flag_garbled) return unreadable_lookup("encrypted");
-    if (fields.flags & (flag_volume | flag_extfile)) return unreadable_lookup("split across volumes");
-    if (fields.method > method_fastest) return unreadable_lookup("method " + std::to_string(fields.method) + " not supported");
+    if (!entry.header_intact) return unreadable_lookup(formats::member_damaged_crc_text);
+    if (fields.flags & flag_garbled) return unreadable_lookup(formats::member_encrypted_text);
+    if (fields.flags & (flag_volume | flag_extfile)) return unreadable_lookup(formats::member_split_text);
+    if (fields.method > method_fastest) return unreadable_lookup(formats::method_not_supported(std::to_string(fields.method)));
     if (fields.original_size > max_description_size || fields.compressed_size > formats::max_packed_description_size) {
-        return unreadable_lookup("too large");
+        return unreadable_lookup(formats::member_too_large_text);
     }
     byte_vector packed(fields.compressed_size);
-    if (!archive.read_at(fields.data_offset, packed.data(), packed.size())) return unreadable_lookup("damaged");
+    if (!archive.read_at(fields.data_offset, packed.data(), packed.size())) return unreadable_lookup(formats::member_damaged_text);
     std::optional<byte_vector> bytes = unpack(fields, packed);
-    if (!bytes) return unreadable_lookup("damaged");
-    if (codec::crc32_of(bytes->data(), bytes->size()) != fields.file_crc) return unreadable_lookup("damaged (CRC)");
+    if (!bytes) return unreadable_lookup(formats::member_damaged_text);
+    if (codec::crc32_of(bytes->data(), bytes->size()) != fields.file_crc) return unreadable_lookup(formats::member_damaged_crc_text);
     return formats::found_lookup(std::move(*bytes));
 }
 

@@ -73,14 +73,14 @@ struct decoder_deleter {
 }  // namespace
 
 formats::description_lookup read_member(const formats::byte_source& bytes, const member& header, std::size_t bound) {
-    if (header.length > bound) return lookup_with_status(lookup_status::unreadable, "too large");
+    if (header.length > bound) return lookup_with_status(lookup_status::unreadable, formats::member_too_large_text);
     char method[method_size + 1] = {};
     std::memcpy(method, header.method, method_size);
     LHADecoderType* type = lha_decoder_for_name(method);
-    if (type == nullptr) return lookup_with_status(lookup_status::unreadable, "method " + printable_method(method) + " not supported");
+    if (type == nullptr) return lookup_with_status(lookup_status::unreadable, formats::method_not_supported(printable_method(method)));
     compressed_feed feed(bytes, header.data_start, header.compressed_length);
     std::unique_ptr<LHADecoder, decoder_deleter> decoder(lha_decoder_new(type, compressed_feed::read, &feed, header.length));
-    if (!decoder) return lookup_with_status(lookup_status::unreadable, "damaged");
+    if (!decoder) return lookup_with_status(lookup_status::unreadable, formats::member_damaged_text);
     byte_vector text;
     std::uint8_t chunk[read_chunk];
     for (;;) {
@@ -88,11 +88,11 @@ formats::description_lookup read_member(const formats::byte_source& bytes, const
         const std::size_t got = lha_decoder_read(decoder.get(), chunk, wanted);
         if (got == 0) break;
         text.insert(text.end(), chunk, chunk + got);
-        if (text.size() > bound) return lookup_with_status(lookup_status::unreadable, "too large");
+        if (text.size() > bound) return lookup_with_status(lookup_status::unreadable, formats::member_too_large_text);
     }
-    if (text.size() != header.length) return lookup_with_status(lookup_status::unreadable, "damaged");
+    if (text.size() != header.length) return lookup_with_status(lookup_status::unreadable, formats::member_damaged_text);
     if (header.crc && codec::crc16_of(text.data(), text.size()) != *header.crc) {
-        return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
+        return lookup_with_status(lookup_status::unreadable, formats::member_damaged_crc_text);
     }
     return formats::found_lookup(std::move(text));
 }
@@ -106,7 +106,7 @@ formats::walk_result walk_members(const formats::byte_source& bytes, std::uint64
     for (;;) {
         if (!input) {
             input.emplace(bytes, header_start);
-            if (input->reader() == nullptr) return walk_damaged("out of memory");
+            if (input->reader() == nullptr) return walk_damaged(formats::out_of_memory_text);
         }
         member entry;
         if (const LHAFileHeader* header = lha_reader_next_file(input->reader())) {
@@ -117,8 +117,8 @@ formats::walk_result walk_members(const formats::byte_source& bytes, std::uint64
         } else {
             switch (tail_at(bytes, header_start)) {
             case tail::end: return walk_ended(walk_end::complete);
-            case tail::truncated: return walk_damaged("truncated");
-            case tail::broken: return walk_damaged("bad header");
+            case tail::truncated: return walk_damaged(formats::archive_truncated_text);
+            case tail::broken: return walk_damaged(formats::bad_header_text);
             }
         }
         header_start = entry.next_header;

@@ -25,7 +25,7 @@ formats::member_decoding decode_every_member(const formats::byte_source& bytes, 
     formats::member_decoding decoding;
     const std::optional<std::uint64_t> start = find_start(bytes);
     if (!start) {
-        decoding.reason = "not an LHA archive";
+        decoding.reason = formats::not_this_format("LHA");
         return decoding;
     }
     const formats::walk_result walked = walk_members(bytes, *start, [&](const member& header) {

@@ -29,7 +29,7 @@ formats::description_lookup read_cab_description(const formats::byte_source& byt
         [&bytes](const formats::member_visitor<member>& visit) { return walk_members(bytes, visit); },
         [](const member& entry) { return is_description_name(entry.name); },
         [&bytes](const member& entry) {
-            if (entry.size > max_description_size) return lookup_with_status(lookup_status::unreadable, "too large");
+            if (entry.size > max_description_size) return lookup_with_status(lookup_status::unreadable, formats::member_too_large_text);
             const std::string blocks = check_member_blocks(bytes, entry);
             if (!blocks.empty()) return lookup_with_status(lookup_status::unreadable, blocks);
             libarchive_glue::libarchive_input input(bytes, {library_format::cab, 0});
@@ -40,7 +40,7 @@ formats::description_lookup read_cab_description(const formats::byte_source& byt
 formats::member_decoding decode_every_member(const formats::byte_source& bytes, std::size_t bound) {
     if (!is_cab(bytes)) {
         formats::member_decoding none;
-        none.reason = "not a CAB archive";
+        none.reason = formats::not_this_format("CAB");
         return none;
     }
     return libarchive_glue::decode_every_listed_member(bytes, {library_format::cab, 0}, bound);

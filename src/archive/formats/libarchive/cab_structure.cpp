@@ -75,15 +75,15 @@ std::uint32_t block_checksum(const std::uint8_t* data, std::size_t length, std::
 
 formats::walk_result walk_members(const formats::byte_source& bytes, const formats::member_visitor<member>& visit) {
     std::uint8_t header[cabinet_header::size];
-    if (!read(bytes, 0, header, sizeof header)) return walk_damaged("truncated header");
+    if (!read(bytes, 0, header, sizeof header)) return walk_damaged(formats::truncated_header_text);
     std::uint64_t at = codec::le32(header + cabinet_header::files_offset);
     const std::uint32_t count = codec::le16(header + cabinet_header::file_count);
     for (std::uint32_t index = 0; index < count; ++index) {
         std::uint8_t entry[file_entry::size];
-        if (!read(bytes, at, entry, sizeof entry)) return walk_damaged("truncated file list");
+        if (!read(bytes, at, entry, sizeof entry)) return walk_damaged(formats::truncated_file_list_text);
         at += file_entry::size;
         const std::optional<std::string> name = read_string(bytes, at);
-        if (!name) return walk_damaged("bad file name");
+        if (!name) return walk_damaged(formats::bad_file_name_text);
         const member file{index, *name, codec::le32(entry + file_entry::file_size), codec::le32(entry + file_entry::folder_offset),
                           codec::le16(entry + file_entry::folder)};
         if (visit(file) == walk_step::stop) return walk_ended(walk_end::stopped);
@@ -93,14 +93,14 @@ formats::walk_result walk_members(const formats::byte_source& bytes, const forma
 
 std::string check_member_blocks(const formats::byte_source& bytes, const member& entry) {
     std::uint8_t header[cabinet_header::size];
-    if (!read(bytes, 0, header, sizeof header)) return "damaged";
-    if (entry.folder >= file_entry::first_continued_folder) return "method multivolume not supported";
-    if (entry.folder >= codec::le16(header + cabinet_header::folder_count)) return "damaged";
+    if (!read(bytes, 0, header, sizeof header)) return formats::member_damaged_text;
+    if (entry.folder >= file_entry::first_continued_folder) return formats::member_split_text;
+    if (entry.folder >= codec::le16(header + cabinet_header::folder_count)) return formats::member_damaged_text;
     const std::optional<reserve_sizes> layout = read_layout(bytes, header);
-    if (!layout) return "damaged";
+    if (!layout) return formats::member_damaged_text;
     std::uint8_t folder[folder_entry::size];
     if (!read(bytes, layout->after_header + entry.folder * (folder_entry::size + layout->per_folder), folder, sizeof folder)) {
-        return "damaged";
+        return formats::member_damaged_text;
     }
     std::uint64_t at = codec::le32(folder + folder_entry::data);
     const std::uint32_t blocks = codec::le16(folder + folder_entry::blocks);
@@ -109,23 +109,23 @@ std::string check_member_blocks(const formats::byte_source& bytes, const member&
     std::vector<std::uint8_t> block;
     for (std::uint32_t index = 0; index < blocks && unpacked < member_end; ++index) {
         block.resize(data_block::header_size + layout->per_block);
-        if (!read(bytes, at, block.data(), block.size())) return "damaged";
+        if (!read(bytes, at, block.data(), block.size())) return formats::member_damaged_text;
         const std::size_t packed = codec::le16(block.data() + data_block::packed);
         const std::uint64_t block_end = unpacked + codec::le16(block.data() + data_block::unpacked);
         // A block that holds part of the member and keeps a checksum.
         const std::uint32_t stored = codec::le32(block.data() + data_block::checksum);
         if (block_end > entry.folder_offset && stored != 0) {
             block.resize(data_block::header_size + layout->per_block + packed);
-            if (!read(bytes, at, block.data(), block.size())) return "damaged";
+            if (!read(bytes, at, block.data(), block.size())) return formats::member_damaged_text;
             const std::size_t data_at = data_block::header_size + layout->per_block;
             const std::uint32_t sum = block_checksum(block.data() + data_block::packed, data_at - data_block::packed,
                                                      block_checksum(block.data() + data_at, packed, 0));
-            if (sum != stored) return "damaged (CRC)";
+            if (sum != stored) return formats::member_damaged_crc_text;
         }
         at += data_block::header_size + layout->per_block + packed;
         unpacked = block_end;
     }
-    return unpacked >= member_end ? "" : "damaged";
+    return unpacked >= member_end ? "" : formats::member_damaged_text;
 }
 
 }  // namespace cab

@@ -28,7 +28,7 @@ formats::description_lookup read_bounded(archive* reader, std::size_t bound) {
         }
         if (got == 0) return formats::found_lookup(std::move(text));
         text.insert(text.end(), chunk, chunk + got);
-        if (text.size() > bound) return lookup_with_status(lookup_status::unreadable, "too large");
+        if (text.size() > bound) return lookup_with_status(lookup_status::unreadable, formats::member_too_large_text);
     }
 }
 
@@ -57,27 +57,27 @@ bool read_to_its_end(archive* reader) {
 
 formats::description_lookup read_entry(archive* reader, archive_entry* entry, std::size_t bound,
                                        std::optional<std::uint32_t> expected_crc) {
-    if (archive_entry_is_encrypted(entry)) return lookup_with_status(lookup_status::unreadable, "encrypted");
+    if (archive_entry_is_encrypted(entry)) return lookup_with_status(lookup_status::unreadable, formats::member_encrypted_text);
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(bound)) {
-        return lookup_with_status(lookup_status::unreadable, "too large");
+        return lookup_with_status(lookup_status::unreadable, formats::member_too_large_text);
     }
     formats::description_lookup lookup = read_bounded(reader, bound);
     if (lookup.status != lookup_status::found) return lookup;
     if (expected_crc && codec::crc32_of(lookup.text.data(), lookup.text.size()) != *expected_crc) {
-        return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
+        return lookup_with_status(lookup_status::unreadable, formats::member_damaged_crc_text);
     }
     return lookup;
 }
 
 bool library_failed(const formats::description_lookup& lookup) {
-    return lookup.status == lookup_status::unreadable && lookup.reason != "encrypted" && lookup.reason != "too large";
+    return lookup.status == lookup_status::unreadable && lookup.reason != formats::member_encrypted_text && lookup.reason != formats::member_too_large_text;
 }
 
 formats::description_lookup listing_failure(archive* reader, const std::string& error) {
-    if (archive_read_has_encrypted_entries(reader) > 0 || member_failure_reason(error) == "encrypted") {
-        return lookup_with_status(lookup_status::unreadable, "encrypted");
+    if (archive_read_has_encrypted_entries(reader) > 0 || member_failure_reason(error) == formats::member_encrypted_text) {
+        return lookup_with_status(lookup_status::unreadable, formats::member_encrypted_text);
     }
-    return lookup_with_status(lookup_status::archive_damaged, shortened_error(error));
+    return lookup_with_status(lookup_status::archive_damaged, formats::archive_damaged_text);
 }
 
 formats::description_lookup read_indexed_entry(libarchive_input& input, std::uint64_t index,
@@ -86,11 +86,11 @@ formats::description_lookup read_indexed_entry(libarchive_input& input, std::uin
     for (std::uint64_t at = 0;; ++at) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(input.handle(), &entry);
-        if (status == ARCHIVE_EOF) return lookup_with_status(lookup_status::unreadable, "damaged");
+        if (status == ARCHIVE_EOF) return lookup_with_status(lookup_status::unreadable, formats::member_damaged_text);
         if (status < ARCHIVE_WARN) return lookup_with_status(lookup_status::unreadable, member_failure_reason(input.error()));
         if (at < index) continue;
         // libarchive must see the member our walk found.
-        if (!is_description_entry(entry)) return lookup_with_status(lookup_status::unreadable, "damaged");
+        if (!is_description_entry(entry)) return lookup_with_status(lookup_status::unreadable, formats::member_damaged_text);
         return read_entry(input.handle(), entry, max_description_size, expected_crc);
     }
 }
@@ -113,7 +113,7 @@ formats::member_decoding decode_every_listed_member(const formats::byte_source& 
         if (!has_data(entry)) continue;
         decoding.members.push_back({entry_name(entry), read_entry(input.handle(), entry, bound)});
         if (library_failed(decoding.members.back().result)) {
-            decoding.reason = "libarchive failed on a member";
+            decoding.reason = formats::library_failed_text;
             return decoding;
         }
     }

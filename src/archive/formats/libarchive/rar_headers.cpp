@@ -70,7 +70,7 @@ formats::walk_result walk(const formats::byte_source& bytes, std::uint64_t posit
     // Fewer bytes than a block header left: the end, as libarchive takes it.
     while (fits(bytes, position, block::size)) {
         std::optional<byte_vector> start = formats::read_bytes(bytes, position, block::size);
-        if (!start) return walk_damaged("unreadable header");
+        if (!start) return walk_damaged(formats::unreadable_header_text);
         const std::uint8_t type = (*start)[block::type];
         // RAR 1.5-2.x wrote no end block: padding after the last block, of no block type, is the end.
         if ((type < block::marker_type || type > block::end_type) && formats::is_padded_end(bytes, position)) {
@@ -78,23 +78,23 @@ formats::walk_result walk(const formats::byte_source& bytes, std::uint64_t posit
         }
         const std::uint16_t flags = codec::le16(start->data() + block::flags);
         const std::size_t size = codec::le16(start->data() + block::header_size);
-        if (size < block::size) return walk_damaged("header too small");
+        if (size < block::size) return walk_damaged(formats::header_too_small_text);
         std::optional<byte_vector> header = formats::read_bytes(bytes, position, size);
-        if (!header) return walk_damaged("truncated header");
+        if (!header) return walk_damaged(formats::truncated_header_text);
         std::uint64_t data_size = 0;
         std::uint64_t header_span = size;
         if (type == block::main_type) {
-            if (size < main_header::size) return walk_damaged("header too small");
-            if (!header_crc_matches(*header, size) && !header_crc_matches(*header, main_header::size)) return walk_damaged("header CRC");
+            if (size < main_header::size) return walk_damaged(formats::header_too_small_text);
+            if (!header_crc_matches(*header, size) && !header_crc_matches(*header, main_header::size)) return walk_damaged(formats::header_crc_text);
             if ((flags & main_header::flag_encrypted_headers) != 0) return walk_damaged(formats::encrypted_names);
             if ((flags & main_header::flag_comment) != 0) header_span = main_header::size;
         } else if (type == block::file_type) {
             const bool large = (flags & file_header::flag_large) != 0;
             const std::size_t name_from = large ? file_header::large_name : file_header::name;
-            if (size < name_from) return walk_damaged("header too small");
-            if (!header_crc_matches(*header, size)) return walk_damaged("header CRC");
+            if (size < name_from) return walk_damaged(formats::header_too_small_text);
+            if (!header_crc_matches(*header, size)) return walk_damaged(formats::header_crc_text);
             const std::size_t name_size = codec::le16(header->data() + file_header::name_size);
-            if (name_from + name_size > size) return walk_damaged("name past its header");
+            if (name_from + name_size > size) return walk_damaged(formats::name_past_header_text);
             member file = parse_file(*header, flags, name_from, name_size);
             file.data_offset = position + size;
             if (visit(file) == walk_step::stop) return walk_ended(walk_end::stopped);
@@ -102,14 +102,14 @@ formats::walk_result walk(const formats::byte_source& bytes, std::uint64_t posit
         } else if (type == block::end_type) {
             return walk_ended(walk_end::complete);
         } else if ((flags & block::flag_long) != 0) {
-            if (size < block::add_size + 4) return walk_damaged("header too small");
+            if (size < block::add_size + 4) return walk_damaged(formats::header_too_small_text);
             data_size = codec::le32(header->data() + block::add_size);
             if (type == block::service_type && (flags & file_header::flag_large) != 0 && size >= file_header::high_pack_size + 4) {
                 data_size |= static_cast<std::uint64_t>(codec::le32(header->data() + file_header::high_pack_size)) << 32;
             }
         }
         if (!fits(bytes, position, header_span) || !fits(bytes, position + header_span, data_size)) {
-            return walk_damaged("truncated");
+            return walk_damaged(formats::archive_truncated_text);
         }
         position += header_span + data_size;
     }
@@ -228,33 +228,33 @@ formats::walk_result walk(const formats::byte_source& bytes, std::uint64_t posit
     while (position < bytes.size()) {
         std::uint8_t start[header::crc_size + header::max_number_size] = {};
         const std::size_t start_size = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof start, bytes.size() - position));
-        if (start_size <= header::crc_size || !bytes.read_at(position, start, start_size)) return walk_damaged("truncated header");
+        if (start_size <= header::crc_size || !bytes.read_at(position, start, start_size)) return walk_damaged(formats::truncated_header_text);
         field_reader size_field(start + header::crc_size, start_size - header::crc_size);
         const std::optional<std::uint64_t> size = size_field.vint();
-        if (!size || *size == 0 || *size > header::max_size) return walk_damaged("bad header size");
+        if (!size || *size == 0 || *size > header::max_size) return walk_damaged(formats::bad_header_size_text);
         const std::size_t size_length = size_field.at();
         std::optional<byte_vector> checked = formats::read_bytes(bytes, position + header::crc_size, size_length + *size);
-        if (!checked) return walk_damaged("truncated header");
-        if (codec::crc32_of(checked->data(), checked->size()) != codec::le32(start)) return walk_damaged("header CRC");
+        if (!checked) return walk_damaged(formats::truncated_header_text);
+        if (codec::crc32_of(checked->data(), checked->size()) != codec::le32(start)) return walk_damaged(formats::header_crc_text);
         const byte_vector body(checked->begin() + static_cast<std::ptrdiff_t>(size_length), checked->end());
         field_reader fields(body.data(), body.size());
         const std::optional<std::uint64_t> type = fields.vint();
         const std::optional<std::uint64_t> flags = type ? fields.vint() : std::nullopt;
-        if (!flags) return walk_damaged("bad header");
+        if (!flags) return walk_damaged(formats::bad_header_text);
         std::optional<std::uint64_t> extra_size = 0;
         std::optional<std::uint64_t> data_size = 0;
         if ((*flags & header::flag_extra) != 0) extra_size = fields.vint();
         if ((*flags & header::flag_data) != 0) data_size = fields.vint();
-        if (!extra_size || !data_size) return walk_damaged("bad header");
+        if (!extra_size || !data_size) return walk_damaged(formats::bad_header_text);
         if (*type == header::encryption_type) return walk_damaged(formats::encrypted_names);
         if (*type == header::file_type) {
             std::optional<member> file = parse_file(body, fields, *extra_size);
-            if (!file) return walk_damaged("bad file header");
+            if (!file) return walk_damaged(formats::bad_file_header_text);
             if (visit(*file) == walk_step::stop) return walk_ended(walk_end::stopped);
         }
         if (*type == header::end_type) return walk_ended(walk_end::complete);
         const std::uint64_t block_size = header::crc_size + checked->size();
-        if (!fits(bytes, position + block_size, *data_size)) return walk_damaged("truncated");
+        if (!fits(bytes, position + block_size, *data_size)) return walk_damaged(formats::archive_truncated_text);
         position += block_size + *data_size;
     }
     return walk_ended(walk_end::complete);

@@ -24,7 +24,6 @@ using libarchive_glue::library_format;
 // passing a member means decoding it: an upload of a few kilobytes could
 // make a run decode gigabytes of zeros into a window as large.
 constexpr std::uint64_t max_solid_prefix = 64 * 1024 * 1024;
-constexpr const char* solid_prefix_too_large = "more than 64 MiB to decode before it";
 // RAR 1.5-4.x: the version needed to unpack that libarchive's decoder reads.
 constexpr unsigned rar29_version = 29;
 
@@ -38,18 +37,18 @@ std::optional<std::uint32_t> crc_of(const member& file) {
 
 // Why libarchive cannot read a member that our walk found, before it tries.
 std::optional<std::string> unsupported(generation kind, const member& file) {
-    if (file.encrypted) return "encrypted";
+    if (file.encrypted) return formats::member_encrypted_text;
     if (kind == generation::rar4) {
         if (file.stored) return std::nullopt;
         // libarchive stops at the header of a member that continues a solid stream.
-        if (file.solid) return "solid RAR not supported";
+        if (file.solid) return formats::solid_rar_unsupported_text;
         if (file.unpack_version == rar29_version) return std::nullopt;
-        if (file.unpack_version == 15) return "method RAR 1.5 not supported";
-        if (file.unpack_version == 20 || file.unpack_version == 26) return "method RAR 2.0 not supported";
-        return "method RAR version " + std::to_string(file.unpack_version) + " not supported";
+        if (file.unpack_version == 15) return formats::method_not_supported("RAR 1.5");
+        if (file.unpack_version == 20 || file.unpack_version == 26) return formats::method_not_supported("RAR 2.0");
+        return formats::method_not_supported("RAR version " + std::to_string(file.unpack_version));
     }
     // RAR 5 keeps the RAR 7 algorithm as version 1, which libarchive 3.6 does not know.
-    if (!file.stored && file.unpack_version != 0) return "method RAR 7 not supported";
+    if (!file.stored && file.unpack_version != 0) return formats::method_not_supported("RAR 7");
     return std::nullopt;
 }
 
@@ -59,11 +58,11 @@ bool is_stored_rar4(generation kind, const member& file) { return kind == genera
 // is not asked: it refuses the main header of the RAR 1.5-2.x archives that
 // keep their comment in it, and a member named like the one before it.
 formats::description_lookup read_stored_rar4_member(const formats::byte_source& bytes, const member& file, std::size_t bound) {
-    if (file.packed_size > bound || file.unpacked_size > bound) return lookup_with_status(lookup_status::unreadable, "too large");
+    if (file.packed_size > bound || file.unpacked_size > bound) return lookup_with_status(lookup_status::unreadable, formats::member_too_large_text);
     byte_vector text(static_cast<std::size_t>(file.packed_size));
-    if (!bytes.read_at(file.data_offset, text.data(), text.size())) return lookup_with_status(lookup_status::unreadable, "damaged");
-    if (codec::crc32_of(text.data(), text.size()) != file.crc) return lookup_with_status(lookup_status::unreadable, "damaged (CRC)");
-    if (file.packed_size != file.unpacked_size) return lookup_with_status(lookup_status::unreadable, "damaged");
+    if (!bytes.read_at(file.data_offset, text.data(), text.size())) return lookup_with_status(lookup_status::unreadable, formats::member_damaged_text);
+    if (codec::crc32_of(text.data(), text.size()) != file.crc) return lookup_with_status(lookup_status::unreadable, formats::member_damaged_crc_text);
+    if (file.packed_size != file.unpacked_size) return lookup_with_status(lookup_status::unreadable, formats::member_damaged_text);
     return formats::found_lookup(std::move(text));
 }
 
@@ -103,7 +102,7 @@ formats::description_lookup read_rar_description(const formats::byte_source& byt
         [&](const member& file) {
             if (std::optional<std::string> reason = unsupported(kind, file)) return lookup_with_status(lookup_status::unreadable, *reason);
             if (is_stored_rar4(kind, file)) return read_stored_rar4_member(bytes, file, max_description_size);
-            if (file.solid && solid_prefix > max_solid_prefix) return lookup_with_status(lookup_status::unreadable, solid_prefix_too_large);
+            if (file.solid && solid_prefix > max_solid_prefix) return lookup_with_status(lookup_status::unreadable, formats::solid_prefix_too_large_text);
             libarchive_glue::libarchive_input input(bytes, *start);
             return libarchive_glue::read_indexed_entry(input, index, crc_of(file));
         });
@@ -113,7 +112,7 @@ formats::member_decoding decode_every_member(const formats::byte_source& bytes, 
     formats::member_decoding decoding;
     const std::optional<archive_start> start = rar_start(bytes);
     if (!start) {
-        decoding.reason = "not a RAR archive";
+        decoding.reason = formats::not_this_format("RAR");
         return decoding;
     }
     const generation kind = generation_of(start->format);
@@ -131,7 +130,7 @@ formats::member_decoding decode_every_member(const formats::byte_source& bytes, 
             const int status = archive_read_next_header(input.handle(), &entry);
             if (status < ARCHIVE_WARN || status == ARCHIVE_EOF) {
                 listing = false;
-                listing_error = status == ARCHIVE_EOF ? std::string("damaged") : input.error();
+                listing_error = status == ARCHIVE_EOF ? std::string(formats::member_damaged_text) : input.error();
             }
         }
         if (file.directory) continue;
@@ -149,7 +148,7 @@ formats::member_decoding decode_every_member(const formats::byte_source& bytes, 
             decoded.result = libarchive_glue::read_entry(input.handle(), entry, bound, crc_of(file));
             if (libarchive_glue::library_failed(decoded.result)) {
                 listing = false;
-                listing_error = "damaged";
+                listing_error = formats::member_damaged_text;
             }
         }
         decoding.members.push_back(std::move(decoded));

@@ -309,8 +309,8 @@ bool is_link(std::uint32_t attributes) { return ((attributes >> attribute::unix_
 formats::walk_result read_files_info(cursor& in, const streams_info& streams, const formats::member_visitor<member>& visit,
                                      header_facts& facts) {
     const std::uint64_t count = in.number();
-    if (count > max_members) return walk_damaged("plus de 400000 membres");
-    if (count > std::uint64_t{in.left()} * 8) return walk_damaged("damaged");
+    if (count > max_members) return walk_damaged(formats::too_many_members_text);
+    if (count > std::uint64_t{in.left()} * 8) return walk_damaged(formats::archive_damaged_text);
     const std::size_t files = static_cast<std::size_t>(count);
     std::vector<bool> empty_stream(files, false);
     std::vector<bool> empty_file;
@@ -319,7 +319,7 @@ formats::walk_result read_files_info(cursor& in, const streams_info& streams, co
     std::vector<std::uint32_t> attributes(files, 0);
     for (std::uint8_t type = in.byte(); type != property::end && !in.failed(); type = in.byte()) {
         const std::uint64_t size = in.number();
-        if (size > in.left()) return walk_damaged("damaged");
+        if (size > in.left()) return walk_damaged(formats::archive_damaged_text);
         cursor record(in.here(), static_cast<std::size_t>(size));
         in.skip(size);
         if (type == property::empty_stream) {
@@ -327,20 +327,20 @@ formats::walk_result read_files_info(cursor& in, const streams_info& streams, co
         } else if (type == property::empty_file) {
             empty_file = record.bits(static_cast<std::uint64_t>(std::count(empty_stream.begin(), empty_stream.end(), true)));
         } else if (type == property::name) {
-            if (record.byte() != 0) return walk_damaged("names kept apart not supported");
+            if (record.byte() != 0) return walk_damaged(formats::names_kept_apart_text);
             for (std::size_t i = 0; i < files && !record.failed(); ++i) named_as_description[i] = is_description_name(narrow_name(record));
         } else if (type == property::attributes) {
             attributes_defined = record.defined(count);
-            if (record.byte() != 0) return walk_damaged("attributes kept apart not supported");
+            if (record.byte() != 0) return walk_damaged(formats::attributes_kept_apart_text);
             for (std::size_t i = 0; i < files && i < attributes_defined.size(); ++i) {
                 if (attributes_defined[i]) attributes[i] = record.u32();
             }
         }
         if (record.failed() || empty_stream.size() != files || attributes_defined.size() != files) {
-            return walk_damaged("damaged");
+            return walk_damaged(formats::archive_damaged_text);
         }
     }
-    if (in.failed()) return walk_damaged("damaged");
+    if (in.failed()) return walk_damaged(formats::archive_damaged_text);
 
     facts.members = count;
     std::size_t stream = 0;
@@ -355,7 +355,7 @@ formats::walk_result read_files_info(cursor& in, const streams_info& streams, co
             while (folder < streams.substreams.size() && left_in_folder == 0) {
                 if (++folder < streams.substreams.size()) left_in_folder = streams.substreams[folder];
             }
-            if (stream >= streams.substream_sizes.size() || folder >= streams.folders.size()) return walk_damaged("damaged");
+            if (stream >= streams.substream_sizes.size() || folder >= streams.folders.size()) return walk_damaged(formats::archive_damaged_text);
             size = streams.substream_sizes[stream++];
             --left_in_folder;
             in_encrypted_folder = streams.folders[folder].encrypted();
@@ -426,9 +426,9 @@ formats::walk_result read_header(const byte_vector& header, const formats::membe
         main = read_streams_info(in);
         type = in.byte();
     }
-    if (in.failed()) return walk_damaged("damaged");
+    if (in.failed()) return walk_damaged(formats::archive_damaged_text);
     if (type == property::end) return walk_ended(walk_end::complete);
-    if (type != property::files_info) return walk_damaged("damaged");
+    if (type != property::files_info) return walk_damaged(formats::archive_damaged_text);
     facts.header_size = header.size();
     return read_files_info(in, main, visit, facts);
 }
@@ -440,43 +440,43 @@ formats::walk_result walk_members(const formats::byte_source& bytes, std::uint64
     header_facts ignored;
     header_facts& found = facts != nullptr ? *facts : ignored;
     const std::optional<byte_vector> start = formats::read_bytes(bytes, signature_offset, start_header::size);
-    if (!start) return walk_damaged("truncated");
+    if (!start) return walk_damaged(formats::archive_truncated_text);
     const std::uint64_t base = signature_offset + start_header::size;
     const std::uint64_t next_offset = codec::le64(start->data() + start_header::next_offset);
     const std::uint64_t next_size = codec::le64(start->data() + start_header::next_size);
-    if (next_size > max_header_size) return walk_damaged("en-t\x88te de plus de 12 Mio");
+    if (next_size > max_header_size) return walk_damaged(formats::header_too_large_text);
     if (next_offset > bytes.size() || next_size > bytes.size() - std::min(bytes.size(), base + next_offset)) {
-        return walk_damaged("truncated");
+        return walk_damaged(formats::archive_truncated_text);
     }
     if (next_size == 0) return walk_ended(walk_end::complete);  // an archive of no member
     std::optional<byte_vector> header = formats::read_bytes(bytes, base + next_offset, next_size);
-    if (!header) return walk_damaged("truncated");
+    if (!header) return walk_damaged(formats::archive_truncated_text);
     if (codec::crc32_of(header->data(), header->size()) != codec::le32(start->data() + start_header::next_crc)) {
-        return walk_damaged("header CRC");
+        return walk_damaged(formats::header_crc_text);
     }
     for (int encodings = 0;; ++encodings) {
         cursor in(header->data(), header->size());
         const std::uint8_t type = in.byte();
         if (type == property::header) break;
-        if (type != property::encoded_header || encodings == max_header_encodings) return walk_damaged("damaged");
+        if (type != property::encoded_header || encodings == max_header_encodings) return walk_damaged(formats::archive_damaged_text);
         const streams_info packing = read_streams_info(in);
-        if (in.failed() || packing.folders.size() != 1 || packing.pack_sizes.empty()) return walk_damaged("damaged");
+        if (in.failed() || packing.folders.size() != 1 || packing.pack_sizes.empty()) return walk_damaged(formats::archive_damaged_text);
         const folder_info& folder = packing.folders.front();
         if (folder.encrypted()) return walk_damaged(formats::encrypted_names);
         const coder_info& coder = folder.coders.front();
         if (folder.coders.size() != 1 || (coder.method != copy_method && coder.method != lzma_method && coder.method != lzma2_method)) {
-            return walk_damaged("header method not supported");
+            return walk_damaged(formats::header_method_unsupported_text);
         }
         const std::uint64_t size = folder.unpack_size();
         if (size > max_header_size || packing.pack_sizes.front() > max_header_size + packed_header_slack) {
-            return walk_damaged("en-t\x88te de plus de 12 Mio");
+            return walk_damaged(formats::header_too_large_text);
         }
-        if (packing.pack_position > bytes.size()) return walk_damaged("truncated");
+        if (packing.pack_position > bytes.size()) return walk_damaged(formats::archive_truncated_text);
         const std::optional<byte_vector> packed = formats::read_bytes(bytes, base + packing.pack_position, packing.pack_sizes.front());
-        if (!packed) return walk_damaged("truncated");
+        if (!packed) return walk_damaged(formats::archive_truncated_text);
         std::optional<byte_vector> decoded = decode_header(coder, *packed, size);
         if (!decoded || (folder.crc && codec::crc32_of(decoded->data(), decoded->size()) != *folder.crc)) {
-            return walk_damaged("header CRC");
+            return walk_damaged(formats::header_crc_text);
         }
         header = std::move(decoded);
     }

@@ -30,44 +30,44 @@ formats::walk_result walk_members(const formats::byte_source& archive, const for
         case entry_status::end_of_chain:
             return walk_ended(walk_end::complete);
         case entry_status::truncated:
-            return walk_damaged("truncated");
+            return walk_damaged(formats::archive_truncated_text);
         case entry_status::bad_entry:
-            return walk_damaged("bad directory entry");
+            return walk_damaged(formats::bad_directory_entry_text);
         case entry_status::intact:
             break;
         }
         if (visit(read.fields) == walk_step::stop) return walk_ended(walk_end::stopped);
         offset = read.fields.next;
     }
-    return walk_damaged("directory loop");
+    return walk_damaged(formats::directory_loop_text);
 }
 
 formats::description_lookup read_member(const formats::byte_source& archive, const entry& member) {
     using formats::unreadable_lookup;
-    if (member.method > method_lh5) return unreadable_lookup("method " + std::to_string(member.method) + " not supported");
+    if (member.method > method_lh5) return unreadable_lookup(formats::method_not_supported(std::to_string(member.method)));
     if (member.original_size > max_description_size || member.packed_size > formats::max_packed_description_size) {
-        return unreadable_lookup("too large");
+        return unreadable_lookup(formats::member_too_large_text);
     }
     byte_vector packed(member.packed_size);
-    if (!archive.read_at(member.data_offset, packed.data(), packed.size())) return unreadable_lookup("damaged");
+    if (!archive.read_at(member.data_offset, packed.data(), packed.size())) return unreadable_lookup(formats::member_damaged_text);
     byte_vector bytes;
     if (member.method == method_stored) {
-        if (packed.size() != member.original_size) return unreadable_lookup("damaged");
+        if (packed.size() != member.original_size) return unreadable_lookup(formats::member_damaged_text);
         bytes = std::move(packed);
     } else if (member.method == method_lzd) {
         codec::decode_result decoded = decode_lzd(packed.data(), packed.size(), max_description_size);
-        if (decoded.status == codec::decode_status::too_large) return unreadable_lookup("too large");
+        if (decoded.status == codec::decode_status::too_large) return unreadable_lookup(formats::member_too_large_text);
         if (decoded.status != codec::decode_status::ok || decoded.bytes.size() != member.original_size) {
-            return unreadable_lookup("damaged");
+            return unreadable_lookup(formats::member_damaged_text);
         }
         bytes = std::move(decoded.bytes);
     } else {
         std::optional<byte_vector> decoded =
             lzh_blocks::decode(packed.data(), packed.size(), member.original_size, lzh_blocks::lh5_format);
-        if (!decoded) return unreadable_lookup("damaged");
+        if (!decoded) return unreadable_lookup(formats::member_damaged_text);
         bytes = std::move(*decoded);
     }
-    if (codec::crc16_of(bytes.data(), bytes.size()) != member.crc) return unreadable_lookup("damaged (CRC)");
+    if (codec::crc16_of(bytes.data(), bytes.size()) != member.crc) return unreadable_lookup(formats::member_damaged_crc_text);
     return formats::found_lookup(std::move(bytes));
 }
 

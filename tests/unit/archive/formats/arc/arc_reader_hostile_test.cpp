@@ -72,7 +72,7 @@ TEST(lying_sizes, a_stored_member_of_256_mib_claiming_100_bytes) {
     ASSERT_TRUE(arc::is_arc_archive(archive, formats::archive_search::anywhere));
     description_lookup lookup = arc::read_arc_description(archive);
     EXPECT_EQ(lookup.status, lookup_status::unreadable);
-    EXPECT_EQ(lookup.reason, "too large");
+    EXPECT_EQ(lookup.reason, "trop grand");
     EXPECT_LT(archive.bytes_read(), 1000u);
 }
 
@@ -92,7 +92,7 @@ TEST(lying_sizes, a_small_member_claiming_a_huge_size) {
         byte_vector member = member_bytes(method, "FILE_ID.DIZ", method == 3 ? rle90_pack(text) : text, text);
         set_field(member, 25, 0xFFFFFFF0u);
         description_lookup lookup = read_bytes(joined({member, end_marker}));
-        EXPECT_EQ(outcome(lookup), "unreadable: too large") << "method " << method;
+        EXPECT_EQ(outcome(lookup), "unreadable: trop grand") << "method " << method;
     }
 }
 
@@ -109,7 +109,7 @@ std::vector<bomb_case> bombs() {
     std::vector<bomb_case> out;
     byte_vector runs{0};
     for (int i = 0; i < 5000; ++i) runs.insert(runs.end(), {0x90, 255, 0});
-    out.push_back({3, runs, 1u + 5000u * 255u, "unreadable: too large"});
+    out.push_back({3, runs, 1u + 5000u * 255u, "unreadable: trop grand"});
 
     std::vector<int> bits{1, 1, 0};
     for (int i = 0; i < 5000; ++i) bits.insert(bits.end(), {0, 1, 0});
@@ -118,12 +118,12 @@ std::vector<bomb_case> bombs() {
         squeezed_stream({{leaf(0x90), 1}, {leaf(255), 2}, {leaf('A'), leaf(256)}}, bits);
     // A squeezed member stops at the size its header gives: 100 bytes of the
     // bomb, whose CRC is not the one claimed.
-    out.push_back({4, squeezed, 1u + 5000u * 254u, "unreadable: damaged (CRC)"});
+    out.push_back({4, squeezed, 1u + 5000u * 254u, "unreadable: endommag\x82 (CRC)"});
 
     const byte_vector zeros(3u << 20, 0);
-    out.push_back({5, old_crunch(zeros, old_hash::mid_square), zeros.size(), "unreadable: too large"});
-    out.push_back({6, old_crunch(rle90_pack(zeros), old_hash::mid_square), zeros.size(), "unreadable: too large"});
-    out.push_back({7, old_crunch(rle90_pack(zeros), old_hash::product), zeros.size(), "unreadable: too large"});
+    out.push_back({5, old_crunch(zeros, old_hash::mid_square), zeros.size(), "unreadable: trop grand"});
+    out.push_back({6, old_crunch(rle90_pack(zeros), old_hash::mid_square), zeros.size(), "unreadable: trop grand"});
+    out.push_back({7, old_crunch(rle90_pack(zeros), old_hash::product), zeros.size(), "unreadable: trop grand"});
 
     std::vector<unsigned> codes{'A'};
     for (unsigned code = 257; code < 4096; ++code) codes.push_back(code);
@@ -132,8 +132,8 @@ std::vector<bomb_case> bombs() {
     crunched.insert(crunched.end(), packed.begin(), packed.end());
     std::size_t string_bytes = 1;  // code c spells c - 255 bytes
     for (unsigned code = 257; code < 4096; ++code) string_bytes += code - 255;
-    out.push_back({8, crunched, string_bytes, "unreadable: too large"});
-    out.push_back({9, pack_lzw_codes(codes, 13), string_bytes, "unreadable: too large"});
+    out.push_back({8, crunched, string_bytes, "unreadable: trop grand"});
+    out.push_back({9, pack_lzw_codes(codes, 13), string_bytes, "unreadable: trop grand"});
     return out;
 }
 
@@ -146,7 +146,7 @@ TEST(bombs, each_method_stops_at_the_bound) {
         fields.stored_size = static_cast<std::uint32_t>(bomb.data.size());
         fields.original_size = static_cast<std::uint32_t>(bomb.true_size);
         const byte_vector truthful = joined({header_bytes(fields), bomb.data, end_marker});
-        EXPECT_EQ(outcome(read_bytes(truthful)), "unreadable: too large") << "method " << bomb.method;
+        EXPECT_EQ(outcome(read_bytes(truthful)), "unreadable: trop grand") << "method " << bomb.method;
         fields.original_size = 100;
         const byte_vector lying = joined({header_bytes(fields), bomb.data, end_marker});
         EXPECT_EQ(outcome(read_bytes(lying)), bomb.claiming_small) << "method " << bomb.method;
@@ -180,7 +180,7 @@ TEST(hostile_streams, are_damaged) {
     };
     for (const stream_case& c : cases) {
         const byte_vector archive = joined({member_bytes(c.method, "FILE_ID.DIZ", c.data, text), end_marker});
-        EXPECT_EQ(outcome(read_bytes(archive)), "unreadable: damaged") << c.what;
+        EXPECT_EQ(outcome(read_bytes(archive)), "unreadable: endommag\x82") << c.what;
     }
 }
 
@@ -246,7 +246,7 @@ TEST(truncation, at_every_twentieth_the_reader_ends) {
                 EXPECT_NE(lookup.status, lookup_status::found) << where;
             }
             if (cut > member->header_offset && cut < description_end) {
-                EXPECT_EQ(outcome(lookup), cut < member->data_offset ? "archive damaged: truncated" : "unreadable: damaged")
+                EXPECT_EQ(outcome(lookup), cut < member->data_offset ? "archive damaged: tronqu\x82" "e" : "unreadable: endommag\x82")
                     << where;
             }
         }
@@ -277,18 +277,18 @@ TEST_F(member_lists, break_before_the_description) {
         const char* expected;
     };
     const broken cases[] = {
-        {"no marker", joined({first, bytes_of("PK\x03\x04 and more"), wanted, end_marker}), "archive damaged: damaged"},
-        {"a header cut short", joined({first, cut_header}), "archive damaged: truncated"},
-        {"data past the end", joined({first, long_data, wanted, end_marker}), "archive damaged: truncated"},
-        {"a Spark header", joined({first, spark, wanted, end_marker}), "archive damaged: damaged"},
+        {"no marker", joined({first, bytes_of("PK\x03\x04 and more"), wanted, end_marker}), "archive damaged: endommag\x82" "e"},
+        {"a header cut short", joined({first, cut_header}), "archive damaged: tronqu\x82" "e"},
+        {"data past the end", joined({first, long_data, wanted, end_marker}), "archive damaged: tronqu\x82" "e"},
+        {"a Spark header", joined({first, spark, wanted, end_marker}), "archive damaged: endommag\x82" "e"},
         {"the end of a subdirectory at the root", joined({first, subdirectory_end, wanted, end_marker}),
-         "archive damaged: damaged"},
-        {"a marker and the method cut off", joined({first, {0x1A, 2}}), "archive damaged: truncated"},
+         "archive damaged: endommag\x82" "e"},
+        {"a marker and the method cut off", joined({first, {0x1A, 2}}), "archive damaged: tronqu\x82" "e"},
         // Without the end marker, a byte of record padding is the end.
         {"one byte of 0x1A where a header goes", joined({first, {0x1A}}), "absent"},
         {"what a CP/M record kept past the end", joined({first, bytes_of(std::string(100, 'x'))}), "absent"},
         {"more than a record of other bytes where a header goes", joined({first, bytes_of(std::string(200, 'x'))}),
-         "archive damaged: damaged"},
+         "archive damaged: endommag\x82" "e"},
         {"the end of the file where a header goes", first, "absent"},
         {"the end marker", joined({first, end_marker, wanted}), "absent"},
     };

@@ -181,7 +181,7 @@ TEST_F(unreadable_members, a_wrong_crc) {
     const std::optional<walked_member> found = find_member(walk_members(archive), "FILE_ID.DIZ");
     ASSERT_TRUE(found);
     archive[found->data_offset + 100] ^= 0x20;
-    EXPECT_EQ(reason_for(archive), "damaged (CRC)");
+    EXPECT_EQ(reason_for(archive), "endommag\x82 (CRC)");
     if (!tool_installed("nomarch")) return;
     // nomarch finds the CRC wrong too.
     scratch_dir dir;
@@ -192,32 +192,32 @@ TEST_F(unreadable_members, a_wrong_crc) {
 TEST_F(unreadable_members, methods_not_read_here) {
     for (int method : {10, 11, 12, 19, 40, 127}) {
         EXPECT_EQ(reason_for(archive_with(member_bytes(method, "FILE_ID.DIZ", description, description))),
-                  "method " + std::to_string(method) + " not supported");
+                  "m\x82thode " + std::to_string(method) + " non prise en charge");
     }
     // Said before any size: a method not read here tells more than "too large".
     byte_vector huge = member_bytes(10, "FILE_ID.DIZ", description, description);
     set_field(huge, 25, 0x7FFFFFFF);
-    EXPECT_EQ(reason_for(archive_with(huge)), "method 10 not supported");
+    EXPECT_EQ(reason_for(archive_with(huge)), "m\x82thode 10 non prise en charge");
 }
 
 TEST_F(unreadable_members, a_size_that_is_not_the_decoded_one) {
     byte_vector member = member_bytes(3, "FILE_ID.DIZ", rle90_pack(description), description);
     set_field(member, 25, static_cast<std::uint32_t>(description.size() + 1));
-    EXPECT_EQ(reason_for(archive_with(member)), "damaged");
+    EXPECT_EQ(reason_for(archive_with(member)), "endommag\x82");
 }
 
 TEST_F(unreadable_members, a_stream_no_writer_makes) {
     byte_vector open_marker = rle90_pack(description);
     open_marker.push_back(0x90);
-    EXPECT_EQ(reason_for(archive_with(member_bytes(3, "FILE_ID.DIZ", open_marker, description))), "damaged");
-    EXPECT_EQ(reason_for(archive_with(member_bytes(8, "FILE_ID.DIZ", {13, 1, 2, 3}, description))), "damaged");
+    EXPECT_EQ(reason_for(archive_with(member_bytes(3, "FILE_ID.DIZ", open_marker, description))), "endommag\x82");
+    EXPECT_EQ(reason_for(archive_with(member_bytes(8, "FILE_ID.DIZ", {13, 1, 2, 3}, description))), "endommag\x82");
 }
 
 TEST_F(unreadable_members, data_cut_by_the_end_of_the_file) {
     byte_vector archive = joined({member_bytes(2, "FIRST.TXT", verse(20), verse(20)),
                                   member_bytes(2, "FILE_ID.DIZ", description, description)});
     archive.resize(archive.size() - 10);
-    EXPECT_EQ(reason_for(archive), "damaged");
+    EXPECT_EQ(reason_for(archive), "endommag\x82");
 }
 
 // The member before the description's, in a method not read here, is passed over.

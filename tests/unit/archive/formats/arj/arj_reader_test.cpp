@@ -246,7 +246,7 @@ TEST_F(arj_test, detection_looks_at_offset_0_and_past_a_program_stub_only) {
 TEST_F(arj_test, refuses_encrypted_members) {
     put("FILE_ID.DIZ", packable_description());
     for (const char* method : {"-m0", "-m1"}) {
-        EXPECT_TRUE(refuses(read(pack(std::string(method) + " -gsecret", {"FILE_ID.DIZ"})), "encrypted")) << method;
+        EXPECT_TRUE(refuses(read(pack(std::string(method) + " -gsecret", {"FILE_ID.DIZ"})), "chiffr\x82")) << method;
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(arj_test, refuses_a_member_split_across_volumes) {
     put("FILE_ID.DIZ", random_bytes(150000, 51));
     pack("-m0 -v60k", {"FILE_ID.DIZ"});
     for (const char* volume : {"test.arj", "test.a01"}) {
-        EXPECT_TRUE(refuses(read(read_bytes(dir / volume)), "split across volumes")) << volume;
+        EXPECT_TRUE(refuses(read(read_bytes(dir / volume)), "r\x82parti sur plusieurs volumes")) << volume;
     }
 }
 
@@ -287,17 +287,17 @@ TEST_F(arj_test, reports_where_the_headers_break) {
     const std::size_t second = static_cast<std::size_t>(members_of(archive)[1].fields.offset);
     description_lookup got = read(byte_vector(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(second + 20)));
     EXPECT_EQ(got.status, lookup_status::archive_damaged);
-    EXPECT_EQ(got.reason, "truncated");
+    EXPECT_EQ(got.reason, "tronqu\x82" "e");
     byte_vector bad_crc = archive;
     bad_crc[field_at(members_of(archive)[1].fields.offset, arj::format::basic_header::timestamp)] ^= 1;
     got = read(bad_crc);
     EXPECT_EQ(got.status, lookup_status::archive_damaged);
-    EXPECT_EQ(got.reason, "header CRC");
+    EXPECT_EQ(got.reason, "CRC d'en-t\x88te faux");
     byte_vector lost = archive;
     lost[static_cast<std::size_t>(members_of(archive)[1].fields.offset)] = 0;  // its id
     got = read(lost);
     EXPECT_EQ(got.status, lookup_status::archive_damaged);
-    EXPECT_EQ(got.reason, "bad header");
+    EXPECT_EQ(got.reason, "en-t\x88te invalide");
 }
 
 TEST_F(arj_test, checks_the_header_and_data_crcs_and_the_method) {
@@ -312,27 +312,27 @@ TEST_F(arj_test, checks_the_header_and_data_crcs_and_the_method) {
 
         byte_vector bad_header = archive;
         bad_header[field_at(header, arj::format::basic_header::timestamp)] ^= 1;
-        EXPECT_TRUE(refuses(read(bad_header), "damaged (CRC)"));
+        EXPECT_TRUE(refuses(read(bad_header), "endommag\x82 (CRC)"));
 
         byte_vector bad_crc = archive;
         put32(bad_crc, field_at(header, arj::format::basic_header::file_crc), diz.fields.file_crc ^ 1);
         reseal(bad_crc, header);
-        EXPECT_TRUE(refuses(read(bad_crc), "damaged (CRC)"));
+        EXPECT_TRUE(refuses(read(bad_crc), "endommag\x82 (CRC)"));
 
         byte_vector bad_data = archive;
         bad_data[static_cast<std::size_t>(diz.fields.data_offset + diz.fields.compressed_size / 2)] ^= 0x10;
         const description_lookup got = read(bad_data);
         EXPECT_EQ(got.status, lookup_status::unreadable);
-        EXPECT_TRUE(got.reason == "damaged (CRC)" || got.reason == "damaged") << got.reason;
+        EXPECT_TRUE(got.reason == "endommag\x82 (CRC)" || got.reason == "endommag\x82") << got.reason;
 
         byte_vector unknown = archive;
         unknown[field_at(header, arj::format::basic_header::method)] = 7;
         reseal(unknown, header);
-        EXPECT_TRUE(refuses(read(unknown), "method 7 not supported"));
+        EXPECT_TRUE(refuses(read(unknown), "m\x82thode 7 non prise en charge"));
 
         byte_vector short_data = archive;
         short_data.resize(static_cast<std::size_t>(diz.fields.data_offset + diz.fields.compressed_size - 1));
-        EXPECT_TRUE(refuses(read(short_data), "damaged"));
+        EXPECT_TRUE(refuses(read(short_data), "endommag\x82"));
     }
 }
 
@@ -381,12 +381,12 @@ TEST_F(arj_test, bounds_a_stored_member_that_lies_about_its_size) {
     byte_vector holds_more = archive;
     put32(holds_more, field_at(diz.fields.offset, arj::format::basic_header::compressed_size), static_cast<std::uint32_t>(huge));
     reseal(holds_more, diz.fields.offset);
-    EXPECT_TRUE(refuses(arj::read_arj_description(padded_source(holds_more, diz.fields.data_offset + huge + 4)), "too large"));
+    EXPECT_TRUE(refuses(arj::read_arj_description(padded_source(holds_more, diz.fields.data_offset + huge + 4)), "trop grand"));
     // Claims 256 MiB unpacked.
     byte_vector claims_more = archive;
     put32(claims_more, field_at(diz.fields.offset, arj::format::basic_header::original_size), static_cast<std::uint32_t>(huge));
     reseal(claims_more, diz.fields.offset);
-    EXPECT_TRUE(refuses(read(claims_more), "too large"));
+    EXPECT_TRUE(refuses(read(claims_more), "trop grand"));
 }
 
 TEST_F(arj_test, bounds_a_bomb_in_each_method) {
@@ -396,14 +396,14 @@ TEST_F(arj_test, bounds_a_bomb_in_each_method) {
         const byte_vector archive = pack("-m" + std::to_string(method), {"FILE_ID.DIZ"});
         const arj::member diz = members_of(archive).at(0);
         ASSERT_EQ(diz.fields.method, method);
-        EXPECT_TRUE(refuses(read(archive), "too large"));
+        EXPECT_TRUE(refuses(read(archive), "trop grand"));
         if (method == 0) continue;
         // The same stream, claiming what the bound allows: decoding stops there.
         for (std::uint32_t claimed : {std::uint32_t{1000}, std::uint32_t{max_description_size}}) {
             byte_vector lying = archive;
             put32(lying, field_at(diz.fields.offset, arj::format::basic_header::original_size), claimed);
             reseal(lying, diz.fields.offset);
-            EXPECT_TRUE(refuses(read(lying), "damaged (CRC)")) << claimed;
+            EXPECT_TRUE(refuses(read(lying), "endommag\x82 (CRC)")) << claimed;
         }
     }
 }
@@ -415,7 +415,7 @@ TEST_F(arj_test, reads_a_description_of_the_largest_size) {
     byte_vector over = largest;
     over.push_back('x');
     put("FILE_ID.DIZ", over);
-    EXPECT_TRUE(refuses(read(pack("-m1", {"FILE_ID.DIZ"})), "too large"));
+    EXPECT_TRUE(refuses(read(pack("-m1", {"FILE_ID.DIZ"})), "trop grand"));
 }
 
 }  // namespace

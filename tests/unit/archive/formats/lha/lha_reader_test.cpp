@@ -231,7 +231,7 @@ TEST(lha_hostile, a_corrupted_member_fails_its_crc) {
     for (const char* level : {"0", "1", "2"}) {
         byte_vector stored = lha_archive(with_others(), std::string(level) + "z");
         stored[offset_of(stored, diz_text) + 5] ^= 0x01;
-        EXPECT_EQ(summary(read_description(stored)), "unreadable (damaged (CRC))") << level;
+        EXPECT_EQ(summary(read_description(stored)), "unreadable (endommag\x82 (CRC))") << level;
         const file_list packed_files = {{"FILE_ID.DIZ", bytes_of(std::string(20000, 'z') + text_of(diz_text))}};
         byte_vector packed = lha_archive(packed_files, std::string(level) + "o5");
         packed[packed.size() - 10] ^= 0x10;
@@ -249,12 +249,12 @@ struct header_change {
 TEST(lha_hostile, follows_what_the_header_claims_within_the_bound) {
     REQUIRE_PROGRAM("jlha");
     const std::vector<header_change> changes = {
-        {"an unknown method", [](byte_vector& h) { h[method_at + 3] = '9'; }, "unreadable (method -lh9- not supported)"},
-        {"LHarc's -lh2-", [](byte_vector& h) { h[method_at + 3] = '2'; }, "unreadable (method -lh2- not supported)"},
-        {"LHarc's -lh3-", [](byte_vector& h) { h[method_at + 3] = '3'; }, "unreadable (method -lh3- not supported)"},
-        {"more than the bound", [](byte_vector& h) { put_le(h, original_size_at, max_description_size + 1, 4); }, "unreadable (too large)"},
-        {"fewer bytes than held", [](byte_vector& h) { put_le(h, original_size_at, 10, 4); }, "unreadable (damaged (CRC))"},
-        {"more bytes than held", [](byte_vector& h) { put_le(h, original_size_at, get_le(h, original_size_at, 4) + 10, 4); }, "unreadable (damaged)"},
+        {"an unknown method", [](byte_vector& h) { h[method_at + 3] = '9'; }, "unreadable (m\x82thode -lh9- non prise en charge)"},
+        {"LHarc's -lh2-", [](byte_vector& h) { h[method_at + 3] = '2'; }, "unreadable (m\x82thode -lh2- non prise en charge)"},
+        {"LHarc's -lh3-", [](byte_vector& h) { h[method_at + 3] = '3'; }, "unreadable (m\x82thode -lh3- non prise en charge)"},
+        {"more than the bound", [](byte_vector& h) { put_le(h, original_size_at, max_description_size + 1, 4); }, "unreadable (trop grand)"},
+        {"fewer bytes than held", [](byte_vector& h) { put_le(h, original_size_at, 10, 4); }, "unreadable (endommag\x82 (CRC))"},
+        {"more bytes than held", [](byte_vector& h) { put_le(h, original_size_at, get_le(h, original_size_at, 4) + 10, 4); }, "unreadable (endommag\x82)"},
     };
     for (const header_change& c : changes) {
         byte_vector archive = lha_archive({{"FILE_ID.DIZ", diz_text}}, "0z");
@@ -274,13 +274,13 @@ TEST(lha_hostile, a_member_that_holds_256_mib_while_claiming_100_bytes_stops_at_
     put_le(archive, original_size_at, 100, 4);
     fix_checksum(archive, 0);
     const padded_source bytes(archive, header_size + held);
-    EXPECT_EQ(summary(read_description(bytes)), "unreadable (damaged (CRC))");
+    EXPECT_EQ(summary(read_description(bytes)), "unreadable (endommag\x82 (CRC))");
 }
 
 TEST(lha_hostile, a_bomb_of_zeros_is_too_large) {
     REQUIRE_PROGRAM("jlha");
     const description_lookup lookup = read_description(lha_archive({{"FILE_ID.DIZ", byte_vector(8u << 20, 0)}}, "2o5"));
-    EXPECT_EQ(summary(lookup), "unreadable (too large)");
+    EXPECT_EQ(summary(lookup), "unreadable (trop grand)");
 }
 
 TEST(lha_hostile, a_break_before_the_member_is_archive_damage) {
@@ -293,7 +293,7 @@ TEST(lha_hostile, a_break_before_the_member_is_archive_damage) {
         EXPECT_EQ(read_description(bad_header).status, lookup_status::archive_damaged) << level << ": a damaged header";
         const std::size_t second_data = offset_of(archive, bytes_of(std::string(4000, 's')));
         EXPECT_EQ(read_description(prefix(archive, second_data + 100)).status, lookup_status::archive_damaged) << level << ": cut in a member";
-        EXPECT_EQ(summary(read_description(prefix(archive, offset_of(archive, diz_text) + 10))), "unreadable (damaged)") << level << ": cut in the description";
+        EXPECT_EQ(summary(read_description(prefix(archive, offset_of(archive, diz_text) + 10))), "unreadable (endommag\x82)") << level << ": cut in the description";
         // The end mark may be missing, and bytes may follow it.
         EXPECT_EQ(summary(read_description(prefix(archive, archive.size() - 1))), found(diz_text)) << level << ": no end mark";
         byte_vector padded = archive;

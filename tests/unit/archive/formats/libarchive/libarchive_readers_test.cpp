@@ -216,17 +216,17 @@ TEST(rar_description, finds_the_first_root_member_of_that_name_and_follows_its_f
         {"in a subdirectory and at the root", {description(bytes_of("deep\r\n"), "SUB\\FILE_ID.DIZ"), description()}, found(diz_text), true, false},
         {"empty", {description({})}, "found: "},
         {"of exactly the bound", {description(at_bound)}, found(at_bound)},
-        {"with a wrong CRC", with_flags([](rar_test_member& m) { m.wrong_crc = true; }), "unreadable (damaged (CRC))"},
-        {"encrypted", with_flags([](rar_test_member& m) { m.encrypted = true; }), "unreadable (encrypted)"},
-        {"claiming more than the bound", with_flags([](rar_test_member& m) { m.stated_size = max_description_size + 1; }), "unreadable (too large)"},
-        {"holding more than the bound while claiming 100 bytes", {[&] { rar_test_member m = description(past_bound); m.stated_size = 100; return m; }()}, "unreadable (too large)"},
-        {"compressed, continuing a solid stream (RAR 4)", with_flags([](rar_test_member& m) { m.solid = true; m.method = 3; m.unpack_version = 29; }), "unreadable (solid RAR not supported)", true, false},
+        {"with a wrong CRC", with_flags([](rar_test_member& m) { m.wrong_crc = true; }), "unreadable (endommag\x82 (CRC))"},
+        {"encrypted", with_flags([](rar_test_member& m) { m.encrypted = true; }), "unreadable (chiffr\x82)"},
+        {"claiming more than the bound", with_flags([](rar_test_member& m) { m.stated_size = max_description_size + 1; }), "unreadable (trop grand)"},
+        {"holding more than the bound while claiming 100 bytes", {[&] { rar_test_member m = description(past_bound); m.stated_size = 100; return m; }()}, "unreadable (trop grand)"},
+        {"compressed, continuing a solid stream (RAR 4)", with_flags([](rar_test_member& m) { m.solid = true; m.method = 3; m.unpack_version = 29; }), "unreadable (RAR solide non pris en charge)", true, false},
         {"stored, continuing a solid stream (RAR 4)", with_flags([](rar_test_member& m) { m.solid = true; }), found(diz_text), true, false},
-        {"compressed by RAR 2.9, its data not valid", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 29; }), "unreadable (damaged)", true, false},
-        {"compressed by RAR 2.0", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 20; }), "unreadable (method RAR 2.0 not supported)", true, false},
-        {"compressed by RAR 2.6", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 26; }), "unreadable (method RAR 2.0 not supported)", true, false},
-        {"compressed by RAR 1.5", with_flags([](rar_test_member& m) { m.method = 5; m.unpack_version = 15; }), "unreadable (method RAR 1.5 not supported)", true, false},
-        {"compressed by RAR 7", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 1; }), "unreadable (method RAR 7 not supported)", false, true},
+        {"compressed by RAR 2.9, its data not valid", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 29; }), "unreadable (endommag\x82)", true, false},
+        {"compressed by RAR 2.0", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 20; }), "unreadable (m\x82thode RAR 2.0 non prise en charge)", true, false},
+        {"compressed by RAR 2.6", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 26; }), "unreadable (m\x82thode RAR 2.0 non prise en charge)", true, false},
+        {"compressed by RAR 1.5", with_flags([](rar_test_member& m) { m.method = 5; m.unpack_version = 15; }), "unreadable (m\x82thode RAR 1.5 non prise en charge)", true, false},
+        {"compressed by RAR 7", with_flags([](rar_test_member& m) { m.method = 3; m.unpack_version = 1; }), "unreadable (m\x82thode RAR 7 non prise en charge)", false, true},
         {"with a Unicode name", with_flags([](rar_test_member& m) { m.unicode_name = true; }), found(diz_text), true, false},
     };
     for (const rar_case& c : cases) {
@@ -279,7 +279,7 @@ TEST(rar_description, a_break_before_the_member_is_archive_damage_and_one_inside
         const std::size_t first_data = offset_of(archive, bytes_of(first_text));
         EXPECT_EQ(read_description(prefix(archive, first_data + 100)).status, lookup_status::archive_damaged) << "cut in the first member";
         const std::size_t diz_data = offset_of(archive, diz_text);
-        EXPECT_EQ(summary(read_description(prefix(archive, diz_data + 10))), "unreadable (damaged)") << "cut in the description";
+        EXPECT_EQ(summary(read_description(prefix(archive, diz_data + 10))), "unreadable (endommag\x82)") << "cut in the description";
         EXPECT_EQ(read_description(prefix(archive, diz_data - 3)).status, lookup_status::archive_damaged) << "cut in its header";
     }
 }
@@ -295,7 +295,7 @@ TEST(rar_description, a_member_that_holds_256_mib_while_claiming_100_bytes_stops
         const byte_vector header = write_rar(archive);
         // The 256 MiB after the header are zeros that the source makes up as they are read.
         const padded_source bytes(header, header.size() + held);
-        EXPECT_EQ(summary(read_description(bytes)), "unreadable (too large)") << generation_name(rar5);
+        EXPECT_EQ(summary(read_description(bytes)), "unreadable (trop grand)") << generation_name(rar5);
     }
 }
 
@@ -364,7 +364,7 @@ TEST(seven_zip_description, stops_at_the_member_in_a_solid_archive_of_many) {
 TEST(seven_zip_description, encrypted_data_makes_the_member_unreadable_and_encrypted_names_the_archive) {
     REQUIRE_PROGRAM("7z");
     for (const char* arguments : {"-pSECRET -m0=LZMA2", "-pSECRET -m0=Copy"}) {
-        EXPECT_EQ(summary(read_description(seven_zip_archive(with_others(), arguments))), "unreadable (encrypted)") << arguments;
+        EXPECT_EQ(summary(read_description(seven_zip_archive(with_others(), arguments))), "unreadable (chiffr\x82)") << arguments;
     }
     // No reader can tell whether an archive whose names are encrypted holds a description.
     for (const file_list& files : {with_others(), file_list{{"README.TXT", bytes_of("no description\r\n")}}}) {
@@ -396,7 +396,7 @@ TEST(seven_zip_description, a_corrupted_member_fails_its_check) {
     REQUIRE_PROGRAM("7z");
     byte_vector stored = seven_zip_archive(with_others(), "-m0=Copy");
     stored[offset_of(stored, diz_text) + 5] ^= 0x01;
-    EXPECT_EQ(summary(read_description(stored)), "unreadable (damaged (CRC))") << "stored";
+    EXPECT_EQ(summary(read_description(stored)), "unreadable (endommag\x82 (CRC))") << "stored";
     const byte_vector packed = seven_zip_archive({{"FILE_ID.DIZ", bytes_of(std::string(20000, 'z') + text_of(diz_text))}}, "-m0=LZMA");
     byte_vector damaged = packed;
     damaged[40] ^= 0x10;
@@ -410,7 +410,7 @@ TEST(seven_zip_description, a_gibibyte_of_zeros_stops_at_the_bound) {
     REQUIRE_PROGRAM("7z");
     scratch_dir dir;
     ASSERT_EQ(run(dir.in_here("head -c 1G /dev/zero | 7z a -bd -si'FILE_ID.DIZ' -m0=LZMA2 -mx1 bomb.7z >/dev/null")), 0);
-    EXPECT_EQ(summary(read_description(read_bytes(dir / "bomb.7z"))), "unreadable (too large)");
+    EXPECT_EQ(summary(read_description(read_bytes(dir / "bomb.7z"))), "unreadable (trop grand)");
     // The same bomb kept among other members of a solid archive, after a description.
     ASSERT_EQ(run(dir.in_here("printf 'small\\r\\n' > FILE_ID.DIZ && 7z a -bd -ms=on bomb.7z FILE_ID.DIZ >/dev/null")), 0);
     const description_lookup lookup = read_description(read_bytes(dir / "bomb.7z"));
@@ -429,7 +429,7 @@ TEST(seven_zip_description, stops_before_decoding_more_than_64_mib_to_reach_the_
         const byte_vector archive = read_bytes(dir / "solid.7z");
         EXPECT_LT(archive.size(), 100000u);
         EXPECT_EQ(summary(read_description(archive)),
-                  size != std::string("70M") ? "found: after\r\n" : "unreadable (more than 64 MiB to decode before it)")
+                  size != std::string("70M") ? "found: after\r\n" : "unreadable (plus de 64 Mio \x85 d\x82" "coder avant lui)")
             << size;
     }
 }
@@ -475,7 +475,7 @@ TEST(seven_zip_description, every_member_before_it_counts_against_the_bound_what
                               "7z a -bd -ms=on -mhc=off -mx1 ../solid.7z A.BIN FILE_ID.DIZ >/dev/null")), 0);
     const byte_vector archive = read_bytes(dir / "solid.7z");
     EXPECT_LT(archive.size(), 100000u);
-    const std::string refused = "unreadable (more than 64 MiB to decode before it)";
+    const std::string refused = "unreadable (plus de 64 Mio \x85 d\x82" "coder avant lui)";
     EXPECT_EQ(summary(read_description(archive)), refused) << "a file";
     EXPECT_EQ(summary(read_description(retyped(archive, 0, 2, 0120777))), refused) << "a link";
     EXPECT_EQ(summary(read_description(retyped(archive, 0, 2, 0040755))), refused) << "a directory";
@@ -516,10 +516,10 @@ TEST(rar_description, a_solid_stream_is_not_decoded_for_more_than_64_mib_before_
     description.solid = true;
     description.data = bytes_of("text\r\n");
     archive.members = {big, description};
-    EXPECT_EQ(summary(read_description(write_rar(archive))), "unreadable (more than 64 MiB to decode before it)");
+    EXPECT_EQ(summary(read_description(write_rar(archive))), "unreadable (plus de 64 Mio \x85 d\x82" "coder avant lui)");
     // The same member starting a stream of its own decodes nothing before it.
     archive.members[1].solid = false;
-    EXPECT_NE(summary(read_description(write_rar(archive))), "unreadable (more than 64 MiB to decode before it)");
+    EXPECT_NE(summary(read_description(write_rar(archive))), "unreadable (plus de 64 Mio \x85 d\x82" "coder avant lui)");
 }
 
 TEST(seven_zip_description, reads_the_archive_behind_a_self_extractor_stub) {
@@ -583,7 +583,7 @@ TEST(cab_description, a_corrupted_data_block_fails_its_checksum) {
         byte_vector archive = cab_archive(files, arguments);
         const std::size_t data_at = std::string(arguments).empty() ? offset_of(archive, diz_text) + 3 : archive.size() - 30;
         archive[data_at] ^= 0x01;
-        EXPECT_EQ(summary(read_description(archive)), "unreadable (damaged (CRC))") << arguments;
+        EXPECT_EQ(summary(read_description(archive)), "unreadable (endommag\x82 (CRC))") << arguments;
     }
 }
 

@@ -173,7 +173,7 @@ TEST_F(zoo_test, detection_takes_the_tag_and_the_first_entry_offset) {
             EXPECT_EQ(read(c.bytes).status, lookup_status::absent) << c.what;
         }
     }
-    EXPECT_TRUE(breaks(read(header_only), "truncated"));
+    EXPECT_TRUE(breaks(read(header_only), "tronqu\x82" "e"));
 }
 
 TEST_F(zoo_test, checks_the_crc_the_method_and_the_sizes) {
@@ -182,24 +182,24 @@ TEST_F(zoo_test, checks_the_crc_the_method_and_the_sizes) {
         SCOPED_TRACE("method " + std::to_string(diz.method));
         zoo_member bad_crc = diz;
         bad_crc.crc ^= 1;
-        EXPECT_TRUE(refuses(read(write_zoo_archive({bad_crc})), "damaged (CRC)"));
+        EXPECT_TRUE(refuses(read(write_zoo_archive({bad_crc})), "endommag\x82 (CRC)"));
         zoo_member unknown = diz;
         unknown.method = 3;
-        EXPECT_TRUE(refuses(read(write_zoo_archive({unknown})), "method 3 not supported"));
+        EXPECT_TRUE(refuses(read(write_zoo_archive({unknown})), "m\x82thode 3 non prise en charge"));
         zoo_member cut = diz;
         cut.packed.resize(cut.packed.size() / 2);
         const description_lookup got = read(write_zoo_archive({cut}));
         EXPECT_EQ(got.status, lookup_status::unreadable);
-        EXPECT_TRUE(got.reason == "damaged" || got.reason == "damaged (CRC)") << got.reason;
+        EXPECT_TRUE(got.reason == "endommag\x82" || got.reason == "endommag\x82 (CRC)") << got.reason;
         if (diz.method == 2) continue;  // -lh5- decodes the size its entry gives
         zoo_member longer = diz;
         longer.original_size += 1;
-        EXPECT_TRUE(refuses(read(write_zoo_archive({longer})), "damaged"));
+        EXPECT_TRUE(refuses(read(write_zoo_archive({longer})), "endommag\x82"));
     }
     // Data past the archive's end.
     byte_vector archive = write_zoo_archive({stored_zoo_member("FILE_ID.DIZ", description)});
     archive.resize(archive.size() - zoo_writer_fixed_entry_size - 1);
-    EXPECT_TRUE(refuses(read(archive), "damaged"));
+    EXPECT_TRUE(refuses(read(archive), "endommag\x82"));
 }
 
 TEST_F(zoo_test, survives_truncation_anywhere) {
@@ -228,19 +228,19 @@ TEST_F(zoo_test, reports_where_the_chain_breaks) {
     ASSERT_EQ(entries.size(), 2u);
     const std::size_t second = static_cast<std::size_t>(entries[1].offset);
 
-    EXPECT_TRUE(breaks(read(byte_vector(archive.begin(), archive.begin() + second + 20)), "truncated"));
+    EXPECT_TRUE(breaks(read(byte_vector(archive.begin(), archive.begin() + second + 20)), "tronqu\x82" "e"));
     byte_vector no_tag = archive;
     no_tag[second + zoo::format::directory_entry::tag] ^= 1;
-    EXPECT_TRUE(breaks(read(no_tag), "bad directory entry"));
+    EXPECT_TRUE(breaks(read(no_tag), "entr\x82" "e de r\x82pertoire invalide"));
     byte_vector loop = archive;
     put32(loop, second + zoo::format::directory_entry::next, static_cast<std::uint32_t>(entries[0].offset));
-    EXPECT_TRUE(breaks(read(loop), "directory loop"));
+    EXPECT_TRUE(breaks(read(loop), "boucle dans les r\x82pertoires"));
     byte_vector names_too_long = archive;
     names_too_long[second + zoo::format::directory_entry::long_name_length] = 200;
-    EXPECT_TRUE(breaks(read(names_too_long), "bad directory entry"));
+    EXPECT_TRUE(breaks(read(names_too_long), "entr\x82" "e de r\x82pertoire invalide"));
     byte_vector nowhere = archive;
     put32(nowhere, second + zoo::format::directory_entry::next, 0x7FFFFFF0);
-    EXPECT_TRUE(breaks(read(nowhere), "truncated"));
+    EXPECT_TRUE(breaks(read(nowhere), "tronqu\x82" "e"));
 }
 
 TEST_F(zoo_test, bounds_a_stored_member_that_lies_about_its_size) {
@@ -250,11 +250,11 @@ TEST_F(zoo_test, bounds_a_stored_member_that_lies_about_its_size) {
     // Claims 100 bytes unpacked, holds 256 MiB.
     byte_vector lying = archive;
     put32(lying, zoo_writer_first_entry + zoo::format::directory_entry::packed_size, static_cast<std::uint32_t>(huge));
-    EXPECT_TRUE(refuses(zoo::read_zoo_description(padded_source(lying, huge + archive.size())), "too large"));
+    EXPECT_TRUE(refuses(zoo::read_zoo_description(padded_source(lying, huge + archive.size())), "trop grand"));
     // Claims 256 MiB unpacked.
     byte_vector claims_more = archive;
     put32(claims_more, zoo_writer_first_entry + zoo::format::directory_entry::original_size, static_cast<std::uint32_t>(huge));
-    EXPECT_TRUE(refuses(read(claims_more), "too large"));
+    EXPECT_TRUE(refuses(read(claims_more), "trop grand"));
 }
 
 TEST_F(zoo_test, bounds_a_bomb_in_each_method) {
@@ -264,12 +264,12 @@ TEST_F(zoo_test, bounds_a_bomb_in_each_method) {
     while (repeats.size() < (8u << 20)) repeats.insert(repeats.end(), {'B', 'O', 'M', 'B', '\r', '\n'});
     for (zoo_member bomb : description_in_each_method(repeats)) {
         SCOPED_TRACE("method " + std::to_string(bomb.method));
-        EXPECT_TRUE(refuses(read(write_zoo_archive({bomb})), "too large"));
+        EXPECT_TRUE(refuses(read(write_zoo_archive({bomb})), "trop grand"));
         if (bomb.method == 0) continue;
         // The same stream, claiming little: LZD runs to its end code and
         // passes the bound; -lh5- stops at the size claimed.
         bomb.original_size = 1000;
-        EXPECT_TRUE(refuses(read(write_zoo_archive({bomb})), bomb.method == 1 ? "too large" : "damaged (CRC)"));
+        EXPECT_TRUE(refuses(read(write_zoo_archive({bomb})), bomb.method == 1 ? "trop grand" : "endommag\x82 (CRC)"));
     }
 }
 
@@ -278,7 +278,7 @@ TEST_F(zoo_test, reads_a_description_of_the_largest_size) {
     EXPECT_TRUE(finds(read(write_zoo_archive({lzd_zoo_member("FILE_ID.DIZ", largest)})), largest));
     byte_vector over = largest;
     over.push_back('x');
-    EXPECT_TRUE(refuses(read(write_zoo_archive({lzd_zoo_member("FILE_ID.DIZ", over)})), "too large"));
+    EXPECT_TRUE(refuses(read(write_zoo_archive({lzd_zoo_member("FILE_ID.DIZ", over)})), "trop grand"));
 }
 
 }  // namespace
