@@ -43,6 +43,7 @@ void check_decoders(const std::uint8_t* data, std::size_t size) {
     switch (small->status) {
     case codec::decode_status::ok:
     case codec::decode_status::damaged:
+    case codec::decode_status::bad_check:
         // The limit was never reached: the larger one changes nothing.
         if (big->status != small->status || big->bytes != small->bytes) std::abort();
         break;
@@ -50,6 +51,10 @@ void check_decoders(const std::uint8_t* data, std::size_t size) {
         if (!starts_with(big->bytes, small->bytes)) std::abort();
         if (big->status != codec::decode_status::too_large && big->bytes.size() <= limit) std::abort();
         break;
+    case codec::decode_status::unsupported_method:
+    case codec::decode_status::encrypted:
+        // ARC's methods 1 to 9 all decode here, and ARC has no encryption.
+        std::abort();
     }
 }
 

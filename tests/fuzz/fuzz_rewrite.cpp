@@ -57,7 +57,7 @@ void check_result(const std::string& old_bytes, const std::string& new_bytes) {
     }
     const zip::zip_member& added = changed->members.back();
     if (at != changed->members.size() - 1 || added.name != "FILE_ID.DIZ") std::abort();
-    std::string reason;
+    message_text reason;
     std::optional<zip::member_data> place = zip::read_local_header(new_view, added, reason);
     if (!place) std::abort();
     byte_vector stored(added.compressed_size);
