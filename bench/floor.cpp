@@ -12,17 +12,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         input_file file;
         if (file.open(argv[i])) continue;
-        archive_bytes bytes(file);
-        archive_reading reading = read_zip_archive(bytes);
+        zip::archive_bytes bytes(file);
+        zip::archive_reading reading = zip::read_zip_archive(bytes);
         if (!reading.archive) continue;
-        for (const zip_member& member : reading.archive->members) {
-            if (!is_description_member(member)) continue;
-            std::string reason;
-            std::optional<member_data> place = read_local_header(bytes, member, reason);
+        for (const zip::zip_member& member : reading.archive->members) {
+            if (!is_description_name(member.name)) continue;
+            message_text reason;
+            std::optional<zip::member_data> place = zip::read_local_header(bytes, member, reason);
             byte_vector stored(static_cast<std::size_t>(member.compressed_size));
             if (place && !bytes.read_at(place->data_offset, stored.data(), stored.size())) {
-                member_coding coding{member.method, member.flags, static_cast<std::size_t>(member.size), member.crc32};
-                if (decode_member(coding, stored.data(), stored.size()).failure == decode_failure::none) ++found;
+                zip::member_coding coding{member.method, member.flags, static_cast<std::size_t>(member.size), member.crc32};
+                if (zip::decode_member(coding, stored.data(), stored.size()).status == codec::decode_status::ok) ++found;
             }
             break;
         }

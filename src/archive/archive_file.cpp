@@ -49,9 +49,9 @@ void archive_file::look_again_after_hook() {
     lock_ = std::move(replaced);
 }
 
-archive_bytes& archive_file::bytes() {
+zip::archive_bytes& archive_file::bytes() {
     if (!bytes_) {
-        bytes_ = std::make_unique<archive_bytes>(lock_.file());
+        bytes_ = std::make_unique<zip::archive_bytes>(lock_.file());
         const std::uint64_t size = lock_.file().size();
         if (mode_ == lock_mode::exclusive && size > 0 && size <= whole_read_limit) {
             bytes_->view(0, static_cast<std::size_t>(size));
@@ -60,8 +60,8 @@ archive_bytes& archive_file::bytes() {
     return *bytes_;
 }
 
-const archive_reading& archive_file::zip_reading() {
-    if (!reading_) reading_ = read_zip_archive(bytes());
+const zip::archive_reading& archive_file::zip_reading() {
+    if (!reading_) reading_ = zip::read_zip_archive(bytes());
     return *reading_;
 }
 

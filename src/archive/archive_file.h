@@ -50,9 +50,9 @@ public:
     const file_lock& lock() const { return lock_; }
 
     // The bytes of the open file as the ZIP reader sees them, held once read (A3).
-    archive_bytes& bytes();
+    zip::archive_bytes& bytes();
     // Its ZIP structure, read once (A2).
-    const archive_reading& zip_reading();
+    const zip::archive_reading& zip_reading();
     // Lets what was read go: an archive of many members is not held twice
     // while its new version is checked and takes its place.
     void forget_reading();
@@ -61,6 +61,6 @@ private:
     std::string path_;
     file_lock lock_;
     std::optional<lock_mode> mode_;
-    std::unique_ptr<archive_bytes> bytes_;
-    std::optional<archive_reading> reading_;
+    std::unique_ptr<zip::archive_bytes> bytes_;
+    std::optional<zip::archive_reading> reading_;
 };

@@ -1,4 +1,5 @@
-// The format of an archive from its bytes, and the other formats' readers chosen by it.
+// The format of an archive from its bytes, and the other formats' readers
+// chosen by it. Adding a format: its folder in formats/ and its line below.
 #include "archive_formats.h"
 
 #include <cstring>
@@ -6,105 +7,79 @@
 #include "arc_reader.h"
 #include "archive_operations.h"
 #include "arj_reader.h"
+#include "cab_reader.h"
 #include "file_source.h"
-#include "lha_description.h"
-#include "libarchive_description.h"
+#include "lha_reader.h"
+#include "rar_reader.h"
+#include "seven_zip_reader.h"
 #include "zip_reader.h"
 #include "zoo_reader.h"
 
 namespace {
 
-constexpr std::size_t head_size = 8;
+using formats::archive_search;
+using formats::format_reader;
 
-bool begins_with(const std::uint8_t* head, std::size_t length, const char* magic, std::size_t magic_length) {
-    return length >= magic_length && std::memcmp(head, magic, magic_length) == 0;
-}
+// The readers, in the order they are asked: first each at offset 0, then,
+// unless a ZIP end record makes the file a ZIP archive, each anywhere it
+// finds an archive of its format (past a self-extractor's stub).
+constexpr format_reader readers[] = {
+    {"ARJ", arj::is_arj_archive, arj::read_arj_description},
+    {"RAR", rar::is_rar_archive, rar::read_rar_description},
+    {"7z", seven_zip::is_seven_zip_archive, seven_zip::read_seven_zip_description},
+    {"LHA", lha::is_lha_archive, lha::read_lha_description},
+    {"CAB", cab::is_cab_archive, cab::read_cab_description},
+    {"ZOO", zoo::is_zoo_archive, zoo::read_zoo_description},
+    {"ARC", arc::is_arc_archive, arc::read_arc_description},
+};
+
+constexpr const char* zip_name = "ZIP";
+constexpr std::size_t zip_signature_size = 4;
+constexpr std::size_t head_size = 8;
 
 // A ZIP signature at the start: a local header, an empty archive's end
 // record, or a spanning mark.
 bool begins_as_zip(const std::uint8_t* head, std::size_t length) {
-    return begins_with(head, length, "PK\x03\x04", 4) || begins_with(head, length, "PK\x05\x06", 4) ||
-           begins_with(head, length, "PK\x07\x08", 4);
-}
-
-// A format whose header stands at offset 0, by its own signature first.
-archive_format format_at_start(const std::uint8_t* head, std::size_t length, const byte_source& bytes) {
-    if (begins_with(head, length, "Rar!\x1A\x07", 6) && is_rar_archive(bytes)) return archive_format::rar;
-    if (begins_with(head, length, "7z\xBC\xAF\x27\x1C", 6) && is_7z_archive(bytes)) return archive_format::seven_zip;
-    if (begins_with(head, length, "MSCF\0\0\0\0", 8) && is_cab_archive(bytes)) return archive_format::cab;
-    if (begins_with(head, length, "\x60\xEA", 2) && is_arj_archive(bytes)) return archive_format::arj;
-    if (length >= 7 && head[2] == '-' && head[6] == '-' && is_lha_archive(bytes)) return archive_format::lha;
-    if (is_zoo_archive(bytes)) return archive_format::zoo;
-    if (begins_with(head, length, "\x1A", 1) && is_arc_archive(bytes)) return archive_format::arc;
-    return archive_format::zip_or_unknown;
+    if (length < zip_signature_size) return false;
+    return std::memcmp(head, "PK\x03\x04", zip_signature_size) == 0 || std::memcmp(head, "PK\x05\x06", zip_signature_size) == 0 ||
+           std::memcmp(head, "PK\x07\x08", zip_signature_size) == 0;
 }
 
 // A ZIP archive by its end record, wherever its members start (after a
 // self-extractor's stub, or bytes put in front).
 bool has_zip_end_record(const input_file& file) {
-    archive_bytes zip(file);
-    const archive_reading reading = read_zip_archive(zip);
-    return reading.archive || reading.reason != not_an_archive;
+    zip::archive_bytes zip(file);
+    const zip::archive_reading reading = zip::read_zip_archive(zip);
+    return reading.archive || reading.reason != zip::not_an_archive;
 }
 
-// A self-extractor of a format whose readers search past the stub.
-archive_format format_past_stub(const byte_source& bytes) {
-    if (is_arj_archive(bytes)) return archive_format::arj;
-    if (is_rar_archive(bytes)) return archive_format::rar;
-    if (is_7z_archive(bytes)) return archive_format::seven_zip;
-    if (is_lha_archive(bytes)) return archive_format::lha;
-    return archive_format::zip_or_unknown;
+const format_reader* first_found(const formats::byte_source& bytes, archive_search search) {
+    for (const format_reader& reader : readers) {
+        if (reader.is_archive(bytes, search)) return &reader;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-const char* format_name(archive_format format) {
-    switch (format) {
-    case archive_format::arj: return "ARJ";
-    case archive_format::lha: return "LHA";
-    case archive_format::rar: return "RAR";
-    case archive_format::seven_zip: return "7z";
-    case archive_format::cab: return "CAB";
-    case archive_format::zoo: return "ZOO";
-    case archive_format::arc: return "ARC";
-    case archive_format::zip_or_unknown: break;
-    }
-    return "ZIP";
-}
-
-archive_format format_of(const input_file& file, const byte_source& bytes) {
+const format_reader* format_of(const input_file& file, const formats::byte_source& bytes) {
     std::uint8_t head[head_size] = {};
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(head_size, bytes.size()));
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, bytes.size()));
     // The head straight from the file: a ZIP archive, the most of an area, costs a read of 8 bytes.
-    if (file.read_at(0, head, length) || begins_as_zip(head, length)) return archive_format::zip_or_unknown;
-    const archive_format at_start = format_at_start(head, length, bytes);
-    if (at_start != archive_format::zip_or_unknown || has_zip_end_record(file)) return at_start;
-    return format_past_stub(bytes);
+    if (file.read_at(0, head, length) || begins_as_zip(head, length)) return nullptr;
+    if (const format_reader* at_start = first_found(bytes, archive_search::at_start)) return at_start;
+    if (has_zip_end_record(file)) return nullptr;
+    return first_found(bytes, archive_search::anywhere);
 }
 
 std::optional<std::string> archive_format_of_file(const std::string& path) {
     input_file file;
     if (file.open(path)) return std::nullopt;
     const file_source bytes(file);
-    const archive_format format = format_of(file, bytes);
-    if (format != archive_format::zip_or_unknown) return format_name(format);
+    if (const format_reader* reader = format_of(file, bytes)) return reader->name;
     // A ZIP archive by a signature at its start, or by an end record (a damaged one's too).
-    std::uint8_t head[4] = {};
+    std::uint8_t head[zip_signature_size] = {};
     const bool signed_as_zip = file.size() >= sizeof head && !file.read_at(0, head, sizeof head) && begins_as_zip(head, sizeof head);
-    if (signed_as_zip || has_zip_end_record(file)) return format_name(format);
+    if (signed_as_zip || has_zip_end_record(file)) return zip_name;
     return std::nullopt;
-}
-
-description_lookup read_other_format_description(archive_format format, const byte_source& bytes) {
-    switch (format) {
-    case archive_format::arj: return read_arj_description(bytes);
-    case archive_format::lha: return read_lha_description(bytes, nullptr);
-    case archive_format::rar:
-    case archive_format::seven_zip:
-    case archive_format::cab: return read_libarchive_description(bytes, nullptr);
-    case archive_format::zoo: return read_zoo_description(bytes);
-    case archive_format::arc: return read_arc_description(bytes);
-    case archive_format::zip_or_unknown: break;
-    }
-    return {};
 }

@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "console.h"
+#include "platform_texts.h"
 
 operation_result cannot_open(file_error error) {
     operation_result result;
     result.status = extraction_status::cannot_open;
-    result.problem = failure("cannot open the archive", error);
+    result.problem = failure(cannot_open_archive_text, error);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "archive_opening.h"
+#include "archive_texts.h"
 #include "builtin_archiver.h"
 #include "command_runner.h"
 #include "console.h"
@@ -84,8 +85,8 @@ operation_result run_archiver(const std::string& program, std::vector<std::strin
     operation_result result;
     result.interrupted = run.interrupted;
     result.ok = run.started && run.exit_status == 0;
-    if (!run.started) result.problem = failure("cannot start " + program, file_error{run.error_number});
-    else if (!result.ok) result.problem = failure("archiver exit status " + std::to_string(run.exit_status));
+    if (!run.started) result.problem = failure(cannot_start_text + as_value(program), run.error);
+    else if (!result.ok) result.problem = failure(archiver_exit_status_text + own_words(std::to_string(run.exit_status)));
     return result;
 }
 
@@ -93,7 +94,7 @@ operation_result extract_by_program(const std::string& pkunzip, const std::strin
                                     std::vector<std::string> options) {
     // PKUNZIP is never asked to write over a file that stands there, whoever's it is.
     if (const file_error taken = working_file_name_taken()) {
-        return failed(failure("cannot write FILE_ID.DIZ", taken), extraction_status::working_file_error);
+        return failed(failure(cannot_write_working_file_text, taken), extraction_status::working_file_error);
     }
     options.push_back(archive_path);
     options.push_back(description_file_name);
@@ -101,7 +102,7 @@ operation_result extract_by_program(const std::string& pkunzip, const std::strin
     if (!working_file_name_taken()) {
         if (result.ok) {
             result.ok = false;
-            result.problem = failure("no FILE_ID.DIZ extracted");
+            result.problem = failure(nothing_extracted_text);
         }
         return result;
     }
@@ -141,7 +142,7 @@ operation_result keeping_date(operation_result result, const std::string& archiv
                               const archive_change& change) {
     if (result.ok && change.modified && !set_file_time(archive_path, *change.modified)) {
         result.ok = false;
-        result.problem = failure("cannot keep the archive's date", file_error{errno});
+        result.problem = failure(cannot_keep_date_text, file_error{errno});
     }
     return result;
 }

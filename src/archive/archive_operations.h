@@ -10,7 +10,7 @@
 #include <string>
 
 #include "archive_file.h"
-#include "byte_source.h"
+#include "byte_vector.h"
 #include "description_member.h"
 #include "file_io.h"
 #include "file_lock.h"
@@ -39,7 +39,7 @@ struct operation_result {
     extraction_status status = extraction_status::absent;  // of an extraction
     std::string format = "ZIP";  // the archive's format, for the messages of an extraction
     // The problem's text, for a message; empty when there is none.
-    std::string reason() const { return problem ? problem->text() : std::string(); }
+    message_text reason() const { return problem ? problem->text() : message_text(); }
 };
 
 // What an extraction does: the description becomes the working file

@@ -8,18 +8,23 @@
 #include "file_replacement.h"
 #include "archive_formats.h"
 #include "archive_opening.h"
+#include "archive_texts.h"
+#include "byte_order.h"
 #include "cp437.h"
 #include "description_member.h"
 #include "file_facts.h"
+#include "format_texts.h"
 #include "interrupts.h"
 #include "member_decoder.h"
+#include "platform_texts.h"
 #include "working_file.h"
 #include "zip_writer.h"
 #include "zip_reader.h"
 
-bool is_description_member(const zip_member& member) { return is_description_name(member.name); }
-
 namespace {
+
+// The rule for a ZIP member: its stored name (description_member.h).
+bool is_description_member(const zip::zip_member& member) { return is_description_name(member.name); }
 
 constexpr std::size_t max_comment_length = 0xFFFF;
 // Stored data a 1 MiB description could need, with room for a method's overhead.
@@ -42,54 +47,54 @@ operation_result success() {
     return result;
 }
 
-operation_result unreadable(std::string reason) { return refused(std::move(reason), extraction_status::unreadable); }
+operation_result unreadable(message_text reason) { return refused(std::move(reason), extraction_status::unreadable); }
 
-bool is_symbolic_link(const zip_member& member) {
+bool is_symbolic_link(const zip::zip_member& member) {
     return (member.version_made_by >> 8) == unix_system &&
            ((member.external_attributes >> 16) & unix_type_mask) == unix_symbolic_link;
 }
 
 // Why the member cannot be taken for a description; nothing when it can be decoded.
-std::optional<std::string> unreadable_reason(const zip_member& member) {
-    if (is_symbolic_link(member)) return "FILE_ID.DIZ is a symbolic link";
-    if ((member.external_attributes & dos_directory) != 0 && member.size == 0) return "FILE_ID.DIZ is a directory";
-    switch (check_coding(member.method, member.flags)) {
-    case decode_failure::encrypted:
-        return "FILE_ID.DIZ is encrypted";
-    case decode_failure::unsupported_method:
-        return "FILE_ID.DIZ: compression method " + method_name(member.method) + " not supported";
+std::optional<message_text> unreadable_reason(const zip::zip_member& member) {
+    if (is_symbolic_link(member)) return symbolic_link_text;
+    if ((member.external_attributes & dos_directory) != 0 && member.size == 0) return description_is_directory_text;
+    switch (zip::check_coding(member.method, member.flags)) {
+    case codec::decode_status::encrypted:
+        return own_words(formats::member_encrypted_text);
+    case codec::decode_status::unsupported_method:
+        return own_words(formats::method_not_supported(zip::method_name(member.method)));
     default:
         break;
     }
     if (member.size > max_description_size || member.compressed_size > max_stored_description) {
-        return "FILE_ID.DIZ is too large";
+        return own_words(formats::member_too_large_text);
     }
     return std::nullopt;
 }
 
 // The member's data decoded, or why it cannot be read (unreadable).
-operation_result decode_description(archive_bytes& bytes, const zip_member* member, byte_vector& data) {
-    if (std::optional<std::string> reason = unreadable_reason(*member)) return unreadable(*reason);
-    std::string reason;
-    std::optional<member_data> place = read_local_header(bytes, *member, reason);
-    if (!place) return unreadable("FILE_ID.DIZ is damaged (" + reason + ")");
+operation_result decode_description(zip::archive_bytes& bytes, const zip::zip_member* member, byte_vector& data) {
+    if (std::optional<message_text> reason = unreadable_reason(*member)) return unreadable(*reason);
+    message_text reason;
+    std::optional<zip::member_data> place = zip::read_local_header(bytes, *member, reason);
+    if (!place) return unreadable(reason);
     byte_vector stored(static_cast<std::size_t>(member->compressed_size));
-    if (bytes.read_at(place->data_offset, stored.data(), stored.size())) return unreadable("FILE_ID.DIZ is damaged");
-    member_coding coding{member->method, member->flags, static_cast<std::size_t>(member->size), member->crc32};
-    decoded_member decoded = decode_member(coding, stored.data(), stored.size());
-    if (decoded.failure == decode_failure::bad_crc) return unreadable("FILE_ID.DIZ is damaged (CRC)");
-    if (decoded.failure != decode_failure::none) return unreadable("FILE_ID.DIZ is damaged");
-    data = std::move(decoded.data);
+    if (bytes.read_at(place->data_offset, stored.data(), stored.size())) return unreadable(own_words(formats::member_damaged_text));
+    zip::member_coding coding{member->method, member->flags, static_cast<std::size_t>(member->size), member->crc32};
+    codec::decode_result decoded = zip::decode_member(coding, stored.data(), stored.size());
+    if (decoded.status == codec::decode_status::bad_check) return unreadable(own_words(formats::member_damaged_crc_text));
+    if (decoded.status != codec::decode_status::ok) return unreadable(own_words(formats::member_damaged_text));
+    data = std::move(decoded.bytes);
     return success();
 }
 
 // Whether the archive begins with a ZIP signature (a local header, an end record or a spanning mark).
-bool begins_with_zip_signature(archive_bytes& bytes) {
+bool begins_with_zip_signature(zip::archive_bytes& bytes) {
     std::uint8_t start[4];
     if (bytes.size() < sizeof start || bytes.read_at(0, start, sizeof start)) return false;
-    const std::uint32_t signature = zip_format::le32(start);
-    return signature == zip_format::local_signature || signature == zip_format::end_signature ||
-           signature == zip_format::descriptor_signature;
+    const std::uint32_t signature = codec::le32(start);
+    return signature == zip::format::local_signature || signature == zip::format::end_signature ||
+           signature == zip::format::descriptor_signature;
 }
 
 // The archive's first root member named FILE_ID.DIZ in any case, decoded; or
@@ -97,8 +102,8 @@ bool begins_with_zip_signature(archive_bytes& bytes) {
 operation_result read_description(archive_file& archive, byte_vector& data, std::time_t* modified,
                                   description_formats formats) {
     if (!archive.is_open()) return cannot_open(archive.open_error());
-    const archive_reading& reading = archive.zip_reading();
-    archive_bytes& bytes = archive.bytes();
+    const zip::archive_reading& reading = archive.zip_reading();
+    zip::archive_bytes& bytes = archive.bytes();
     // A ZIP archive from its first byte on is one; any other file may be of
     // another format, which its own first bytes tell.
     const bool plain_zip = reading.archive && reading.archive->first_member == 0;
@@ -110,19 +115,19 @@ operation_result read_description(archive_file& archive, byte_vector& data, std:
     }
     if (!reading.archive) {
         // A file that is no archive has no description; one that is an archive and cannot be read is said.
-        if (reading.reason != not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);
+        if (reading.reason != zip::not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);
         if (begins_with_zip_signature(bytes)) {
-            return refused("no end of central directory: truncated or damaged", extraction_status::damaged_archive);
+            return refused(no_end_record_text, extraction_status::damaged_archive);
         }
         return refused(reading.reason);
     }
-    for (const zip_member& member : reading.archive->members) {
+    for (const zip::zip_member& member : reading.archive->members) {
         if (!is_description_member(member)) continue;
         operation_result decoded = decode_description(bytes, &member, data);
         if (modified) *modified = time_of_local(unpack_dos_date_time({member.dos_date, member.dos_time}));
         return decoded;
     }
-    return refused("no FILE_ID.DIZ in the archive");
+    return refused(no_description_text);
 }
 
 }  // namespace
@@ -151,7 +156,7 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
     comment.assign(text.begin(), text.end());
     std::string::size_type end = comment.find(ctrl_z);
     if (end != std::string::npos) comment.resize(end);
-    if (comment.size() > max_comment_length) return std::string("FILE_ID.DIZ is too long for a ZIP comment");
+    if (comment.size() > max_comment_length) return failure(description_too_long_for_comment_text);
     return std::nullopt;
 }
 
@@ -159,46 +164,46 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
 // where it was put (before `trailing` bytes kept from the old archive): bytes
 // kept before the archive could look like an end record whose comment reaches over the new one.
 step_failure check_written(output_file& out, std::uint64_t trailing, const std::string& comment) {
-    if (file_error error = out.finish_writes()) return "cannot write the archive: " + error_text(error);
+    if (file_error error = out.finish_writes()) return failure(cannot_write_archive_text, error);
     // Read through the new version's own handle: it is the file written, whatever stands under its name.
     input_file file;
     file.read_through(out);
-    archive_bytes bytes(file);
-    archive_reading reading = read_zip_archive(bytes);
-    const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip_format::end_record_size;
+    zip::archive_bytes bytes(file);
+    zip::archive_reading reading = zip::read_zip_archive(bytes);
+    const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip::format::end_record_size;
     if (!reading.archive || reading.archive->end_offset != end_offset) {
-        return std::string("the new archive would not read back as written");
+        return failure(new_archive_reads_otherwise_text);
     }
     return std::nullopt;
 }
 
 // Writes the new version: the old archive (none when `old` is null) with the
 // new comment, and with FILE_ID.DIZ in place of its own when `add_member`.
-step_failure write_new_version(archive_bytes* old, const zip_archive& archive, bool add_member,
+step_failure write_new_version(zip::archive_bytes* old, const zip::zip_archive& archive, bool add_member,
                                const byte_vector& text, std::time_t modified, const std::string& comment,
                                output_file& out) {
-    if (!add_member) return write_with_comment(*old, archive, comment, out);
+    if (!add_member) return zip::write_with_comment(*old, archive, comment, out);
     const dos_date_time when = dos_date_time_of(modified);
-    std::optional<new_member> member = deflated_member(description_file_name, text, when.date, when.time);
-    if (!member) return std::string("cannot compress FILE_ID.DIZ");
-    return write_with_member(old, archive, *member, comment, is_description_member, out);
+    std::optional<zip::new_member> member = zip::deflated_member(description_file_name, text, when.date, when.time);
+    if (!member) return failure(cannot_compress_description_text);
+    return zip::write_with_member(old, archive, *member, comment, is_description_member, out);
 }
 
 // Whether the archive already holds what the change would write: the same
 // comment, and with `add_member` a single root FILE_ID.DIZ of the same bytes,
 // whatever its date (which each run would give anew). Then nothing is
 // written, and the archive keeps its date.
-bool holds_already(archive_bytes& bytes, const zip_archive& archive, bool add_member, const byte_vector& text,
+bool holds_already(zip::archive_bytes& bytes, const zip::zip_archive& archive, bool add_member, const byte_vector& text,
                    const std::string& comment) {
-    const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip_format::end_record_size,
+    const std::uint8_t* old_comment = bytes.view(archive.end_offset + zip::format::end_record_size,
                                                  archive.comment_length);
     if (archive.comment_length != comment.size() || (!comment.empty() && old_comment == nullptr) ||
         (!comment.empty() && std::memcmp(comment.data(), old_comment, comment.size()) != 0)) {
         return false;
     }
     if (!add_member) return true;
-    const zip_member* description = nullptr;
-    for (const zip_member& member : archive.members) {
+    const zip::zip_member* description = nullptr;
+    for (const zip::zip_member& member : archive.members) {
         if (!is_description_member(member)) continue;
         if (description != nullptr) return false;
         description = &member;
@@ -217,20 +222,21 @@ operation_result rewrite_archive(archive_file& archive, bool add_member, const a
     std::string comment;
     if (step_failure failed = read_working_text(text, whole, modified)) return refused(*failed);
     if (step_failure failed = comment_of(text, comment)) return refused(*failed);
-    if (add_member && !whole) return refused("FILE_ID.DIZ is too large");
+    if (add_member && !whole) return refused(own_words(formats::member_too_large_text));
 
     // The old archive's structure is read before anything is written, so that a
     // file that is no archive stays, and one that needs no change is left alone.
     const bool opened = archive.is_open();
-    const zip_archive none;
-    const zip_archive* old = &none;
+    const zip::zip_archive none;
+    const zip::zip_archive* old = &none;
     if (opened) {
-        const archive_reading& reading = archive.zip_reading();
+        const zip::archive_reading& reading = archive.zip_reading();
         if (!reading.archive) return refused(reading.reason);
         old = &*reading.archive;
         if (holds_already(archive.bytes(), *old, add_member, text, comment)) return success();
-        const std::string damage = check_local_headers(
-            archive.bytes(), *old, add_member ? std::function<bool(const zip_member&)>(is_description_member) : nullptr);
+        const message_text damage = zip::check_local_headers(
+            archive.bytes(), *old,
+            add_member ? std::function<bool(const zip::zip_member&)>(is_description_member) : nullptr);
         if (!damage.empty()) return refused(damage);
     }
     file_replacement replacement;
@@ -238,8 +244,8 @@ operation_result rewrite_archive(archive_file& archive, bool add_member, const a
         return refused(*failed);
     }
     const bool existed = replacement.replaces_existing();
-    if (existed && !opened) return refused(failure("cannot open the archive", archive.open_error()));
-    if (!existed && opened) return refused("the archive changed while it was read");
+    if (existed && !opened) return refused(failure(cannot_open_archive_text, archive.open_error()));
+    if (!existed && opened) return refused(archive_changed_while_read_text);
     output_file& out = replacement.output();
     if (step_failure failed = write_new_version(existed ? &archive.bytes() : nullptr, *old, add_member, text, modified,
                                                 comment, out)) {

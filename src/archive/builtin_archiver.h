@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "byte_source.h"
+#include "byte_vector.h"
 
 #include "archive_operations.h"
 

@@ -11,7 +11,7 @@
 #include "byte_source.h"
 #include "file_io.h"
 
-class file_source : public byte_source {
+class file_source : public formats::byte_source {
 public:
     explicit file_source(const input_file& file) : file_(file) {}
     std::uint64_t size() const override { return file_.size(); }

@@ -7,6 +7,7 @@
 
 #include "archive_formats.h"
 #include "archive_operations.h"
+#include "archive_texts.h"
 #include "builtin_archiver.h"
 #include "file_source.h"
 #include "interrupts.h"
@@ -14,11 +15,11 @@
 
 namespace {
 
-operation_result with_status(extraction_status status, archive_format format, std::optional<failure> problem) {
+operation_result with_status(extraction_status status, const formats::format_reader& reader, std::optional<failure> problem) {
     operation_result result;
     result.ok = status == extraction_status::extracted;
     result.status = status;
-    result.format = format_name(format);
+    result.format = reader.name;
     result.problem = std::move(problem);
     return result;
 }
@@ -27,21 +28,21 @@ operation_result with_status(extraction_status status, archive_format format, st
 
 std::optional<operation_result> other_format_description(const input_file& file, byte_vector& data) {
     const file_source bytes(file);
-    const archive_format format = format_of(file, bytes);
-    if (format == archive_format::zip_or_unknown) return std::nullopt;
-    description_lookup found = read_other_format_description(format, bytes);
+    const formats::format_reader* reader = format_of(file, bytes);
+    if (reader == nullptr) return std::nullopt;
+    formats::description_lookup found = reader->read_description(bytes);
     switch (found.status) {
-    case lookup_status::absent:
-        return with_status(extraction_status::absent, format, failure("no FILE_ID.DIZ in the archive"));
-    case lookup_status::unreadable:
-        return with_status(extraction_status::unreadable, format, failure(found.reason));
-    case lookup_status::archive_damaged:
-        return with_status(extraction_status::damaged_archive, format, failure(found.reason));
-    case lookup_status::found:
+    case formats::lookup_status::absent:
+        return with_status(extraction_status::absent, *reader, failure(no_description_text));
+    case formats::lookup_status::unreadable:
+        return with_status(extraction_status::unreadable, *reader, failure(own_words(found.reason)));
+    case formats::lookup_status::archive_damaged:
+        return with_status(extraction_status::damaged_archive, *reader, failure(own_words(found.reason)));
+    case formats::lookup_status::found:
         break;
     }
     data = std::move(found.text);
-    return with_status(extraction_status::extracted, format, std::nullopt);
+    return with_status(extraction_status::extracted, *reader, std::nullopt);
 }
 
 operation_result read_description_of_any_format(const archivers& tools, archive_file& archive, byte_vector& text) {
@@ -70,7 +71,7 @@ operation_result read_description_of_any_format(const archivers& tools, archive_
     if (!whole) {
         extracted.ok = false;
         extracted.status = extraction_status::unreadable;
-        extracted.problem = failure("FILE_ID.DIZ is too large");
+        extracted.problem = failure(own_words(formats::member_too_large_text));
         return extracted;
     }
     text.assign(data.begin(), data.end());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive_texts.h"
 #include "console.h"
 #include "description_member.h"
 #include "directory_lock.h"
@@ -15,6 +16,7 @@
 #include "keyed_hash.h"
 #include "own_file.h"
 #include "path_lookup.h"
+#include "platform_texts.h"
 #include "user_state.h"
 
 namespace {
@@ -145,18 +147,18 @@ working_state& state() {
     return the_state;
 }
 
-std::string refusal_text(own_file_refusal refusal) {
+own_text refusal_text(own_file_refusal refusal) {
     switch (refusal) {
     case own_file_refusal::link:
-        return "lien symbolique";
+        return symbolic_link_text;
     case own_file_refusal::not_regular:
-        return "pas un fichier ordinaire";
+        return working_file_not_regular_text;
     case own_file_refusal::other_links:
-        return "plusieurs liens";
+        return several_links_text;
     case own_file_refusal::not_users:
-        return "d'un autre utilisateur";
+        return working_file_not_users_text;
     default:
-        return "illisible";
+        return working_file_unreadable_text;
     }
 }
 
@@ -171,9 +173,9 @@ step_failure take_found_file() {
     remove_on_interrupt(description_file_name, run.ours ? run.file.key() : std::nullopt);
     if (!error) return std::nullopt;
     if (refusal == own_file_refusal::missing || refusal == own_file_refusal::unreadable) {
-        return failure("cannot read FILE_ID.DIZ", error);
+        return failure(cannot_read_working_file_text, error);
     }
-    return failure("FILE_ID.DIZ n'est pas celui du programme (" + refusal_text(refusal) + ")");
+    return failure(working_file_not_ours_text + refusal_text(refusal) + own_words(")"));
 }
 
 // The run's own working file open: the one it holds while its name still
@@ -255,9 +257,7 @@ step_failure write_working_file(const void* data, std::size_t size, std::optiona
     const bool reused = run.ours && run.made_here && run.file.is_open() && run.file.named_by(description_file_name, true);
     if (!reused) {
         remove_working_file();
-        if (file_error error = run.file.create(description_file_name)) {
-            return failure("cannot write FILE_ID.DIZ", error);
-        }
+        if (file_error error = run.file.create(description_file_name)) return failure(cannot_write_working_file_text, error);
         run.ours = true;
         run.made_here = true;
         remove_on_interrupt(description_file_name, run.file.key());
@@ -266,7 +266,7 @@ step_failure write_working_file(const void* data, std::size_t size, std::optiona
     if (!error && modified) error = run.file.set_modification_time(*modified);
     if (!error) return std::nullopt;
     remove_working_file();
-    return failure("cannot write FILE_ID.DIZ", error);
+    return failure(cannot_write_working_file_text, error);
 }
 
 step_failure take_working_file_made_by_program() {
@@ -283,7 +283,7 @@ step_failure take_working_file_made_by_program() {
 step_failure read_working_file(std::string& data, std::size_t most, bool& whole, std::time_t& modified) {
     if (step_failure failed = reclaim()) return failed;
     const own_file& file = state().file;
-    if (file_error error = file.read_all(data, most, whole)) return failure("cannot read FILE_ID.DIZ", error);
+    if (file_error error = file.read_all(data, most, whole)) return failure(cannot_read_working_file_text, error);
     modified = file.modification_time().value_or(0);
     return std::nullopt;
 }

@@ -84,24 +84,18 @@ int end_of_run(scan_output& output) {
 [[noreturn]] void stop_on_working_file(scan_output& output, const failure& why) {
     end_of_run(output);
     console_print(stderr, "Can't open output file: %s: %s\n",
-                  {working_file_path(), why.error ? error_text(why.error) : why.what});
+                  {working_file_path(), why.error ? as_value(error_text(why.error)) : why.what});
     std::exit(exit_working_file_error);
 }
 
-// The description or the archive that cannot be read, and why. The readers
-// of the other formats give reasons of their own, code page 437 text (French
-// ones among them), shown as the message's own text is; the ZIP way's may
-// hold the system's words, shown as a value.
+// The description or the archive that cannot be read, and why: the reason
+// is our own words, with any name in it a value (message_text.h).
 void say_unreadable(const std::string& path, const operation_result& extracted) {
-    const bool archive = extracted.status == extraction_status::damaged_archive;
-    const std::string said = archive ? "%s : archive %s illisible (" : "%s : FILE_ID.DIZ illisible (";
-    const std::string reason = extracted.reason();
-    const bool own_text = extracted.format != "ZIP";
-    const std::string message = said + (own_text ? reason : std::string("%s")) + ")\n";
-    if (archive && own_text) console_print(stderr, message, {path, extracted.format});
-    else if (archive) console_print(stderr, message, {path, extracted.format, reason});
-    else if (own_text) console_print(stderr, message, {path});
-    else console_print(stderr, message, {path, reason});
+    if (extracted.status == extraction_status::damaged_archive) {
+        console_print(stderr, "%s : archive %s illisible (%s)\n", {path, extracted.format, extracted.reason()});
+    } else {
+        console_print(stderr, "%s : FILE_ID.DIZ illisible (%s)\n", {path, extracted.reason()});
+    }
 }
 
 void list_one(const archivers& tools, const run_start& run, files_ahead& ahead, search_record& match,
@@ -208,7 +202,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         for (std::size_t at = match.next; at < match.pending.size(); ++at) {
             paths.push_back(match.directory + match.pending[at]);
         }
-        ahead = std::make_unique<files_ahead>(std::move(paths), first_tail_read);
+        ahead = std::make_unique<files_ahead>(std::move(paths), zip::first_tail_read);
         tools = find_archivers();
         return match.directory;
     });

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
+
 struct command_result {
     bool started = false;
     int exit_status = -1;     // the shell's status, 128 + signal when a signal ended it
     bool interrupted = false; // the user pressed Ctrl-C (SIGINT or SIGQUIT) while it ran
-    int error_number = 0;     // why it could not be started (a C library error number)
+    file_error error;         // why it could not be started
 };
 
 // An outside program to start without a shell: its full path, its
@@ -45,7 +47,7 @@ void say_hook_not_runnable(const std::string& shown);
 // hook cannot be started, with the system's reason.
 command_result run_hook(const std::string& hook_path, const std::string& argument);
 // Says on standard error that the hook could not be started, and why (command_runner.cpp).
-void say_hook_not_started(const std::string& hook_path, int error_number);
+void say_hook_not_started(const std::string& hook_path, file_error error);
 
 // The first executable along PATH whose name equals `name` without regard
 // to ASCII case. The current directory is never searched.

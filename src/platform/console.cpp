@@ -1,19 +1,30 @@
 // The composition of console messages, the same on every platform.
 #include "console.h"
 
-void console_print(std::FILE* stream, std::string_view format, std::initializer_list<std::string_view> values) {
+void message_argument::show(std::string& out) const {
+    if (text_ != nullptr) out += console_shown(*text_);
+    else out += own_ ? console_text(bytes_) : console_value(bytes_);
+}
+
+std::string console_shown(const message_text& text) {
+    std::string out;
+    for (const message_text::piece& part : text.pieces()) out += part.value ? console_value(part.bytes) : console_text(part.bytes);
+    return out;
+}
+
+void console_print(std::FILE* stream, std::string_view format, std::initializer_list<message_argument> values) {
     console_emit(stream, console_message(format, values));
 }
 
-std::string console_message(std::string_view format, std::initializer_list<std::string_view> values) {
+std::string console_message(std::string_view format, std::initializer_list<message_argument> values) {
     std::string out;
-    const std::string_view* value = values.begin();
+    const message_argument* value = values.begin();
     std::string_view rest = format;
     for (;;) {
         std::string_view::size_type mark = rest.find("%s");
         if (mark == std::string_view::npos || value == values.end()) break;
         out += console_text(rest.substr(0, mark));
-        out += console_value(*value++);
+        (value++)->show(out);
         rest.remove_prefix(mark + 2);
     }
     out += console_text(rest);

@@ -11,6 +11,7 @@
 
 #include "cp437.h"
 #include "file_io.h"
+#include "message_text.h"
 
 // Reads the locale's character set from the environment (LC_CTYPE only), and
 // makes standard output line-buffered when it is not a terminal.
@@ -18,7 +19,7 @@ void console_init();
 
 // `cp437` converted for the console (UTF-8 when the locale asks for it).
 std::string console_text(std::string_view cp437);
-// A value put into a message (a name, a path, a reason) as the console shows it.
+// A value put into a message (a name, a path, the system's words) as the console shows it.
 std::string console_value(std::string_view value);
 // A found name as a list spells it: in code page 437, '?' for a character
 // that it lacks (see utf8_to_cp437). Names are UTF-8 text on Windows; on
@@ -29,10 +30,33 @@ std::string name_for_list(std::string_view name);
 // character that code page 437 lacks, whose '?' would match other names.
 bool list_spells_name(std::string_view name);
 
-// Writes `format` to `stream`, each "%s" replaced by the next value.
-void console_print(std::FILE* stream, std::string_view format, std::initializer_list<std::string_view> values = {});
+// What fills a message's "%s": a value (any string: a name, a path, the
+// system's words), or words of our own (own_text, message_text), each shown
+// as its kind is (message_text.h).
+class message_argument {
+public:
+    message_argument(std::string_view value) : bytes_(value) {}
+    message_argument(const std::string& value) : bytes_(value) {}
+    message_argument(const char* value) : bytes_(value) {}
+    message_argument(own_text text) : bytes_(text.cp437), own_(true) {}
+    message_argument(const message_text& text) : text_(&text) {}
+    // Appends it to `out` as the console shows it.
+    void show(std::string& out) const;
+
+private:
+    std::string_view bytes_;
+    bool own_ = false;
+    const message_text* text_ = nullptr;
+};
+
+// `text` as the console shows it: our own pieces through console_text, values through console_value.
+std::string console_shown(const message_text& text);
+
+// Writes `format`, code page 437 text of our own, to `stream`, each "%s"
+// replaced by the next argument.
+void console_print(std::FILE* stream, std::string_view format, std::initializer_list<message_argument> values = {});
 // The same message composed, for console_emit to write with others in one.
-std::string console_message(std::string_view format, std::initializer_list<std::string_view> values = {});
+std::string console_message(std::string_view format, std::initializer_list<message_argument> values = {});
 // Writes a composed message to `stream`.
 void console_emit(std::FILE* stream, const std::string& text);
 

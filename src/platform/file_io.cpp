@@ -21,10 +21,6 @@ bool operator==(const file_identity& a, const file_identity& b) {
            a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
-std::string error_text(file_error error) { return std::strerror(error.code); }
-
-file_error truncated_data_error() { return file_error{EIO}; }
-
 input_file::input_file(input_file&& other) noexcept
     : handle_(other.handle_), owned_(other.owned_), through_link_(other.through_link_), facts_(other.facts_) {
     other.handle_ = -1;

@@ -1,7 +1,7 @@
 // Files read at any offset and files written from start to end, and text
 // files read and written in sequence (pipes among them), with no platform
 // handle in view: an error is a file_error value, which holds the C
-// library's error number, and error_text gives its text. One implementation
+// library's error number, and error_text gives the system's text for it. One implementation
 // per platform (posix/ and win32/file_io.cpp) beside the common part (file_io.cpp).
 #pragma once
 
@@ -13,26 +13,32 @@
 #include <vector>
 
 #include "keyed_hash.h"
+#include "message_text.h"
 
-// The platform's error code; 0 for none.
+// An error the system gave: the C library's error number, which the
+// programs' decisions read (ENOENT, EEXIST, EACCES), and on Windows the
+// Win32 error code it came from, whose own text error_text gives.
 struct file_error {
-    int code = 0;
+    int code = 0;  // 0 for none
+    std::uint32_t system_code = 0;  // Windows: the Win32 error code; 0 elsewhere, or for an error of the C library's
     explicit operator bool() const { return code != 0; }
 };
+// The system's own words for the error (strerror's; on Windows FormatMessage's, UTF-8): a value in a message.
 std::string error_text(file_error error);
 // An error that the caller found itself: the data ended early.
 file_error truncated_data_error();
 
-// What failed, naming the file (for a temporary, its directory), and the
-// system's reason when there is one: the value every step that can fail
-// gives. A failure of our own finding ("damaged local header") has no error.
+// What failed, naming the file (for a temporary, its directory) as a value
+// beside our own words, and the system's reason when there is one: the value
+// every step that can fail gives. A failure of our own finding ("en-tête
+// local endommagé") has no error.
 struct failure {
-    failure(std::string what_failed, file_error reason = {}) : what(std::move(what_failed)), error(reason) {}
-    failure(const char* what_failed) : what(what_failed) {}
-    std::string what;
+    failure(message_text what_failed, file_error reason = {}) : what(std::move(what_failed)), error(reason) {}
+    failure(own_text what_failed, file_error reason = {}) : what(what_failed), error(reason) {}
+    message_text what;
     file_error error;
     // "what: the system's reason", or what alone.
-    std::string text() const { return error ? what + ": " + error_text(error) : what; }
+    message_text text() const { return error ? what + own_words(": ") + as_value(error_text(error)) : what; }
 };
 
 // The outcome of a step: nothing when it worked.

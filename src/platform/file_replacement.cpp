@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::size_t transfer_size = 1 << 20;
 
-std::string failure_text(const std::string& what, file_error error) { return what + ": " + error_text(error); }
-
 // Copies the whole of `from` over `to` from its start and cuts `to` there,
 // dated `modified` when given, and flushes it.
 file_error copy_whole(const input_file& from, output_file& to, const std::optional<timespec>& modified) {
@@ -49,19 +47,19 @@ step_failure file_replacement::commit() {
     if (existed_ && carry_metadata()) return copy_back();
     if (modified_) {
         if (file_error error = output_.set_modification_time(*modified_)) {
-            return failure_text("cannot write the archive", error);
+            return failure(cannot_write_archive_text, error);
         }
     }
-    if (file_error error = output_.flush()) return failure_text("cannot write the archive", error);
+    if (file_error error = output_.flush()) return failure(cannot_write_archive_text, error);
     return rename_into_place();
 }
 
 step_failure file_replacement::copy_back() {
-    if (file_error error = output_.flush()) return failure_text("cannot write the archive", error);
+    if (file_error error = output_.flush()) return failure(cannot_write_archive_text, error);
     output_file original;
-    if (file_error error = original.open_existing(target_)) return failure_text("cannot change the archive", error);
+    if (file_error error = original.open_existing(target_)) return failure(cannot_change_archive_text, error);
     if (!target_key_ || key_of_open(original.native_handle()) != *target_key_) {
-        return std::string("the archive was replaced meanwhile");
+        return failure(archive_replaced_meanwhile_text);
     }
     output_file record_file;
     if (step_failure failed = write_record(original, record_file)) {
@@ -90,10 +88,10 @@ step_failure file_replacement::copy_back() {
 step_failure file_replacement::write_record(output_file& original, output_file& record_file) {
     step_failure no_key;
     const std::optional<hash_key> run_key = user_run_key(&no_key);
-    if (!run_key) return failure(std::string(copy_in_place_needs_key_text) + " (" + no_key->text() + ")");
+    if (!run_key) return failure(copy_in_place_needs_key_text + own_words(" (") + no_key->text() + own_words(")"));
     copy_record record;
     area_directory directory;
-    if (file_error error = directory.open(directory_)) return failure_text("cannot open " + directory_, error);
+    if (file_error error = directory.open(directory_)) return failure(cannot_open_directory_text + as_value(directory_), error);
     record.directory = directory.key();
     record.archive_name = name_part_of(target_);
     record.archive_key = key_of_open(original.native_handle());
@@ -104,9 +102,9 @@ step_failure file_replacement::write_record(output_file& original, output_file& 
     // The old version unit by unit, as it stands under this run's lock, and the new one whole.
     input_file old_version, new_version;
     file_error error = old_version.open(target_);
-    if (error) return failure_text("cannot open the archive", error);
+    if (error) return failure(cannot_open_archive_text, error);
     if (key_of_open(old_version.native_handle()) != record.archive_key) {
-        return std::string("the archive was replaced meanwhile");
+        return failure(archive_replaced_meanwhile_text);
     }
     record.old_length = old_version.size();
     if (record.old_length > largest_copy_in_place) return failure(copy_in_place_too_large_text);
@@ -120,12 +118,12 @@ step_failure file_replacement::write_record(output_file& original, output_file& 
             piece = end;
         }
     });
-    if (error) return failure_text("cannot read the archive", error);
-    if ((error = new_version.open(output_.path()))) return failure_text("cannot write the archive", error);
+    if (error) return failure(cannot_read_archive_text, error);
+    if ((error = new_version.open(output_.path()))) return failure(cannot_write_archive_text, error);
     keyed_hasher whole(*run_key);
     error = read_in_parts(new_version, [&](std::uint64_t, const char* data, std::size_t size) { whole.add(data, size); });
     if (!error && new_version.size() != record.new_length) error = truncated_data_error();
-    if (error) return failure_text("cannot write the archive", error);
+    if (error) return failure(cannot_write_archive_text, error);
     record.new_version_hash = whole.finish();
 
     // The record goes to the disk, its entry too, before the first byte of the archive is written (P3).
@@ -134,18 +132,18 @@ step_failure file_replacement::write_record(output_file& original, output_file& 
     if (!error) error = record_file.write(bytes.data(), bytes.size());
     if (!error) error = record_file.flush();
     if (!error) error = directory.flush();
-    if (error) return failure_text("cannot write the record of the copy in place", error);
+    if (error) return failure(cannot_write_record_text, error);
     return std::nullopt;
 }
 
 step_failure file_replacement::copy_over(output_file& original) {
     const std::uint64_t length = output_.position();
     input_file old_version;
-    if (file_error error = old_version.open(target_)) return failure_text("cannot open the archive", error);
+    if (file_error error = old_version.open(target_)) return failure(cannot_open_archive_text, error);
     const std::uint64_t old_size = old_version.size();
     old_version.close();
     input_file written;
-    if (file_error error = written.open(output_.path())) return failure_text("cannot write the archive", error);
+    if (file_error error = written.open(output_.path())) return failure(cannot_write_archive_text, error);
     // The room to finish is had before the first byte is overwritten: the
     // part past the old end is set aside, or where that cannot be, written
     // first. What lies within the old end is written over in place.
@@ -160,13 +158,13 @@ step_failure file_replacement::copy_over(output_file& original) {
                 original.truncate();
             }
         }
-        if (error) return failure_text("no room to write the archive in place", error);
+        if (error) return failure(no_room_in_place_text, error);
     }
     original.set_position(0);
     if (file_error error = copy_whole(written, original, modified_)) {
         temporary_kept_ = true;
-        return "cannot write the archive in place (" + error_text(error) + "); the next run finishes it from " +
-               output_.path();
+        return failure(copy_in_place_stopped_text + as_value(error_text(error)) + next_run_finishes_from_text +
+                       as_value(output_.path()));
     }
     return std::nullopt;
 }

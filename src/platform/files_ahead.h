@@ -30,8 +30,8 @@ public:
     files_ahead(const files_ahead&) = delete;
     files_ahead& operator=(const files_ahead&) = delete;
 
-    // The file `path` as file_lock::open left it (not locked; its facts as
-    // read ahead), when it is the next of the list or a later one (H1).
+    // The file `path` as file_lock::open left it (not locked; its facts read
+    // once it is locked), when it is the next of the list or a later one (H1).
     // Nothing open, and no error, where `path` is none of them: the caller
     // opens it itself.
     file_lock take(const std::string& path);

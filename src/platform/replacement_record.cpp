@@ -27,15 +27,15 @@ bool plain_name(std::string_view name) {
 
 // R1 and R6: what a record's and a temporary's file must be, in the order
 // their refusals are told.
-constexpr entry_rule<const char*> record_file_rules[] = {
-    {regular_file, not_plain_file_text},
-    {single_link, several_links_text},
-    {users_own_file, not_users_own_text},
-    {private_file, not_private_mode_text},
+constexpr entry_rule<const own_text*> record_file_rules[] = {
+    {regular_file, &not_plain_file_text},
+    {single_link, &several_links_text},
+    {users_own_file, &not_users_own_text},
+    {private_file, &not_private_mode_text},
 };
-constexpr entry_rule<const char*> temporary_file_rules[] = {
-    {regular_file, not_plain_file_text},
-    {single_link, several_links_text},
+constexpr entry_rule<const own_text*> temporary_file_rules[] = {
+    {regular_file, &not_plain_file_text},
+    {single_link, &several_links_text},
 };
 
 }  // namespace
@@ -85,14 +85,14 @@ record_reading parse_record(std::string_view bytes, const std::string& name, con
     if ((reading.reason = record_file_refusal(name, facts, run_key)) != nullptr) return reading;
     // From here on the file is proven ours (R1): bytes that do not hold are R5's.
     reading.incomplete = true;
-    reading.reason = record_incomplete_text;
+    reading.reason = &record_incomplete_text;
     if (bytes.size() < record_fixed_size + record_check_size || bytes.size() > largest_record ||
         bytes.substr(0, record_heading.size()) != record_heading) {
         return reading;
     }
     const std::size_t checked = bytes.size() - record_check_size;
     if (number_at(bytes, checked) != keyed_hash(run_key, bytes.data(), checked)) {
-        reading.reason = record_check_failed_text;
+        reading.reason = &record_check_failed_text;
         return reading;
     }
     copy_record record;
@@ -127,11 +127,11 @@ record_reading parse_record(std::string_view bytes, const std::string& name, con
     // Whole and checked: what follows is no more a matter of a killed run.
     reading.incomplete = false;
     if (record.directory != directory) {
-        reading.reason = record_other_directory_text;
+        reading.reason = &record_other_directory_text;
     } else if (!plain_name(record.archive_name) || !plain_name(record.new_version_name) ||
                !is_replacement_file(record.new_version_name) || is_record_name(record.new_version_name) ||
                is_replacement_file(record.archive_name)) {
-        reading.reason = record_bad_name_text;
+        reading.reason = &record_bad_name_text;
     } else {
         reading.reason = nullptr;
         reading.record = std::move(record);
@@ -139,14 +139,14 @@ record_reading parse_record(std::string_view bytes, const std::string& name, con
     return reading;
 }
 
-const char* record_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key) {
-    if (const char* refusal = first_refusal(facts, record_file_rules)) return refusal;
-    if (!name_is_tagged_for(name, record_prefix, facts.key, run_key)) return name_not_bound_text;
+const own_text* record_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key) {
+    if (const own_text* refusal = first_refusal(facts, record_file_rules)) return refusal;
+    if (!name_is_tagged_for(name, record_prefix, facts.key, run_key)) return &name_not_bound_text;
     return nullptr;
 }
 
-const char* temporary_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key) {
-    if (const char* refusal = first_refusal(facts, temporary_file_rules)) return refusal;
-    if (!name_is_tagged_for(name, temporary_prefix, facts.key, run_key)) return name_not_bound_text;
+const own_text* temporary_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key) {
+    if (const own_text* refusal = first_refusal(facts, temporary_file_rules)) return refusal;
+    if (!name_is_tagged_for(name, temporary_prefix, facts.key, run_key)) return &name_not_bound_text;
     return nullptr;
 }

@@ -78,7 +78,7 @@ std::string record_bytes(const copy_record& record, const hash_key& run_key);
 
 struct record_reading {
     std::optional<copy_record> record;
-    const char* reason = nullptr;  // why not, when there is no record (platform_texts.h)
+    const own_text* reason = nullptr;  // why not, when there is no record (platform_texts.h)
     bool incomplete = false;       // ours, but its run was killed while writing it (R5)
 };
 // What the file `name` holding `bytes`, as `facts` describe it, in the
@@ -87,6 +87,6 @@ record_reading parse_record(std::string_view bytes, const std::string& name, con
                             const file_key& directory, const hash_key& run_key);
 
 // Why a file named like a record is not this user's own (R1 but the check); nullptr when it is.
-const char* record_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key);
+const own_text* record_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key);
 // Why a file named like a temporary is not this user's own (R6); nullptr when it is.
-const char* temporary_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key);
+const own_text* temporary_file_refusal(const std::string& name, const entry_facts& facts, const hash_key& run_key);

@@ -89,16 +89,16 @@ public:
     void temporary(const std::string& name);
 
 private:
-    void say(kind what, const std::string& name, const char* reason = nullptr) const {
-        report_({what, in_directory(area_.path(), name), reason != nullptr ? reason : ""});
-    }
-    void say(kind what, const std::string& name, const std::string& reason) const {
+    void say(kind what, const std::string& name, const message_text& reason = {}) const {
         report_({what, in_directory(area_.path(), name), reason});
+    }
+    void say(kind what, const std::string& name, const own_text* reason) const {
+        say(what, name, reason != nullptr ? message_text(*reason) : message_text());
     }
     void finish(const copy_record& record, const std::string& record_name, const file_key& record_key);
     // V3, V4: the record goes, then the new version when it is proven ours.
     void drop(const copy_record& record, const std::string& record_name, const file_key& record_key,
-              bool new_version_ours, const char* reason);
+              bool new_version_ours, const own_text& reason);
     void remove_both(const copy_record& record, const std::string& record_name, const file_key& record_key,
                      bool new_version_ours);
 
@@ -119,7 +119,7 @@ void directory_recovery::record(const std::string& name) {
         if (!held_by_a_live_run) say(kind::not_ours, name, no_run_key_text);
         return;
     }
-    if (const char* refusal = record_file_refusal(name, file.facts(), *run_key_)) {
+    if (const own_text* refusal = record_file_refusal(name, file.facts(), *run_key_)) {
         if (!held_by_a_live_run) say(kind::not_ours, name, refusal);
         return;
     }
@@ -155,7 +155,7 @@ void directory_recovery::finish(const copy_record& record, const std::string& re
                                   new_version.facts().key == record.new_version_key;
     const bool new_version_whole = new_version_ours && new_version.facts().size == record.new_length &&
                                    whole_hash(new_version, record.new_length, run_key) == record.new_version_hash;
-    const char* new_version_fault = new_version_ours ? new_version_not_whole_text : new_version_missing_text;
+    const own_text& new_version_fault = new_version_ours ? new_version_not_whole_text : new_version_missing_text;
 
     // The archive: that name, that file.
     if (area_.look(archive_name, facts) || !facts.regular || facts.key != record.archive_key) {
@@ -163,7 +163,7 @@ void directory_recovery::finish(const copy_record& record, const std::string& re
     }
     area_file archive;
     if (file_error error = archive.open(area_, archive_name, true)) {
-        return say(kind::cannot_finish, archive_name, error_text(error));
+        return say(kind::cannot_finish, archive_name, as_value(error_text(error)));
     }
     if (archive.facts().key != record.archive_key) {
         return drop(record, record_name, record_key, new_version_ours, archive_not_the_same_text);
@@ -186,14 +186,14 @@ void directory_recovery::finish(const copy_record& record, const std::string& re
         return drop(record, record_name, record_key, true, archive_changed_text);
     }
     if (file_error error = copy_whole(new_version, record.new_length, archive, record.modified)) {
-        return say(kind::cannot_finish, archive_name, error_text(error));
+        return say(kind::cannot_finish, archive_name, as_value(error_text(error)));
     }
     remove_both(record, record_name, record_key, true);
     say(kind::finished, archive_name);
 }
 
 void directory_recovery::drop(const copy_record& record, const std::string& record_name, const file_key& record_key,
-                              bool new_version_ours, const char* reason) {
+                              bool new_version_ours, const own_text& reason) {
     remove_both(record, record_name, record_key, new_version_ours);
     say(kind::dropped, record.archive_name, reason);
 }
@@ -219,7 +219,7 @@ void directory_recovery::temporary(const std::string& name) {
     // Held: a live run's. Named by a record that stays: the only whole copy of its new version.
     if (!file.lock(lock_mode::exclusive, false) || named_.count(name) != 0) return;
     if (!run_key_) return say(kind::not_ours, name, no_run_key_text);
-    if (const char* refusal = temporary_file_refusal(name, file.facts(), *run_key_)) {
+    if (const own_text* refusal = temporary_file_refusal(name, file.facts(), *run_key_)) {
         return say(kind::not_ours, name, refusal);
     }
     // Removed while this run holds its lock (and the run that made it, were it alive, would hold it).

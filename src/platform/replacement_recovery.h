@@ -32,6 +32,8 @@
 #include <functional>
 #include <string>
 
+#include "message_text.h"
+
 struct replacement_recovery {
     enum class kind {
         finished,           // a copy in place that was stopped is complete now
@@ -44,7 +46,7 @@ struct replacement_recovery {
     };
     kind what = kind::finished;
     std::string path;    // the archive, the temporary or the record
-    std::string reason;  // French, code page 437
+    message_text reason;  // our own words, or the system's as a value
 };
 
 void recover_replacements(const std::string& directory,

@@ -8,6 +8,7 @@
 // the common part (user_state.cpp).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,5 +26,11 @@ std::optional<std::string> user_state_directory(step_failure* why = nullptr);
 std::optional<hash_key> user_run_key(step_failure* why = nullptr);
 
 // The key in `state_directory`, made there when there is none: what
-// user_run_key reads, every time anew.
+// user_run_key reads, every time anew (user_state.cpp).
 std::optional<hash_key> run_key_in(const std::string& state_directory, step_failure* why = nullptr);
+
+// The platform's part: the key file's bytes when it is the user's alone
+// (`missing` tells that there is none), and the making of one.
+bool read_key_file(const std::string& state_directory, std::uint8_t (&bytes)[hash_key_size], step_failure* why,
+                   bool& missing);
+step_failure make_key_file(const std::string& state_directory);

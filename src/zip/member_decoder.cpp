@@ -9,6 +9,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "byte_order.h"
+#include "crc.h"
+
+namespace zip {
+
 namespace {
 
 constexpr std::uint16_t stored = 0;
@@ -57,7 +62,7 @@ bool bunzip(const std::uint8_t* data, std::size_t length, byte_vector& out) {
 // ZIP's LZMA form: a 2-byte version, a 2-byte length of the properties, the 5
 // property bytes, then a raw LZMA1 stream, with or without an end marker.
 bool unlzma(const std::uint8_t* data, std::size_t length, byte_vector& out) {
-    if (length < 9 || (data[2] | (data[3] << 8)) != lzma_properties_size) return false;
+    if (length < 9 || codec::le16(data + 2) != lzma_properties_size) return false;
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (lzma_properties_decode(&filters[0], nullptr, data + 4, lzma_properties_size) != LZMA_OK) return false;
     // The decoder never looks further back than what it has given, so a
@@ -86,41 +91,41 @@ bool unlzma(const std::uint8_t* data, std::size_t length, byte_vector& out) {
 
 }  // namespace
 
-decode_failure check_coding(std::uint16_t method, std::uint16_t flags) {
+codec::decode_status check_coding(std::uint16_t method, std::uint16_t flags) {
     if ((flags & (flag_encrypted | flag_strong_encryption)) != 0 || method == aes_encrypted) {
-        return decode_failure::encrypted;
+        return codec::decode_status::encrypted;
     }
     if (method == stored || method == deflated || method == bzip2 || method == lzma || (method >= 1 && method <= 6)) {
-        return decode_failure::none;
+        return codec::decode_status::ok;
     }
-    return decode_failure::unsupported_method;
+    return codec::decode_status::unsupported_method;
 }
 
-decoded_member decode_member(const member_coding& coding, const std::uint8_t* data, std::size_t length) {
-    decoded_member result;
-    result.failure = check_coding(coding.method, coding.flags);
-    if (result.failure != decode_failure::none) return result;
+codec::decode_result decode_member(const member_coding& coding, const std::uint8_t* data, std::size_t length) {
+    codec::decode_result result;
+    result.status = check_coding(coding.method, coding.flags);
+    if (result.status != codec::decode_status::ok) return result;
     bool whole = false;
     if (coding.method == stored) {
         whole = length == coding.size;
-        if (whole) result.data.assign(data, data + length);
+        if (whole) result.bytes.assign(data, data + length);
     } else if (coding.method >= 1 && coding.method <= 6) {
-        std::optional<byte_vector> out = decode_legacy_method(coding.method, data, length, coding.size, coding.flags);
+        std::optional<byte_vector> out = legacy::decode_legacy_method(coding.method, data, length, coding.size, coding.flags);
         whole = out.has_value();
-        if (whole) result.data = std::move(*out);
+        if (whole) result.bytes = std::move(*out);
     } else {
-        result.data.resize(coding.size);
+        result.bytes.resize(coding.size);
         if (coding.size == 0) whole = true;
-        else if (coding.method == deflated) whole = inflate_raw(data, length, result.data);
-        else if (coding.method == bzip2) whole = bunzip(data, length, result.data);
-        else whole = unlzma(data, length, result.data);
+        else if (coding.method == deflated) whole = inflate_raw(data, length, result.bytes);
+        else if (coding.method == bzip2) whole = bunzip(data, length, result.bytes);
+        else whole = unlzma(data, length, result.bytes);
     }
     if (!whole) {
-        result.data.clear();
-        result.failure = decode_failure::damaged;
-    } else if (crc32_of_data(result.data.data(), result.data.size()) != coding.crc32) {
-        result.data.clear();
-        result.failure = decode_failure::bad_crc;
+        result.bytes.clear();
+        result.status = codec::decode_status::damaged;
+    } else if (codec::crc32_of(result.bytes.data(), result.bytes.size()) != coding.crc32) {
+        result.bytes.clear();
+        result.status = codec::decode_status::bad_check;
     }
     return result;
 }
@@ -141,13 +146,4 @@ std::string method_name(std::uint16_t method) {
     return std::to_string(method);
 }
 
-std::uint32_t crc32_of_data(const std::uint8_t* data, std::size_t length) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (length > 0) {
-        const uInt part = static_cast<uInt>(std::min<std::size_t>(length, chunk_limit));
-        crc = crc32(crc, data, part);
-        data += part;
-        length -= part;
-    }
-    return static_cast<std::uint32_t>(crc);
-}
+}  // namespace zip

@@ -1,17 +1,16 @@
 // The records of the ZIP format, after PKWARE's application note: their
-// signatures, fixed sizes and the offsets of their fields, and the
-// little-endian reading and writing of those fields. The one place where a
-// record's layout is written; the reader, the writer and the tests' fixture use it.
+// signatures, fixed sizes and the offsets of their fields (read and
+// written little-endian through the codec layer's byte_order.h). The one
+// place where a record's layout is written; the reader, the writer and the
+// tests' fixture use it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-// A member's data, stored or decoded.
-using byte_vector = std::vector<std::uint8_t>;
+#include "byte_vector.h"
 
-namespace zip_format {
+namespace zip::format {
 
 constexpr std::uint32_t local_signature = 0x04034b50;
 constexpr std::uint32_t central_signature = 0x02014b50;
@@ -131,24 +130,4 @@ constexpr std::size_t end_record_size = end::size;
 constexpr std::size_t zip64_end_size = zip64_end::size;
 constexpr std::size_t zip64_locator_size = locator::size;
 
-inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t le32(const std::uint8_t* p) {
-    return le16(p) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
-}
-inline std::uint64_t le64(const std::uint8_t* p) {
-    return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32);
-}
-inline void put16(std::uint8_t* p, std::uint16_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-inline void put32(std::uint8_t* p, std::uint32_t value) {
-    put16(p, static_cast<std::uint16_t>(value));
-    put16(p + 2, static_cast<std::uint16_t>(value >> 16));
-}
-inline void put64(std::uint8_t* p, std::uint64_t value) {
-    put32(p, static_cast<std::uint32_t>(value));
-    put32(p + 4, static_cast<std::uint32_t>(value >> 32));
-}
-
-}  // namespace zip_format
+}  // namespace zip::format

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <numeric>
 
-using namespace zip_format;
+#include "byte_order.h"
+
+namespace zip {
+
+using namespace format;
 
 namespace {
 
@@ -63,12 +67,12 @@ struct end_candidate {
     std::uint32_t zip64_total_disks = 1;
     bool single_disk = true;
 
-    std::uint64_t end() const { return offset + end_record_size + le16(&record[zip_format::end::comment_length]); }
+    std::uint64_t end() const { return offset + end_record_size + codec::le16(&record[format::end::comment_length]); }
 };
 
 bool has_signature(archive_bytes& bytes, std::uint64_t offset, std::uint32_t signature) {
     std::uint8_t found[4];
-    return !bytes.read_at(offset, found, sizeof found) && le32(found) == signature;
+    return !bytes.read_at(offset, found, sizeof found) && codec::le32(found) == signature;
 }
 
 // The ZIP64 end record that the locator before the end record leads to: where
@@ -76,23 +80,23 @@ bool has_signature(archive_bytes& bytes, std::uint64_t offset, std::uint32_t sig
 bool read_zip64_end(archive_bytes& bytes, std::uint64_t locator_offset, end_candidate& end) {
     std::uint8_t locator[zip64_locator_size];
     if (bytes.read_at(locator_offset, locator, sizeof locator)) return false;
-    const std::uint64_t stated = le64(locator + locator::end_offset);
-    end.zip64_total_disks = le32(locator + locator::total_disks);
+    const std::uint64_t stated = codec::le64(locator + locator::end_offset);
+    end.zip64_total_disks = codec::le32(locator + locator::total_disks);
     std::uint8_t record[zip64_end_size];
     for (std::uint64_t at : {stated, locator_offset - std::min<std::uint64_t>(locator_offset, zip64_end_size)}) {
         if (!fits(at, zip64_end_size, locator_offset) || bytes.read_at(at, record, sizeof record) ||
-            le32(record + zip64_end::signature) != zip64_end_signature ||
-            le64(record + zip64_end::record_size) != locator_offset - at - zip64_end::counted_from) {
+            codec::le32(record + zip64_end::signature) != zip64_end_signature ||
+            codec::le64(record + zip64_end::record_size) != locator_offset - at - zip64_end::counted_from) {
             continue;
         }
         end.zip64 = true;
         end.zip64_end_offset = at;
-        end.entries = le64(record + zip64_end::entries);
-        end.directory_size = le64(record + zip64_end::directory_size);
-        end.stated_directory = le64(record + zip64_end::directory_offset);
-        end.single_disk = le32(locator + locator::end_disk) == 0 && le32(record + zip64_end::disk) == 0 &&
-                          le32(record + zip64_end::directory_disk) == 0 &&
-                          le64(record + zip64_end::disk_entries) == end.entries && end.zip64_total_disks <= 1;
+        end.entries = codec::le64(record + zip64_end::entries);
+        end.directory_size = codec::le64(record + zip64_end::directory_size);
+        end.stated_directory = codec::le64(record + zip64_end::directory_offset);
+        end.single_disk = codec::le32(locator + locator::end_disk) == 0 && codec::le32(record + zip64_end::disk) == 0 &&
+                          codec::le32(record + zip64_end::directory_disk) == 0 &&
+                          codec::le64(record + zip64_end::disk_entries) == end.entries && end.zip64_total_disks <= 1;
         return true;
     }
     return false;
@@ -102,11 +106,11 @@ bool read_zip64_end(archive_bytes& bytes, std::uint64_t locator_offset, end_cand
 bool consistent(archive_bytes& bytes, end_candidate& end) {
     const std::uint8_t* record = end.record.data();
     if (end.end() > bytes.size()) return false;
-    end.entries = le16(record + end::entries);
-    end.directory_size = le32(record + end::directory_size);
-    end.stated_directory = le32(record + end::directory_offset);
-    end.single_disk = le16(record + end::disk) == 0 && le16(record + end::directory_disk) == 0 &&
-                      le16(record + end::disk_entries) == le16(record + end::entries);
+    end.entries = codec::le16(record + end::entries);
+    end.directory_size = codec::le32(record + end::directory_size);
+    end.stated_directory = codec::le32(record + end::directory_offset);
+    end.single_disk = codec::le16(record + end::disk) == 0 && codec::le16(record + end::directory_disk) == 0 &&
+                      codec::le16(record + end::disk_entries) == codec::le16(record + end::entries);
     std::uint64_t directory_end = end.offset;
     if (end.offset >= zip64_locator_size &&
         has_signature(bytes, end.offset - zip64_locator_size, zip64_locator_signature)) {
@@ -132,7 +136,7 @@ std::vector<end_candidate> end_candidates(archive_bytes& bytes, std::uint64_t wi
     for (const std::uint8_t* p = tail; p <= last; ++p) {
         p = static_cast<const std::uint8_t*>(std::memchr(p, 'P', static_cast<std::size_t>(last - p) + 1));
         if (p == nullptr) break;
-        if (le32(p) != end_signature) continue;
+        if (codec::le32(p) != end_signature) continue;
         const std::size_t at = static_cast<std::size_t>(p - tail);
         end_candidate candidate;
         candidate.offset = tail_offset + at;
@@ -169,7 +173,7 @@ std::optional<end_candidate> find_end_record(archive_bytes& bytes, bool& ends_th
     return chosen;
 }
 
-archive_reading refusal(std::string reason) {
+archive_reading refusal(message_text reason) {
     archive_reading reading;
     reading.reason = std::move(reason);
     return reading;
@@ -183,15 +187,15 @@ bool read_zip64_extra(const std::uint8_t* extra, std::size_t length, std::uint16
     const bool wants_offset = member.local_offset == max32;
     if (!wants_size && !wants_compressed && !wants_offset && disk != max16) return true;
     for (std::size_t at = 0; at + extra::header_size <= length;) {
-        const std::uint16_t id = le16(extra + at + extra::id);
-        const std::size_t size = le16(extra + at + extra::length);
+        const std::uint16_t id = codec::le16(extra + at + extra::id);
+        const std::size_t size = codec::le16(extra + at + extra::length);
         if (at + extra::header_size + size > length) break;
         if (id == zip64_extra_id) {
             std::size_t field = at + extra::header_size;
             const std::size_t end = field + size;
             auto take = [&](std::uint64_t& value) {
                 if (field + extra::zip64_value_size > end) return false;
-                value = le64(extra + field);
+                value = codec::le64(extra + field);
                 field += extra::zip64_value_size;
                 return true;
             };
@@ -209,44 +213,44 @@ bool read_zip64_extra(const std::uint8_t* extra, std::size_t length, std::uint16
 }
 
 // Reads the directory's records; the reason when they disagree with the end record.
-std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint64_t entries) {
+message_text read_directory(archive_bytes& bytes, zip_archive& archive, std::uint64_t entries) {
     std::uint64_t at = archive.directory_offset;
     const std::uint64_t end = archive.directory_offset + archive.directory_size;
     // Each record takes 46 bytes at least, so the count bounds what is reserved.
     archive.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, archive.directory_size / central_header_size)));
     while (archive.members.size() < entries) {
-        if (end - at < central_header_size) return "the central directory is shorter than its records";
+        if (end - at < central_header_size) return directory_short_text;
         const std::uint8_t* header = bytes.view(at, central_header_size);
-        if (header == nullptr || le32(header) != central_signature) return "damaged central directory";
-        const std::size_t name_length = le16(header + central::name_length);
-        const std::size_t extra_length = le16(header + central::extra_length);
+        if (header == nullptr || codec::le32(header) != central_signature) return directory_damaged_text;
+        const std::size_t name_length = codec::le16(header + central::name_length);
+        const std::size_t extra_length = codec::le16(header + central::extra_length);
         const std::uint32_t length = static_cast<std::uint32_t>(central_header_size + name_length + extra_length +
-                                                                le16(header + central::comment_length));
-        if (end - at < length) return "the central directory is shorter than its records";
+                                                                codec::le16(header + central::comment_length));
+        if (end - at < length) return directory_short_text;
         const std::uint8_t* record = bytes.view(at, length);
-        if (record == nullptr) return "damaged central directory";
+        if (record == nullptr) return directory_damaged_text;
         zip_member member;
         member.record_offset = at;
         member.record_length = length;
-        member.version_made_by = le16(record + central::made_by);
-        member.flags = le16(record + central::flags);
-        member.method = le16(record + central::method);
-        member.dos_time = le16(record + central::time);
-        member.dos_date = le16(record + central::date);
-        member.crc32 = le32(record + central::crc32);
-        member.compressed_size = le32(record + central::compressed_size);
-        member.size = le32(record + central::size_field);
-        member.external_attributes = le32(record + central::external_attributes);
-        member.local_offset = le32(record + central::local_offset);
+        member.version_made_by = codec::le16(record + central::made_by);
+        member.flags = codec::le16(record + central::flags);
+        member.method = codec::le16(record + central::method);
+        member.dos_time = codec::le16(record + central::time);
+        member.dos_date = codec::le16(record + central::date);
+        member.crc32 = codec::le32(record + central::crc32);
+        member.compressed_size = codec::le32(record + central::compressed_size);
+        member.size = codec::le32(record + central::size_field);
+        member.external_attributes = codec::le32(record + central::external_attributes);
+        member.local_offset = codec::le32(record + central::local_offset);
         member.name.assign(reinterpret_cast<const char*>(record + central_header_size), name_length);
         const std::uint32_t extra_offset = static_cast<std::uint32_t>(central_header_size + name_length);
-        if (!read_zip64_extra(record + extra_offset, extra_length, le16(record + central::disk_start), member,
+        if (!read_zip64_extra(record + extra_offset, extra_length, codec::le16(record + central::disk_start), member,
                               extra_offset)) {
-            return "damaged ZIP64 extra field";
+            return zip64_field_damaged_text;
         }
         // No file holds 2^63 bytes or more: such a size is damage, not data.
-        if (member.size > largest_size || member.compressed_size > largest_size) return "a member's size is out of range";
-        if (member.local_offset > UINT64_MAX - archive.shift) return "a member's offset lies outside the file";
+        if (member.size > largest_size || member.compressed_size > largest_size) return member_size_out_of_range_text;
+        if (member.local_offset > UINT64_MAX - archive.shift) return member_offset_outside_text;
         member.local_offset += archive.shift;
         archive.members.push_back(std::move(member));
         at += length;
@@ -255,8 +259,8 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
         // A digital signature may close the directory; anything else is not counted by the end record.
         std::uint8_t signature[digital::header_size];
         if (end - at < digital::header_size || bytes.read_at(at, signature, sizeof signature) ||
-            le32(signature) != digital_signature || le16(signature + digital::length) != end - at - digital::header_size) {
-            return "the central directory holds more than its records";
+            codec::le32(signature) != digital_signature || codec::le16(signature + digital::length) != end - at - digital::header_size) {
+            return directory_long_text;
         }
     }
     return {};
@@ -264,7 +268,7 @@ std::string read_directory(archive_bytes& bytes, zip_archive& archive, std::uint
 
 // Orders the members as they lie in the file, and refuses members that overlap
 // one another or the directory.
-std::string place_members(zip_archive& archive) {
+message_text place_members(zip_archive& archive) {
     std::vector<std::size_t> order(archive.members.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -274,10 +278,10 @@ std::string place_members(zip_archive& archive) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         zip_member& member = archive.members[order[i]];
         member.span_end = i + 1 < order.size() ? archive.members[order[i + 1]].local_offset : archive.directory_offset;
-        if (member.local_offset >= archive.directory_offset) return "a member's offset lies past the central directory";
+        if (member.local_offset >= archive.directory_offset) return member_past_directory_text;
         if (member.span_end - member.local_offset < local_header_size ||
             member.compressed_size > member.span_end - member.local_offset - local_header_size) {
-            return "members overlap";
+            return members_overlap_text;
         }
     }
     return {};
@@ -285,15 +289,13 @@ std::string place_members(zip_archive& archive) {
 
 }  // namespace
 
-const char not_an_archive[] = "not a ZIP archive";
-
 archive_reading read_zip_archive(archive_bytes& bytes) {
     bool ends_the_file = false;
     std::optional<end_candidate> end = find_end_record(bytes, ends_the_file);
     // An end record that ends the file, its directory not where it says, is a damaged archive
     // (also behind a self-extractor's stub, which no local header at offset 0 tells).
-    if (!end) return refusal(ends_the_file ? "damaged central directory" : not_an_archive);
-    if (!end->single_disk) return refusal("an archive spanning several disks");
+    if (!end) return refusal(ends_the_file ? directory_damaged_text : not_an_archive);
+    if (!end->single_disk) return refusal(several_disks_text);
     zip_archive archive;
     archive.file_size = bytes.size();
     archive.shift = end->directory_offset - end->stated_directory;
@@ -301,11 +303,11 @@ archive_reading read_zip_archive(archive_bytes& bytes) {
     archive.directory_size = end->directory_size;
     archive.end_offset = end->offset;
     archive.end_record = end->record;
-    archive.comment_length = le16(&end->record[20]);
+    archive.comment_length = codec::le16(&end->record[20]);
     archive.zip64 = end->zip64;
     archive.zip64_end_offset = end->zip64_end_offset;
     archive.zip64_total_disks = end->zip64_total_disks;
-    std::string reason = read_directory(bytes, archive, end->entries);
+    message_text reason = read_directory(bytes, archive, end->entries);
     if (reason.empty()) reason = place_members(archive);
     if (!reason.empty()) return refusal(reason);
     archive_reading reading;
@@ -313,18 +315,18 @@ archive_reading read_zip_archive(archive_bytes& bytes) {
     return reading;
 }
 
-std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, std::string& reason) {
+std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, message_text& reason) {
     std::uint8_t header[local_header_size];
-    if (bytes.read_at(member.local_offset, header, sizeof header) || le32(header) != local_signature) {
-        reason = "damaged local header";
+    if (bytes.read_at(member.local_offset, header, sizeof header) || codec::le32(header) != local_signature) {
+        reason = local_header_damaged_text;
         return std::nullopt;
     }
     member_data data;
     data.header_offset = member.local_offset;
     data.data_offset =
-        member.local_offset + local_header_size + le16(header + local::name_length) + le16(header + local::extra_length);
+        member.local_offset + local_header_size + codec::le16(header + local::name_length) + codec::le16(header + local::extra_length);
     if (data.data_offset > member.span_end || member.compressed_size > member.span_end - data.data_offset) {
-        reason = "damaged local header";
+        reason = local_header_damaged_text;
         return std::nullopt;
     }
     return data;
@@ -344,55 +346,57 @@ bool same_name(std::string_view local, std::string_view central) {
 // The local header's CRC and sizes against the central record's; sizes at
 // their maximum are in the local ZIP64 extra field, which holds both.
 bool local_sizes_agree(archive_bytes& bytes, const zip_member& member, const std::uint8_t* header) {
-    std::uint64_t compressed = le32(header + local::compressed_size);
-    std::uint64_t size = le32(header + local::size_field);
+    std::uint64_t compressed = codec::le32(header + local::compressed_size);
+    std::uint64_t size = codec::le32(header + local::size_field);
     if (compressed == max32 || size == max32) {
-        const std::size_t extra_length = le16(header + local::extra_length);
+        const std::size_t extra_length = codec::le16(header + local::extra_length);
         std::vector<std::uint8_t> extra_field(extra_length);
-        if (bytes.read_at(member.local_offset + local_header_size + le16(header + local::name_length), extra_field.data(), extra_length)) {
+        if (bytes.read_at(member.local_offset + local_header_size + codec::le16(header + local::name_length), extra_field.data(), extra_length)) {
             return false;
         }
         bool found = false;
         for (std::size_t at = 0; at + extra::header_size <= extra_length && !found;) {
-            const std::size_t length = le16(extra_field.data() + at + extra::length);
-            if (le16(extra_field.data() + at + extra::id) == zip64_extra_id && length >= 2 * extra::zip64_value_size &&
+            const std::size_t length = codec::le16(extra_field.data() + at + extra::length);
+            if (codec::le16(extra_field.data() + at + extra::id) == zip64_extra_id && length >= 2 * extra::zip64_value_size &&
                 at + extra::header_size + length <= extra_length) {
-                size = le64(extra_field.data() + at + extra::header_size);
-                compressed = le64(extra_field.data() + at + extra::header_size + extra::zip64_value_size);
+                size = codec::le64(extra_field.data() + at + extra::header_size);
+                compressed = codec::le64(extra_field.data() + at + extra::header_size + extra::zip64_value_size);
                 found = true;
             }
             at += extra::header_size + length;
         }
         if (!found) return false;
     }
-    return le32(header + local::crc32) == member.crc32 && compressed == member.compressed_size && size == member.size;
+    return codec::le32(header + local::crc32) == member.crc32 && compressed == member.compressed_size && size == member.size;
 }
 
 }  // namespace
 
-std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
+message_text check_local_headers(archive_bytes& bytes, const zip_archive& archive,
                                 const std::function<bool(const zip_member&)>& skip) {
     std::string local_name;
     for (const zip_member& member : archive.members) {
         if (skip && skip(member)) continue;
         // Read piece by piece: held windows would read a small archive whole.
         std::uint8_t header[local_header_size];
-        if (bytes.read_at(member.local_offset, header, sizeof header) || le32(header) != local_signature) {
-            return "damaged local header";
+        if (bytes.read_at(member.local_offset, header, sizeof header) || codec::le32(header) != local_signature) {
+            return local_header_damaged_text;
         }
-        local_name.resize(le16(header + local::name_length));
+        local_name.resize(codec::le16(header + local::name_length));
         if (bytes.read_at(member.local_offset + local_header_size, local_name.data(), local_name.size()) ||
             !same_name(local_name, member.name)) {
-            return "a member's local name differs from its central one (" + member.name + ")";
+            return local_name_differs_text + as_value(member.name) + own_words(")");
         }
-        if (le16(header + local::method) != member.method) {
-            return "a member's local method differs from its central one (" + member.name + ")";
+        if (codec::le16(header + local::method) != member.method) {
+            return local_method_differs_text + as_value(member.name) + own_words(")");
         }
         // Without a data descriptor the local header's CRC and sizes are the member's own, and a
         // rewrite copies them: ones that disagree with the central record are damage.
-        if ((le16(header + local::flags) & flag_data_descriptor) == 0 && !local_sizes_agree(bytes, member, header)) {
-            return "a member's local sizes differ from its central ones (" + member.name + ")";
+        if ((codec::le16(header + local::flags) & flag_data_descriptor) == 0 && !local_sizes_agree(bytes, member, header)) {
+            return local_sizes_differ_text + as_value(member.name) + own_words(")");
         }
     }
     return {};
 }
+
+}  // namespace zip

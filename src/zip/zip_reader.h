@@ -15,7 +15,9 @@
 
 #include "file_io.h"
 #include "zip_format.h"
+#include "zip_texts.h"
 
+namespace zip {
 
 struct zip_member {
     std::uint64_t record_offset = 0;  // of its central-directory record in the file
@@ -44,14 +46,14 @@ struct zip_archive {
     std::uint64_t directory_size = 0;
     std::uint64_t first_member = 0;  // the data before it is a stub, or nothing
     std::uint64_t end_offset = 0;    // of the end record
-    std::array<std::uint8_t, zip_format::end_record_size> end_record{};
+    std::array<std::uint8_t, format::end_record_size> end_record{};
     std::uint16_t comment_length = 0;
     bool zip64 = false;
     std::uint64_t zip64_end_offset = 0;  // of the ZIP64 end record, with its extensible data up to the locator
     std::uint32_t zip64_total_disks = 1;
     std::vector<zip_member> members;  // in the directory's order
 
-    std::uint64_t after_end() const { return end_offset + zip_format::end_record_size + comment_length; }
+    std::uint64_t after_end() const { return end_offset + format::end_record_size + comment_length; }
 };
 
 // The file being read, with its last 64 KiB and some of the bytes before
@@ -75,16 +77,13 @@ private:
 
 struct archive_reading {
     std::optional<zip_archive> archive;
-    std::string reason;  // why there is none
+    message_text reason;  // why there is none; for a file without an end record, not_an_archive (zip_texts.h)
 };
-
-// The reason read_zip_archive gives for a file without an end record.
-extern const char not_an_archive[];
 
 // The bytes at the file's end that read_zip_archive looks at first for the
 // end record: enough for the comments of nearly every archive, so that a
 // small archive is not read whole (and what a read-ahead asks for).
-constexpr std::uint64_t first_tail_read = 8192 + zip_format::end_record_size;
+constexpr std::uint64_t first_tail_read = 8192 + format::end_record_size;
 
 // Finds the end record and reads the central directory; reads no local header.
 archive_reading read_zip_archive(archive_bytes& bytes);
@@ -94,13 +93,14 @@ struct member_data {
     std::uint64_t data_offset = 0;
 };
 // Where the member's data starts, from its local header.
-std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, std::string& reason);
+std::optional<member_data> read_local_header(archive_bytes& bytes, const zip_member& member, message_text& reason);
 
 // Whether every member's local header agrees with its central record (the
 // same name, a '/' and a '\\' taken alike, the same method, and without a
 // data descriptor the same CRC and sizes), but those
 // that `skip` passes over: the reason when one does not. A rewrite copies the
 // other members' bytes unread, and would carry damage over.
-std::string check_local_headers(archive_bytes& bytes, const zip_archive& archive,
+message_text check_local_headers(archive_bytes& bytes, const zip_archive& archive,
                                 const std::function<bool(const zip_member&)>& skip);
 
+}  // namespace zip

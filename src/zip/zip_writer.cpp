@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <numeric>
 
-#include "member_decoder.h"
+#include "byte_order.h"
+#include "crc.h"
+#include "platform_texts.h"
 
-using namespace zip_format;
+namespace zip {
+
+using namespace format;
 
 namespace {
 
@@ -21,7 +25,7 @@ constexpr int deflate_memory_level = 8;  // zlib's default
 
 step_failure write_failure(file_error error) {
     if (!error) return std::nullopt;
-    return "cannot write the archive: " + error_text(error);
+    return failure(::cannot_write_archive_text, error);
 }
 
 // Copies spans of the old file, joining the spans that follow one another.
@@ -52,20 +56,20 @@ private:
 // The fields from the method to the name's length, which both headers hold
 // alike and in the same order: `p` is where the header's method field is.
 void put_member_fields(std::uint8_t* p, const new_member& member) {
-    put16(p, method_deflated);
-    put16(p + local::time - local::method, member.dos_time);
-    put16(p + local::date - local::method, member.dos_date);
-    put32(p + local::crc32 - local::method, member.crc32);
-    put32(p + local::compressed_size - local::method, static_cast<std::uint32_t>(member.compressed.size()));
-    put32(p + local::size_field - local::method, static_cast<std::uint32_t>(member.size));
-    put16(p + local::name_length - local::method, static_cast<std::uint16_t>(member.name.size()));
+    codec::put_le16(p, method_deflated);
+    codec::put_le16(p + local::time - local::method, member.dos_time);
+    codec::put_le16(p + local::date - local::method, member.dos_date);
+    codec::put_le32(p + local::crc32 - local::method, member.crc32);
+    codec::put_le32(p + local::compressed_size - local::method, static_cast<std::uint32_t>(member.compressed.size()));
+    codec::put_le32(p + local::size_field - local::method, static_cast<std::uint32_t>(member.size));
+    codec::put_le16(p + local::name_length - local::method, static_cast<std::uint16_t>(member.name.size()));
 }
 
 byte_vector local_header(const new_member& member) {
     byte_vector header(local_header_size);
     std::uint8_t* p = header.data();
-    put32(p + local::signature, local_signature);
-    put16(p + local::version_needed, version_20);
+    codec::put_le32(p + local::signature, local_signature);
+    codec::put_le16(p + local::version_needed, version_20);
     put_member_fields(p + local::method, member);
     header.insert(header.end(), member.name.begin(), member.name.end());
     return header;
@@ -76,19 +80,19 @@ byte_vector central_record(const new_member& member, std::uint64_t stated_offset
     byte_vector record(central_header_size);
     std::uint8_t* p = record.data();
     constexpr std::size_t zip64_extra_size = extra::header_size + extra::zip64_value_size;
-    put32(p + central::signature, central_signature);
-    put16(p + central::made_by, made_by_msdos_20);
-    put16(p + central::version_needed, zip64 ? version_45 : version_20);
+    codec::put_le32(p + central::signature, central_signature);
+    codec::put_le16(p + central::made_by, made_by_msdos_20);
+    codec::put_le16(p + central::version_needed, zip64 ? version_45 : version_20);
     put_member_fields(p + central::method, member);
-    put16(p + central::extra_length, zip64 ? zip64_extra_size : 0);
-    put32(p + central::external_attributes, archive_attribute);
-    put32(p + central::local_offset, zip64 ? static_cast<std::uint32_t>(max32) : static_cast<std::uint32_t>(stated_offset));
+    codec::put_le16(p + central::extra_length, zip64 ? zip64_extra_size : 0);
+    codec::put_le32(p + central::external_attributes, archive_attribute);
+    codec::put_le32(p + central::local_offset, zip64 ? static_cast<std::uint32_t>(max32) : static_cast<std::uint32_t>(stated_offset));
     record.insert(record.end(), member.name.begin(), member.name.end());
     if (zip64) {
         std::uint8_t field[zip64_extra_size];
-        put16(field + extra::id, zip64_extra_id);
-        put16(field + extra::length, extra::zip64_value_size);
-        put64(field + extra::header_size, stated_offset);
+        codec::put_le16(field + extra::id, zip64_extra_id);
+        codec::put_le16(field + extra::length, extra::zip64_value_size);
+        codec::put_le64(field + extra::header_size, stated_offset);
         record.insert(record.end(), field, field + sizeof field);
     }
     return record;
@@ -98,11 +102,11 @@ byte_vector central_record(const new_member& member, std::uint64_t stated_offset
 step_failure moved_record(archive_bytes& bytes, const zip_member& member, std::uint64_t stated_offset,
                           byte_vector& record) {
     const std::uint8_t* old = bytes.view(member.record_offset, member.record_length);
-    if (old == nullptr) return std::string("cannot read the archive's central directory");
+    if (old == nullptr) return failure(cannot_read_directory_text);
     record.assign(old, old + member.record_length);
-    if (member.zip64_offset_field != 0) put64(record.data() + member.zip64_offset_field, stated_offset);
-    else if (stated_offset < max32) put32(record.data() + central::local_offset, static_cast<std::uint32_t>(stated_offset));
-    else return std::string("the archive would grow too large");
+    if (member.zip64_offset_field != 0) codec::put_le64(record.data() + member.zip64_offset_field, stated_offset);
+    else if (stated_offset < max32) codec::put_le32(record.data() + central::local_offset, static_cast<std::uint32_t>(stated_offset));
+    else return failure(archive_too_large_text);
     return std::nullopt;
 }
 
@@ -123,20 +127,20 @@ step_failure write_zip64_end(archive_bytes* bytes, const zip_archive& archive, c
             return write_failure(error);
         }
     } else {
-        put32(record.data() + zip64_end::signature, zip64_end_signature);
-        put64(record.data() + zip64_end::record_size, zip64_end::size - zip64_end::counted_from);
-        put16(record.data() + zip64_end::made_by, version_45);
-        put16(record.data() + zip64_end::version_needed, version_45);
+        codec::put_le32(record.data() + zip64_end::signature, zip64_end_signature);
+        codec::put_le64(record.data() + zip64_end::record_size, zip64_end::size - zip64_end::counted_from);
+        codec::put_le16(record.data() + zip64_end::made_by, version_45);
+        codec::put_le16(record.data() + zip64_end::version_needed, version_45);
     }
-    put64(record.data() + zip64_end::disk_entries, directory.entries);
-    put64(record.data() + zip64_end::entries, directory.entries);
-    put64(record.data() + zip64_end::directory_size, directory.size);
-    put64(record.data() + zip64_end::directory_offset, directory.offset);
+    codec::put_le64(record.data() + zip64_end::disk_entries, directory.entries);
+    codec::put_le64(record.data() + zip64_end::entries, directory.entries);
+    codec::put_le64(record.data() + zip64_end::directory_size, directory.size);
+    codec::put_le64(record.data() + zip64_end::directory_offset, directory.offset);
     const std::uint64_t stated_record = directory.offset + directory.size;
     std::uint8_t found_at[locator::size] = {};
-    put32(found_at + locator::signature, zip64_locator_signature);
-    put64(found_at + locator::end_offset, stated_record);
-    put32(found_at + locator::total_disks, archive.zip64 ? archive.zip64_total_disks : 1);
+    codec::put_le32(found_at + locator::signature, zip64_locator_signature);
+    codec::put_le64(found_at + locator::end_offset, stated_record);
+    codec::put_le32(found_at + locator::total_disks, archive.zip64 ? archive.zip64_total_disks : 1);
     if (file_error error = out.write(record.data(), record.size())) return write_failure(error);
     return write_failure(out.write(found_at, sizeof found_at));
 }
@@ -146,20 +150,20 @@ step_failure write_zip64_end(archive_bytes* bytes, const zip_archive& archive, c
 step_failure write_end_record(const zip_archive& archive, const directory_place& directory, bool zip64,
                               const std::string& comment, output_file& out) {
     std::array<std::uint8_t, end_record_size> record = archive.end_record;
-    put32(record.data() + end::signature, end_signature);
+    codec::put_le32(record.data() + end::signature, end_signature);
     auto field16 = [&](std::size_t at, std::uint64_t value) {
-        const bool saturated = value >= max16 || (zip64 && le16(&archive.end_record[at]) == max16);
-        put16(record.data() + at, static_cast<std::uint16_t>(saturated ? max16 : value));
+        const bool saturated = value >= max16 || (zip64 && codec::le16(&archive.end_record[at]) == max16);
+        codec::put_le16(record.data() + at, static_cast<std::uint16_t>(saturated ? max16 : value));
     };
     auto field32 = [&](std::size_t at, std::uint64_t value) {
-        const bool saturated = value >= max32 || (zip64 && le32(&archive.end_record[at]) == max32);
-        put32(record.data() + at, static_cast<std::uint32_t>(saturated ? max32 : value));
+        const bool saturated = value >= max32 || (zip64 && codec::le32(&archive.end_record[at]) == max32);
+        codec::put_le32(record.data() + at, static_cast<std::uint32_t>(saturated ? max32 : value));
     };
     field16(end::disk_entries, directory.entries);
     field16(end::entries, directory.entries);
     field32(end::directory_size, directory.size);
     field32(end::directory_offset, directory.offset);
-    put16(record.data() + end::comment_length, static_cast<std::uint16_t>(comment.size()));
+    codec::put_le16(record.data() + end::comment_length, static_cast<std::uint16_t>(comment.size()));
     if (file_error error = out.write(record.data(), record.size())) return write_failure(error);
     return write_failure(out.write(comment.data(), comment.size()));
 }
@@ -171,7 +175,7 @@ std::optional<new_member> deflated_member(const std::string& name, const byte_ve
     new_member member;
     member.name = name;
     member.size = data.size();
-    member.crc32 = crc32_of_data(data.data(), data.size());
+    member.crc32 = codec::crc32_of(data.data(), data.size());
     member.dos_date = dos_date;
     member.dos_time = dos_time;
     z_stream stream{};
@@ -193,9 +197,9 @@ std::optional<new_member> deflated_member(const std::string& name, const byte_ve
 
 step_failure write_with_comment(archive_bytes& bytes, const zip_archive& archive, const std::string& comment,
                                 output_file& out) {
-    if (comment.size() > max_comment) return std::string("the comment is too long");
+    if (comment.size() > max_comment) return failure(comment_too_long_text);
     std::uint8_t length[2];
-    put16(length, static_cast<std::uint16_t>(comment.size()));
+    codec::put_le16(length, static_cast<std::uint16_t>(comment.size()));
     const input_file& file = bytes.file();
     if (file_error error = out.copy_from(file, 0, archive.end_offset + end::comment_length)) return write_failure(error);
     if (file_error error = out.write(length, sizeof length)) return write_failure(error);
@@ -205,7 +209,7 @@ step_failure write_with_comment(archive_bytes& bytes, const zip_archive& archive
 
 step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive, const new_member& member,
                                const std::string& comment, const member_filter& dropped, output_file& out) {
-    if (comment.size() > max_comment) return std::string("the comment is too long");
+    if (comment.size() > max_comment) return failure(comment_too_long_text);
     std::vector<std::size_t> file_order(archive.members.size());
     std::iota(file_order.begin(), file_order.end(), 0);
     std::sort(file_order.begin(), file_order.end(), [&](std::size_t a, std::size_t b) {
@@ -217,8 +221,8 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
         const zip_member& kept = archive.members[index];
         if (dropped(kept)) continue;
         std::uint8_t signature[sizeof local_signature];
-        if (bytes->read_at(kept.local_offset, signature, sizeof signature) || le32(signature) != local_signature) {
-            return std::string("damaged local header");
+        if (bytes->read_at(kept.local_offset, signature, sizeof signature) || codec::le32(signature) != local_signature) {
+            return failure(local_header_damaged_text);
         }
     }
     span_copier copier(bytes ? &bytes->file() : nullptr, out);
@@ -265,3 +269,5 @@ step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive,
     if (bytes == nullptr || archive.file_size <= archive.after_end()) return std::nullopt;
     return write_failure(out.copy_from(bytes->file(), archive.after_end(), archive.file_size - archive.after_end()));
 }
+
+}  // namespace zip

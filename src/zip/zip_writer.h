@@ -11,6 +11,8 @@
 #include "file_io.h"
 #include "zip_reader.h"
 
+namespace zip {
+
 struct new_member {
     std::string name;
     byte_vector compressed;  // deflated
@@ -37,3 +39,5 @@ using member_filter = std::function<bool(const zip_member&)>;
 // `bytes` does not hold (nullptr) gives a new one with the member alone.
 step_failure write_with_member(archive_bytes* bytes, const zip_archive& archive, const new_member& member,
                                const std::string& comment, const member_filter& dropped, output_file& out);
+
+}  // namespace zip

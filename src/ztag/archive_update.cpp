@@ -21,6 +21,7 @@
 #include "file_facts.h"
 #include "file_list.h"
 #include "working_file.h"
+#include "ztag_texts.h"
 
 namespace {
 
@@ -67,12 +68,12 @@ bool run_archive_hook(const hook_file& hook, const std::string& archive_path, co
 }
 
 // "Erreur: archive non mise à jour (reason)".
-std::string not_updated_message(run_state& state, const std::string& reason) {
+std::string not_updated_message(run_state& state, const message_text& reason) {
     state.update_failed = true;
     return console_message("Erreur: archive non mise \x85 jour (%s)\n", {reason});
 }
 
-void report_not_updated(run_state& state, const std::string& reason) {
+void report_not_updated(run_state& state, const message_text& reason) {
     console_emit(stdout, not_updated_message(state, reason));
 }
 
@@ -177,7 +178,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     // The ZTAG that started this one (from a hook) holds it: waiting would never end.
     if (options.held_by_starter && key_of(archive.path()) == options.held_by_starter) {
         console_print(stdout, "\n%s:\n", {archive.path()});
-        report_not_updated(state, "le ZTAG parent travaille sur cette archive");
+        report_not_updated(state, parent_holds_archive_text);
         return;
     }
     archive.file.open_locked(lock_mode::exclusive);
@@ -208,7 +209,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     archive.description_found = unreadable || extracted.status == extraction_status::extracted;
     if (unreadable && !options.force_update) {
         console_print(stdout, "\n%s:\n", {archive.path()});
-        report_not_updated(state, extracted.reason());
+        report_not_updated(state, description_unreadable_text + extracted.reason());
         return;
     }
     if (archive.description_found && !options.force_update) {

@@ -11,6 +11,8 @@ With ZTOOLS_EMULATOR (a cross build's, cmake/aarch64-linux-gnu.cmake) the
 programs are another architecture's, started directly all the same: the
 kernel hands them to that emulator (qemu-user through binfmt_misc)."""
 
+import errno
+import functools
 import os
 import shutil
 import signal
@@ -35,10 +37,44 @@ WINE_PREFIX = Path(os.environ.get("ZTOOLS_WINE_PREFIX", BIN / "wine"))
 LISTERS = ("zlist", "zindent")
 # The usage banner names the platform.
 PLATFORM_NAME = b"Windows" if WINDOWS else b"POSIX"
-# What the system says when the working file's name is a directory: Windows
-# refuses the directory as a file (ERROR_ACCESS_DENIED, EACCES as the MS-DOS
-# C library gave it); POSIX names it.
-DIRECTORY_AS_FILE = b"Permission denied" if WINDOWS else b"Is a directory"
+# Win32 error codes whose text the tests take from the system (system_text).
+ERROR_FILE_NOT_FOUND = 2
+ERROR_ACCESS_DENIED = 5
+ERROR_SHARING_VIOLATION = 32
+ERROR_DISK_FULL = 112
+
+
+@functools.lru_cache(maxsize=None)
+def system_text(posix_error, windows_error):
+    """The system's own words for an error, as the programs show them in a
+    file: strerror's on POSIX; on Windows FormatMessage's for the Win32 code
+    (wine's own words under wine), asked of the system by the probe that the
+    Windows build makes, in code page 437."""
+    if not WINDOWS:
+        return os.strerror(posix_error).encode()
+    probe = BIN / "e2e-windows" / "system_text.exe"
+    if not probe.is_file():
+        raise unittest.SkipTest(f"{probe} is missing: the Windows build makes it")
+    said = subprocess.run(windows_command(probe, str(windows_error)), capture_output=True, check=True).stdout
+    return said.decode("utf-8").rstrip("\r\n").encode("cp437", errors="replace")
+
+
+def no_such_file():
+    return system_text(errno.ENOENT, ERROR_FILE_NOT_FOUND)
+
+
+def access_denied():
+    return system_text(errno.EACCES, ERROR_ACCESS_DENIED)
+
+
+def disk_full():
+    return system_text(errno.ENOSPC, ERROR_DISK_FULL)
+
+
+def directory_as_file():
+    """What the system says when a file's name is a directory: Windows refuses
+    the directory as a file (ERROR_ACCESS_DENIED); POSIX names it."""
+    return system_text(errno.EISDIR, ERROR_ACCESS_DENIED)
 
 # Each skipped test is written, with why, to the file ZTOOLS_SKIP_REPORT
 # names, so that scripts/run-tests can count what did not run.

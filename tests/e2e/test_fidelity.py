@@ -120,7 +120,7 @@ class Makers:
                 path = self.out(f"7z-{method}.zip")
                 self.run(["7z", "a", "-tzip", f"-mm={method}", "-bd", "-bso0", str(path), *files])
                 status = "extracted" if method == "LZMA" else "unreadable"
-                reason = None if method == "LZMA" else f"compression method {number} ({method}) not supported"
+                reason = None if method == "LZMA" else f"m\x82thode {number} ({method}) non prise en charge"
                 variants.append(Variant(f"7z -mm={method}", path, status=status, reason=reason))
         else:
             self.skipped.append("7z")
@@ -216,7 +216,7 @@ class Fidelity(AreaTest):
                 else:
                     self.assertFalse((self.dir / "FILE_ID.DIZ").exists())
                 if variant.reason:
-                    self.assertEqual(lines[0], "FILE_ID.DIZ: " + variant.reason)
+                    self.assertEqual(lines[0], variant.reason)
                 self.note(variant, "extract", lines[-1][7:] + (f" ({lines[0]})" if code else ""))
 
     def check_readers(self, variant, archive, before):

@@ -41,7 +41,7 @@ class StoredSizeBound(AreaTest):
             out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, size, directory, 0))
         result = self.run_program("zindent", path)
         self.assertEqual((result.returncode, result.stdout), (0, b"BIG.ZIP\r\n"))
-        self.assertEqual(result.stderr, shown(path) + b" : FILE_ID.DIZ illisible (FILE_ID.DIZ is too large)\n")
+        self.assertEqual(result.stderr, shown(path) + b" : FILE_ID.DIZ illisible (trop grand)\n")
 
 
 class ReadBack(AreaTest):
@@ -67,7 +67,7 @@ class ReadBack(AreaTest):
                                          b"past the end that the inner record claims", b"third line of it"))
         result = self.run_program("ztag", "*.ZIP", "FILELIST.TXT", "/F")
         self.assertEqual(result.returncode, 4, result.stdout)
-        self.assertIn(b"Erreur: archive non mise \x85 jour (the new archive would not read back as written)",
+        self.assertIn(b"Erreur: archive non mise \x85 jour (la nouvelle archive ne se relirait pas telle qu'\x82crite)",
                       result.stdout)
         self.assertEqual(self.read("GAME.ZIP"), archive)
 

@@ -12,8 +12,8 @@ import zipfile
 from pathlib import Path
 
 import damaged
-from support import (WINDOWS, AreaTest, batch_argument, command, comment_of, make_zip, members_of, posix_only,
-                     program, restore_interrupt, shown, unzip_test, windows_allows, write_hook)
+from support import (WINDOWS, AreaTest, access_denied, batch_argument, command, comment_of, disk_full, make_zip,
+                     members_of, posix_only, program, restore_interrupt, shown, unzip_test, windows_allows, write_hook)
 
 LISTED = b"From the list\r\n"
 
@@ -99,12 +99,12 @@ class DamagedArchives(AreaTest):
                         self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
     def test_ztag_leaves_an_archive_whose_other_members_are_damaged(self):
-        reasons = {"localname": b"a member's local name differs from its central one (README.TXT)",
-                   "sizemax": b"a member's size is out of range"}
+        reasons = {"localname": b"nom local d'un membre autre que son nom central (README.TXT)",
+                   "sizemax": b"taille de membre hors limites"}
         archives = {name: self.corpus[name][0] for name in reasons}
         if shutil.which("zip"):
             for field in ("size", "crc"):
-                reasons["local" + field] = b"a member's local sizes differ from its central ones (README.TXT)"
+                reasons["local" + field] = b"tailles locales d'un membre autres que ses tailles centrales (README.TXT)"
                 archives["local" + field] = damaged.local_header_disagrees(field)
         for name, reason in reasons.items():
             for force in (False, True):
@@ -229,7 +229,7 @@ class Faults(AreaTest):
         result = self.run_program("ztag", self.dir / "*.ZIP", "FILELIST.TXT", cwd=work)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr, b"Can't open output file: " + shown(work / "FILE_ID.DIZ") +
-                         b": No space left on device\n")
+                         b": " + disk_full() + b"\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
     def test_full_archive_directory(self):
@@ -305,7 +305,7 @@ class Faults(AreaTest):
         result = self.run_as_nobody(self.dir / "*.ZIP", self.dir / "FILELIST.TXT", cwd=work)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr, b"Can't open output file: " + str(work / "FILE_ID.DIZ").encode() +
-                         b": Permission denied\n")
+                         b": " + access_denied() + b"\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
 
@@ -486,7 +486,7 @@ class OddLists(AreaTest):
         self.assertEqual(len(lines), 2 + (len(line) - 126 + 126) // 127)
         result = self.run_program("ztag")
         self.assertEqual(result.returncode, 4)
-        self.assertIn(b"too long for a ZIP comment", result.stdout)
+        self.assertIn(b"FILE_ID.DIZ trop long pour un commentaire ZIP", result.stdout)
         self.assertEqual(self.read("BIG.ZIP"), before)
 
 

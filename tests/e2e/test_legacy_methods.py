@@ -2,7 +2,7 @@
 readers we did not write: what they write, put in a ZIP member, passes
 `unzip -t` and `7z t` and comes back byte for byte, and our decoders give the
 same bytes. That makes the encoders a sound source of the unit tests' known
-answers; the fixed streams of tests/unit/legacy_methods_test.cpp are
+answers; the fixed streams of tests/unit/zip/legacy_methods_test.cpp are
 checked here the same way."""
 
 import random
@@ -14,7 +14,7 @@ from pathlib import Path
 import legacy
 from support import AreaTest
 
-UNIT_TEST = Path(__file__).resolve().parents[1] / "unit" / "legacy_methods_test.cpp"
+UNIT_TEST = Path(__file__).resolve().parents[1] / "unit" / "zip" / "legacy_methods_test.cpp"
 IMPLODE = ["implode-4k", "implode-8k", "implode-4k-literals", "implode-8k-literals"]
 REDUCE = ["reduce-1", "reduce-2", "reduce-3", "reduce-4"]
 

@@ -14,7 +14,7 @@ import unittest
 import zipfile
 
 import makers
-from support import (DIRECTORY_AS_FILE, EMULATOR, WINDOWS, AreaTest, command, comment_of, info_of, make_zip,
+from support import (EMULATOR, WINDOWS, AreaTest, command, comment_of, directory_as_file, info_of, make_zip,
                      members_of, messages, posix_only, program, shown, wait_for_text, write_hook)
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
@@ -243,7 +243,7 @@ class WorkingFile(LinuxAreaTest):
                 result = self.run_program(lister, area, cwd=work, wrappers=True)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stderr, b"Can't open output file: " + shown(work / "FILE_ID.DIZ") +
-                                 b": " + DIRECTORY_AS_FILE + b"\n")
+                                 b": " + directory_as_file() + b"\n")
                 self.assertEqual(result.stdout, listed)
             with self.subTest(lister, pkunzip=False):
                 self.check_listed_in_memory(self.run_program(lister, area, cwd=work), lister)

@@ -11,7 +11,7 @@ import subprocess
 import unittest
 import zipfile
 
-from support import WINDOWS, AreaTest, make_zip, posix_only, program, unix_path
+from support import WINDOWS, AreaTest, access_denied, disk_full, make_zip, posix_only, program, unix_path
 
 DIZ = b"NEW 1.0 - a description\r\n"
 OTHER = b"other member data " * 400
@@ -154,7 +154,7 @@ class Replacement(AreaTest):
         before = self.archive.read_bytes()
         result = self.operate("add", user=NOBODY)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout, b"cannot change the archive: Permission denied\n")
+        self.assertEqual(result.stdout, b"impossible de modifier l'archive: " + access_denied() + b"\n")
         self.assertEqual(self.archive.read_bytes(), before)
         self.assert_no_leftovers()
 
@@ -190,7 +190,7 @@ class Replacement(AreaTest):
         os.remove(mount / "spare")
         result = self.operate("add")
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertEqual(result.stdout.strip(), b"no room to write the archive in place: No space left on device")
+        self.assertEqual(result.stdout.strip(), b"pas la place d'\x82crire l'archive en place: " + disk_full())
         self.assertEqual(self.archive.read_bytes(), before)
         self.assertEqual((mount / "LINK.ZIP").read_bytes(), before)
         self.assertEqual(sorted(os.listdir(mount)), ["GAME.ZIP", "LINK.ZIP", "filler"])

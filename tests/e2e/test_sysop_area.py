@@ -12,8 +12,8 @@ import time
 import unittest
 from pathlib import Path
 
-from support import (WINDOWS, AreaTest, command, comment_of, info_of, make_zip, members_of, posix_only,
-                     program, reports_failed_starts, shown, wait_for_text, write_hook)
+from support import (WINDOWS, AreaTest, access_denied, command, comment_of, info_of, make_zip, members_of,
+                     no_such_file, posix_only, program, reports_failed_starts, shown, wait_for_text, write_hook)
 from test_linux_areas import ADDED, COMMENT_SET, FOUND, REPLACED, WAIT, LinuxAreaTest, entry
 from test_ztag import USAGE, empty_entry, no_entry
 
@@ -246,7 +246,7 @@ class UsersWorkingFile(LinuxAreaTest):
                 self.assertEqual(result.returncode, 2)
                 self.assertNotIn(b"Stale", result.stdout)
                 self.assertEqual(result.stderr, b"FILE_ID.DIZ trouv\x82 dans le r\x82pertoire courant ne peut \x88tre"
-                                 b" gard\x82: " + os.fsencode(str(work / "FILE_ID.DIZ")) + b": Permission denied\n")
+                                 b" gard\x82: " + os.fsencode(str(work / "FILE_ID.DIZ")) + b": " + access_denied() + b"\n")
                 self.assertEqual((work / "FILE_ID.DIZ").read_bytes(), b"Stale text")
 
 
@@ -308,8 +308,8 @@ class TakingTurns(LinuxAreaTest):
         result = self.run_program("ztag", area / "*.ZIP")
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout, self.header(area / "GAME.ZIP") + FOUND + COMMENT_SET)
-        self.assertEqual(result.stderr, shown(self.dir / "PREDIZ.BAT") + b" n'a pas pu \x88tre lanc\x82: "
-                         b"No such file or directory\n")
+        self.assertEqual(result.stderr, shown(self.dir / "PREDIZ.BAT") + b" n'a pas pu \x88tre lanc\x82: " +
+                         no_such_file() + b"\n")
 
     @posix_only("a script without a #! line")
     @reports_failed_starts("a script without a #! line, which the kernel refuses to start")
@@ -337,7 +337,7 @@ class TemporaryFiles(LinuxAreaTest):
         result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program("ztag"),
                                  str(area / "*.ZIP")], cwd=work, capture_output=True, env=self.environment())
         self.assertEqual(result.returncode, 4)
-        self.assertIn(b"cannot create a temporary file in " + os.fsencode(str(area)) + b": Permission denied",
+        self.assertIn(b"impossible de cr\x82er un fichier temporaire dans " + os.fsencode(str(area)) + b": " + access_denied(),
                       result.stdout)
 
 
@@ -358,7 +358,7 @@ class UnreadableArchives(LinuxAreaTest):
         work = self.area("work")
         (work / "FILELIST.TXT").write_bytes(entry("LOCKED.ZIP", b"Locked") + entry("OPEN.ZIP", b"Open"))
         os.chmod(work, 0o777)
-        said = os.fsencode(str(area / "LOCKED.ZIP")) + b" : archive illisible (Permission denied)\n"
+        said = os.fsencode(str(area / "LOCKED.ZIP")) + b" : archive illisible (" + access_denied() + b")\n"
         runs = [(name, args, status, wrappers) for wrappers in (False, True)
                 for name, args, status in (("zlist", [area], 0), ("zindent", [area], 0), ("ztag", [area / "*.ZIP"], 4))]
         for name, args, status, wrappers in runs:

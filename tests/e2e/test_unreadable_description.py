@@ -17,10 +17,10 @@ LIST = b"GAME.ZIP        12345  01-03-93  From the list\r\n"
 
 # How the archive is made, and the reason the programs give.
 UNREADABLE = [
-    ("PPMd", ["7z", "a", "-tzip", "-mm=PPMd"], b"FILE_ID.DIZ: compression method 98 (PPMd) not supported"),
+    ("PPMd", ["7z", "a", "-tzip", "-mm=PPMd"], b"m\x82thode 98 (PPMd) non prise en charge"),
     ("Deflate64", ["7z", "a", "-tzip", "-mm=Deflate64"],
-     b"FILE_ID.DIZ: compression method 9 (Deflate64) not supported"),
-    ("encrypted", ["zip", "-q", "-P", "secret"], b"FILE_ID.DIZ is encrypted"),
+     b"m\x82thode 9 (Deflate64) non prise en charge"),
+    ("encrypted", ["zip", "-q", "-P", "secret"], b"chiffr\x82"),
 ]
 
 
@@ -51,7 +51,7 @@ class UnreadableDescription(AreaTest):
                 result = self.run_program("ztag", area / "*.ZIP", self.dir / "FILELIST.TXT")
                 self.assertEqual(result.returncode, 4, result.stdout)
                 self.assertEqual(result.stdout, self.header(archive) + b"Erreur: archive non mise \x85 jour (" +
-                                 reason + b")\n")
+                                 b"FILE_ID.DIZ illisible: " + reason + b")\n")
                 self.assertEqual(archive.read_bytes(), before)
 
     def test_ztag_with_f_replaces_it(self):

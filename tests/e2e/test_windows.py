@@ -6,6 +6,7 @@ attributes, device names in a directory. Run under wine (ZTOOLS_PLATFORM=windows
 Ctrl-C and the directory lock are tested on both platforms, in test_hostile's
 Interrupts and test_linux_areas' OneRunAtATime."""
 
+import errno
 import fcntl
 import os
 import shutil
@@ -13,8 +14,9 @@ import subprocess
 import time
 
 import windows_standins
-from support import (WINE_PREFIX, AreaTest, batch_argument, command, comment_of, make_zip, members_of, messages,
-                     native, on_terminal, program, shown, windows_allows, windows_command, windows_only, write_hook)
+from support import (ERROR_SHARING_VIOLATION, WINE_PREFIX, AreaTest, batch_argument, command, comment_of, make_zip,
+                     members_of, messages, native, on_terminal, program, shown, system_text, windows_allows,
+                     windows_command, windows_only, write_hook)
 from test_ztag import USAGE
 
 FOUND = b"FILE_ID.DIZ trouv\x82\n"
@@ -411,7 +413,7 @@ class Attributes(WindowsTest):
                                   stdout=subprocess.PIPE, env=self.environment())
         self.assertEqual(holder.stdout.readline(), b"held\r\n")
         try:
-            said = shown(held) + b" : archive illisible (Permission denied)\n"
+            said = shown(held) + b" : archive illisible (" + system_text(errno.EACCES, ERROR_SHARING_VIOLATION) + b")\n"
             result = self.run_program("ztag", files / "*.ZIP", self.dir / "LIST.TXT")
             self.assertEqual((result.returncode, result.stderr), (4, said))
             self.assertEqual(result.stdout, header(files / "OPEN.ZIP") + FOUND + COMMENT_SET)

@@ -7,8 +7,8 @@ import stat
 import zipfile
 from pathlib import Path
 
-from support import (DIRECTORY_AS_FILE, EMULATOR, PLATFORM_NAME, WINDOWS, AreaTest, comment_of, echo_hook, hook_line,
-                     info_of, make_zip, members_of, posix_only, program, shown, unzip_test, write_hook)
+from support import (EMULATOR, PLATFORM_NAME, WINDOWS, AreaTest, comment_of, directory_as_file, echo_hook, hook_line,
+                     info_of, make_zip, members_of, no_such_file, posix_only, program, shown, unzip_test, write_hook)
 
 USAGE = (b"\nZTAG 1.4 - FILE_ID.DIZ pour PCBoard (" + PLATFORM_NAME + b")\n\n"
          b"Ins\x8are FILE_ID.DIZ et ZIP Comment dans fichier(s) ZIP\n"
@@ -415,7 +415,7 @@ class Errors(ZtagTest):
             (None, None, True),
             (None, None, False),
         ]
-        reasons = {None: b"No such file or directory", "directory": DIRECTORY_AS_FILE}
+        reasons = {None: no_such_file(), "directory": directory_as_file()}
         for list_name, kind, needed in cases:
             with self.subTest(list_name=list_name, needed=needed):
                 for name in ("A.ZIP", "B.ZIP", "C.ZIP"):
@@ -448,7 +448,7 @@ class Errors(ZtagTest):
         result = self.ztag()
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr, b"Can't open output file: " + shown(self.dir / "FILE_ID.DIZ") +
-                         b": " + DIRECTORY_AS_FILE + b"\n")
+                         b": " + directory_as_file() + b"\n")
         self.assertEqual(self.read("GAME.ZIP"), before)
 
     @posix_only("names that differ only in letter case are one file on Windows")
@@ -474,8 +474,8 @@ class Errors(ZtagTest):
         lines = result.stdout.split(b"\n")
         # The damaged archive is said as soon as it is read, and no hook runs for it.
         self.assertEqual(lines[:3], [b"", shown(area / "BAD.ZIP") + b":",
-                                     b"Erreur: archive non mise \x85 jour (no end of central directory: truncated or "
-                                     b"damaged)"])
+                                     b"Erreur: archive non mise \x85 jour (pas de fin de r\x82pertoire central: tronqu\x82e ou "
+                                     b"endommag\x82e)"])
         self.assertEqual(lines[3:], [b"", shown(area / "GOOD.ZIP") + b":",
                                      b"FILE_ID.DIZ ajout\x82", b"ZIP Comment ajout\x82", b"post", b""])
         self.assertEqual(self.read("area/BAD.ZIP"), b"PK\x03\x04 damaged beyond repair")
@@ -491,7 +491,7 @@ class NothingSaidOfWhatFailed(ZtagTest):
     CASES = [
         # what PREDIZ.BAT does (POSIX, Windows), the reason said
         ("removes it", b"rm FILE_ID.DIZ", b"del FILE_ID.DIZ",
-         b"cannot read FILE_ID.DIZ: No such file or directory"),
+         b"impossible de lire FILE_ID.DIZ: " + no_such_file()),
         ("puts a link there", b"rm FILE_ID.DIZ; ln -s FILELIST.TXT FILE_ID.DIZ", None,
          b"FILE_ID.DIZ n'est pas celui du programme (lien symbolique)"),
     ]
@@ -543,7 +543,7 @@ class CommandForm(ZtagTest):
         self.write("FILELIST.TXT", entry("BAD.ZIP", b"Listed"))
         result = self.ztag()
         self.assertEqual(result.returncode, 4)
-        self.assertIn(b"Erreur: archive non mise \x85 jour (archiver exit status", result.stdout)
+        self.assertIn(b"Erreur: archive non mise \x85 jour (l'archiveur a fini avec le code", result.stdout)
 
 
 if __name__ == "__main__":

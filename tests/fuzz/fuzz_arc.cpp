@@ -8,14 +8,17 @@
 #include "arc_methods.h"
 #include "arc_reader.h"
 
+using namespace formats;
+using namespace arc;
+
 namespace {
 
 constexpr std::uint8_t arc_marker = 0x1A;
 
 void check_archive(const std::uint8_t* data, std::size_t size) {
     const memory_source archive(data, size);
-    const bool is_arc = is_arc_archive(archive);
-    const description_lookup lookup = read_arc_description(archive);
+    const bool is_arc = arc::is_arc_archive(archive, formats::archive_search::anywhere);
+    const description_lookup lookup = arc::read_arc_description(archive);
     if (!is_arc && lookup.status != lookup_status::absent) std::abort();
     if (lookup.status == lookup_status::found && lookup.text.size() > max_description_size) std::abort();
     if (lookup.status == lookup_status::unreadable || lookup.status == lookup_status::archive_damaged) {
@@ -33,20 +36,25 @@ void check_decoders(const std::uint8_t* data, std::size_t size) {
     const std::size_t limit = 1 + data[1] * 64u;
     const std::size_t member_size = data[2] == 0 ? unknown_size : data[2] * 16u;
     const std::size_t larger = 4 * limit + 1000;
-    std::optional<decode_result> small = decode_arc_method(method, data + 3, size - 3, limit, member_size);
-    std::optional<decode_result> big = decode_arc_method(method, data + 3, size - 3, larger, member_size);
+    std::optional<codec::decode_result> small = arc::decode_method(method, data + 3, size - 3, limit, member_size);
+    std::optional<codec::decode_result> big = arc::decode_method(method, data + 3, size - 3, larger, member_size);
     if (!small || !big) std::abort();
     if (small->bytes.size() > limit || big->bytes.size() > larger) std::abort();
     switch (small->status) {
-    case decode_status::ok:
-    case decode_status::damaged:
+    case codec::decode_status::ok:
+    case codec::decode_status::damaged:
+    case codec::decode_status::bad_check:
         // The limit was never reached: the larger one changes nothing.
         if (big->status != small->status || big->bytes != small->bytes) std::abort();
         break;
-    case decode_status::too_large:
+    case codec::decode_status::too_large:
         if (!starts_with(big->bytes, small->bytes)) std::abort();
-        if (big->status != decode_status::too_large && big->bytes.size() <= limit) std::abort();
+        if (big->status != codec::decode_status::too_large && big->bytes.size() <= limit) std::abort();
         break;
+    case codec::decode_status::unsupported_method:
+    case codec::decode_status::encrypted:
+        // ARC's methods 1 to 9 all decode here, and ARC has no encryption.
+        std::abort();
     }
 }
 

@@ -8,23 +8,25 @@
 #include "arj_fastest.h"
 #include "arj_header.h"
 #include "arj_reader.h"
-#include "checks.h"
+#include "crc.h"
 #include "lzh_block_decoder.h"
+
+using namespace formats;
 
 namespace {
 
 // Writes the right CRC after each header id that has a sound size before it.
 void reseal_headers(std::vector<std::uint8_t>& bytes) {
     std::size_t at = 0;
-    while (at + arj::header_prefix_size <= bytes.size()) {
+    while (at + arj::format::header_prefix::size <= bytes.size()) {
         const std::size_t size = bytes[at + 2] | (bytes[at + 3] << 8);
-        const std::size_t end = at + arj::header_prefix_size + size + arj::header_crc_size;
-        if (bytes[at] != arj::header_id_first || bytes[at + 1] != arj::header_id_second || size == 0 ||
-            size > arj::max_basic_header_size || end > bytes.size()) {
+        const std::size_t end = at + arj::format::header_prefix::size + size + arj::format::crc_size;
+        if (bytes[at] != arj::format::header_id_first || bytes[at + 1] != arj::format::header_id_second || size == 0 ||
+            size > arj::format::max_basic_header_size || end > bytes.size()) {
             ++at;
             continue;
         }
-        const std::uint32_t crc = crc32_of_bytes(bytes.data() + at + arj::header_prefix_size, size);
+        const std::uint32_t crc = codec::crc32_of(bytes.data() + at + arj::format::header_prefix::size, size);
         for (int i = 0; i < 4; ++i) bytes[end - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
         at = end;
     }
@@ -32,8 +34,8 @@ void reseal_headers(std::vector<std::uint8_t>& bytes) {
 
 void check_reader(const std::uint8_t* data, std::size_t size) {
     const memory_source archive(data, size);
-    const bool detected = is_arj_archive(archive);
-    const description_lookup got = read_arj_description(archive);
+    const bool detected = arj::is_arj_archive(archive, formats::archive_search::anywhere);
+    const description_lookup got = arj::read_arj_description(archive);
     if (!detected && got.status != lookup_status::absent) std::abort();
     if (got.status == lookup_status::found ? got.text.size() > max_description_size : !got.text.empty()) std::abort();
     const bool has_reason = got.status == lookup_status::unreadable || got.status == lookup_status::archive_damaged;
@@ -54,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_reader(bytes.data(), bytes.size());
     } else {
         const std::optional<byte_vector> out =
-            mode == 2 ? decode_lzh_blocks(data + 3, size - 3, wanted, lzh_block_format{26624, 17, 5})
-                      : decode_arj_fastest(data + 3, size - 3, wanted);
+            mode == 2 ? lzh_blocks::decode(data + 3, size - 3, wanted, lzh_blocks::block_format{26624, 17, 5})
+                      : arj::decode_fastest(data + 3, size - 3, wanted);
         if (out && out->size() != wanted) std::abort();
     }
     return 0;

@@ -3,6 +3,8 @@
 
 #include "legacy/legacy_methods.h"
 
+using zip::legacy::decode_legacy_method;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     const int method = 1 + data[0] % 6;

@@ -3,7 +3,7 @@
 // the bound, and one not found carries no text.
 #include <cstdlib>
 
-#include "libarchive_description.h"
+#include "libarchive_formats.h"
 #include "lookup_checks.h"
 
 // libarchive asks malloc for as much as a header claims to read ahead, and
@@ -15,8 +15,8 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const memory_source bytes(data, size);
-    check_lookup(read_libarchive_description(bytes, dos_time_stub), max_description_size);
+    check_lookup(read_libarchive_description(bytes), max_description_size);
     constexpr std::size_t member_bound = 64 * 1024;
-    for (const decoded_member& member : decode_every_libarchive_member(bytes, member_bound).members) check_lookup(member.result, member_bound);
+    for (const formats::decoded_member& member : decode_every_libarchive_member(bytes, member_bound).members) check_lookup(member.result, member_bound);
     return 0;
 }

@@ -30,12 +30,12 @@ std::string read_file(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::optional<zip_archive> read_archive(const input_file& file, archive_bytes& bytes) {
+std::optional<zip::zip_archive> read_archive(const input_file& file, zip::archive_bytes& bytes) {
     if (!file.is_open()) return std::nullopt;
-    return read_zip_archive(bytes).archive;
+    return zip::read_zip_archive(bytes).archive;
 }
 
-std::string span_of(const std::string& bytes, const zip_member& member) {
+std::string span_of(const std::string& bytes, const zip::zip_member& member) {
     return bytes.substr(member.local_offset, member.span_end - member.local_offset);
 }
 
@@ -44,27 +44,27 @@ void check_result(const std::string& old_bytes, const std::string& new_bytes) {
     input_file old_file, new_file;
     old_file.open("OLD");
     new_file.open("A.ZIP");
-    archive_bytes old_view(old_file), new_view(new_file);
-    std::optional<zip_archive> old = read_archive(old_file, old_view);
-    std::optional<zip_archive> changed = read_archive(new_file, new_view);
+    zip::archive_bytes old_view(old_file), new_view(new_file);
+    std::optional<zip::zip_archive> old = read_archive(old_file, old_view);
+    std::optional<zip::zip_archive> changed = read_archive(new_file, new_view);
     if (!old || !changed || changed->members.empty()) std::abort();
     std::size_t at = 0;
-    for (const zip_member& member : old->members) {
-        if (is_description_member(member)) continue;
+    for (const zip::zip_member& member : old->members) {
+        if (is_description_name(member.name)) continue;
         if (at >= changed->members.size() - 1) std::abort();
-        const zip_member& kept = changed->members[at++];
+        const zip::zip_member& kept = changed->members[at++];
         if (kept.name != member.name || span_of(new_bytes, kept) != span_of(old_bytes, member)) std::abort();
     }
-    const zip_member& added = changed->members.back();
+    const zip::zip_member& added = changed->members.back();
     if (at != changed->members.size() - 1 || added.name != "FILE_ID.DIZ") std::abort();
-    std::string reason;
-    std::optional<member_data> place = read_local_header(new_view, added, reason);
+    message_text reason;
+    std::optional<zip::member_data> place = zip::read_local_header(new_view, added, reason);
     if (!place) std::abort();
     byte_vector stored(added.compressed_size);
     if (new_view.read_at(place->data_offset, stored.data(), stored.size())) std::abort();
-    decoded_member decoded = decode_member({added.method, added.flags, static_cast<std::size_t>(added.size),
-                                            added.crc32}, stored.data(), stored.size());
-    if (std::string(decoded.data.begin(), decoded.data.end()) != description) std::abort();
+    const zip::member_coding coding{added.method, added.flags, static_cast<std::size_t>(added.size), added.crc32};
+    codec::decode_result decoded = zip::decode_member(coding, stored.data(), stored.size());
+    if (std::string(decoded.bytes.begin(), decoded.bytes.end()) != description) std::abort();
     const std::string comment = description.substr(0, description.find('\x1a'));
     if (new_bytes.compare(changed->end_offset + 22, changed->comment_length, comment) != 0 ||
         changed->comment_length != comment.size()) {

@@ -1,5 +1,4 @@
-// What the fuzz targets of the format readers check of every lookup, and the
-// time hook they give the readers.
+// What the fuzz targets of the format readers check of every lookup.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +6,7 @@
 
 #include "description_lookup.h"
 
-// Any date will do: the targets look at the text and the status.
-inline bool dos_time_stub(std::int64_t, std::uint16_t& date, std::uint16_t& time) {
-    date = 1;
-    time = 1;
-    return true;
-}
+using namespace formats;
 
 // A description found is never larger than the bound, and one not found carries no text.
 inline void check_lookup(const description_lookup& lookup, std::size_t bound) {

@@ -36,6 +36,14 @@ class CheckLayersTest(unittest.TestCase):
             ("msdos/dos_path.cpp", "#include <unistd.h>", "system header <unistd.h>"),
             ("platform/file_replacement.cpp", "#include <windows.h>", "system header <windows.h>"),
             ("zip/member_decoder.cpp", "#ifdef _WIN32", "tests the system it is built for"),
+            # The codec layer uses no other layer, nor msdos, nor the other way round.
+            ("codec/crc.cpp", '#include "file_io.h"', "includes file_io.h of platform"),
+            ("codec/crc.h", '#include "ascii_case.h"', "includes ascii_case.h of msdos"),
+            ("msdos/cp437.cpp", '#include "crc.h"', "includes crc.h of codec"),
+            # The readers see the archive layer's description member rule, and nothing else of it.
+            ("archive/formats/lha/lha_reader.cpp", '#include "working_file.h"', "includes working_file.h of archive"),
+            ("archive/formats/libarchive/rar_reader.cpp", '#include "archive_formats.h"',
+             "includes archive_formats.h of archive"),
         ]
         with tempfile.TemporaryDirectory() as work:
             src = Path(work) / "src"

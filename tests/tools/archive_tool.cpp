@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     else if (operation == "comment") result = set_comment_from_description(tools, archive, {});
     else if (operation == "add") result = add_description(tools, archive, {});
     else return 2;
-    std::printf("%s\n", result.ok ? "ok" : result.reason().c_str());
+    std::printf("%s\n", result.ok ? "ok" : result.reason().bytes().c_str());
     if (operation.rfind("extract", 0) == 0 || operation == "probe") {
         std::printf("status %s\n", status_name(result.status));
     }

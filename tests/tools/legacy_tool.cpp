@@ -15,6 +15,8 @@
 #include "legacy/legacy_methods.h"
 #include "legacy_encoders.h"
 
+using zip::legacy::decode_legacy_method;
+
 namespace {
 
 std::optional<byte_string> read_file(const char* path) {

@@ -2,7 +2,7 @@
 // offset of the next entry is known once the data's size is.
 #include "zoo_writer.h"
 
-#include "checks.h"
+#include "crc.h"
 #include "lzd_encoder.h"
 
 namespace {
@@ -82,7 +82,7 @@ std::vector<std::uint8_t> entry_bytes(const zoo_member& member, std::uint32_t at
         put_text(out, directory);
         put16(out, unix_system);
     }
-    const std::uint16_t entry_crc = crc16_of_bytes(out.data(), out.size());
+    const std::uint16_t entry_crc = codec::crc16_of(out.data(), out.size());
     out[dir_crc_at] = static_cast<std::uint8_t>(entry_crc);
     out[dir_crc_at + 1] = static_cast<std::uint8_t>(entry_crc >> 8);
     return out;
@@ -92,7 +92,7 @@ zoo_member member_of(const std::string& name, const std::vector<std::uint8_t>& b
     zoo_member member;
     member.short_name = name;
     member.original_size = static_cast<std::uint32_t>(bytes.size());
-    member.crc = crc16_of_bytes(bytes.data(), bytes.size());
+    member.crc = codec::crc16_of(bytes.data(), bytes.size());
     member.dos_date = (14 << 9) | (7 << 5) | 4;  // 1994-07-04
     member.dos_time = (12 << 11) | (30 << 5) | 5;  // 12:30:10
     return member;

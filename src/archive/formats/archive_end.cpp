@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace formats {
+
 bool is_padded_end(const byte_source& bytes, std::uint64_t at) {
     if (at >= bytes.size()) return true;
     const std::uint64_t left = bytes.size() - at;
@@ -13,3 +15,5 @@ bool is_padded_end(const byte_source& bytes, std::uint64_t at) {
     if (!bytes.read_at(at, tail.data(), tail.size())) return false;
     return std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == 0x1A || b == 0x00; });
 }
+
+}  // namespace formats

@@ -9,6 +9,8 @@
 
 #include "byte_source.h"
 
+namespace formats {
+
 // The most padding bytes taken for a padded end: far more than a block.
 constexpr std::uint64_t max_end_padding = 64 * 1024;
 // A CP/M record: fewer bytes than this after the last member may be anything.
@@ -18,3 +20,5 @@ constexpr std::uint64_t cpm_record_size = 128;
 // such an end: none, fewer than a record, or up to max_end_padding bytes
 // all 0x1A or 0x00. The reader asks only where no header opens.
 bool is_padded_end(const byte_source& bytes, std::uint64_t at);
+
+}  // namespace formats

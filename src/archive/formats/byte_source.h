@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <vector>
 
-using byte_vector = std::vector<std::uint8_t>;
+#include "byte_vector.h"
+
+namespace formats {
 
 class byte_source {
 public:
@@ -44,3 +45,5 @@ private:
     const std::uint8_t* data_;
     std::size_t length_;
 };
+
+}  // namespace formats

@@ -3,14 +3,15 @@
 // there cannot be read. Shared by the readers of every format.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "byte_source.h"
 #include "description_member.h"
+#include "format_texts.h"
+
+namespace formats {
 
 enum class lookup_status {
     found,       // `text` holds the member's bytes, their check verified
@@ -23,10 +24,7 @@ enum class lookup_status {
 struct description_lookup {
     lookup_status status = lookup_status::absent;
     byte_vector text;
-    std::string reason;  // for unreadable: "encrypted", "damaged (CRC)", "method 7 not supported", ...
-    // The member's date and time in the MS-DOS forms, when the format keeps them so.
-    std::uint16_t dos_date = 0;
-    std::uint16_t dos_time = 0;
+    std::string reason;  // for unreadable and damaged: our own words, code page 437 (format_texts.h)
 };
 
 // A lookup that ends with `status` and, for the unreadable and damaged ones, why.
@@ -41,5 +39,15 @@ inline description_lookup unreadable_lookup(std::string reason) {
     return lookup_with_status(lookup_status::unreadable, std::move(reason));
 }
 
+// The member's bytes, found.
+inline description_lookup found_lookup(byte_vector text) {
+    description_lookup lookup;
+    lookup.status = lookup_status::found;
+    lookup.text = std::move(text);
+    return lookup;
+}
+
 // A packed description member this much over the largest description is refused unread.
 constexpr std::uint64_t max_packed_description_size = 2 * std::uint64_t{max_description_size};
+
+}  // namespace formats

@@ -67,8 +67,8 @@ command_result spawn_and_wait(const char* path, const std::vector<std::string>& 
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    result.error_number = posix_spawn(&pid, path, actions, nullptr, argv.data(), environ);
-    if (result.error_number == 0) {
+    result.error = file_error{posix_spawn(&pid, path, actions, nullptr, argv.data(), environ)};
+    if (!result.error) {
         result.started = true;
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -119,10 +119,10 @@ command_result run_hook(const std::string& hook_path, const std::string& argumen
     // shell runs a script without a "#!" line itself, as it always has.
     const std::string program = hook_path.find('/') == std::string::npos ? "./" + hook_path : hook_path;
     command_result result = spawn_and_wait(program.c_str(), {program, argument}, nullptr);
-    if (!result.started && result.error_number == ENOEXEC) {
+    if (!result.started && result.error.code == ENOEXEC) {
         result = spawn_and_wait("/bin/sh", {"sh", program, argument}, nullptr);
     }
-    if (!result.started) say_hook_not_started(hook_path, result.error_number);
+    if (!result.started) say_hook_not_started(hook_path, result.error);
     return result;
 }
 

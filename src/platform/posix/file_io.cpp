@@ -26,6 +26,10 @@ int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
+std::string error_text(file_error error) { return std::strerror(error.code); }
+
+file_error truncated_data_error() { return file_error{EIO}; }
+
 input_file::~input_file() { close(); }
 
 void input_file::close() {

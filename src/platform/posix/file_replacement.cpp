@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "area_entry.h"
+#include "platform_texts.h"
 #include "replacement_names.h"
 #include "user_state.h"
 #include "whole_io.h"
 
 namespace {
 
-std::string system_error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+// What failed, with errno as the system's reason.
+failure system_failure(const message_text& what) { return failure(what, file_error{errno}); }
 
 std::string directory_of(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
@@ -107,11 +109,11 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
     if (original != nullptr && original->is_open()) {
         // The file open is what the name stood for: what is known of it is not asked again.
         const entry_facts& facts = original->facts();
-        if (!facts.regular) return std::string("not a regular file");
+        if (!facts.regular) return failure(not_plain_file_text);
         if (original->opened_through_link()) {
             // A link is followed to the file it names, which is the one to replace.
             char* real = realpath(path.c_str(), nullptr);
-            if (real == nullptr) return system_error_text("cannot open the archive");
+            if (real == nullptr) return system_failure(cannot_open_archive_text);
             target_ = real;
             std::free(real);
         }
@@ -122,19 +124,19 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
         // A link is followed to the file it names, which is the one to replace.
         if (S_ISLNK(info.st_mode)) {
             char* real = realpath(path.c_str(), nullptr);
-            if (real == nullptr) return system_error_text("cannot open the archive");
+            if (real == nullptr) return system_failure(cannot_open_archive_text);
             target_ = real;
             std::free(real);
-            if (stat(target_.c_str(), &info) != 0) return system_error_text("cannot open the archive");
+            if (stat(target_.c_str(), &info) != 0) return system_failure(cannot_open_archive_text);
         }
-        if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
+        if (!S_ISREG(info.st_mode)) return failure(not_plain_file_text);
         existed_ = true;
     } else if (errno != ENOENT || !may_create) {
-        return system_error_text("cannot open the archive");
+        return system_failure(cannot_open_archive_text);
     }
     // The archive may be replaced without write permission on it: ask first whether it may be written.
     if (existed_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-        return system_error_text("cannot change the archive");
+        return system_failure(cannot_change_archive_text);
     }
     if (existed_) target_key_ = file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     directory_ = directory_of(target_);
@@ -144,8 +146,7 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
     const std::uint32_t mode = original != nullptr && original->is_open() ? original->facts().mode : 0600;
     if (file_error error = output_.create_unique(directory_, std::string(temporary_prefix), run_key ? &*run_key : nullptr,
                                                  mode)) {
-        errno = error.code;
-        return system_error_text("cannot create a temporary file in " + directory_);
+        return failure(cannot_create_temporary_text + as_value(directory_), error);
     }
     return std::nullopt;
 }
@@ -156,53 +157,51 @@ step_failure file_replacement::carry_metadata() {
     const int to = descriptor(output_);
     const bool reused = original_ != nullptr && original_->is_open();
     const int from = reused ? static_cast<int>(original_->native_handle()) : open(target_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) return system_error_text("cannot open the archive");
+    if (from < 0) return system_failure(cannot_open_archive_text);
     // The archive's facts as its handle gave them when it was locked; the new file's as it was made.
     std::optional<entry_facts> original = reused ? std::optional<entry_facts>(original_->facts()) : facts_of_open(from);
     const entry_facts& made = output_.facts_when_made();
     step_failure missing;
-    if (!original) missing = system_error_text("cannot open the archive");
-    else if (original->links > 1) missing = std::string("the archive has other links");
+    if (!original) missing = system_failure(cannot_open_archive_text);
+    else if (original->links > 1) missing = failure(archive_has_other_links_text);
     else if ((original->owner != made.owner || original->group != made.group) &&
              fchown(to, static_cast<uid_t>(original->owner), static_cast<gid_t>(original->group)) != 0) {
-        missing = std::string("its owner cannot be given");
+        missing = failure(owner_cannot_be_given_text);
     } else if ((original->mode != made.mode && fchmod(to, static_cast<mode_t>(original->mode)) != 0) ||
                !copy_attributes(from, to)) {
-        missing = std::string("its attributes cannot be copied");
+        missing = failure(attributes_cannot_be_copied_text);
     }
     if (!reused) close(from);
     return missing;
 }
 
 step_failure file_replacement::prepare_new_file() {
-    if (fchmod(descriptor(output_), creation_mode()) != 0) return system_error_text("cannot write the archive");
+    if (fchmod(descriptor(output_), creation_mode()) != 0) return system_failure(cannot_write_archive_text);
     return std::nullopt;
 }
 
 step_failure file_replacement::rename_into_place() {
     // The name is checked, renamed over and flushed in the one directory opened for the run.
     const area_directory* directory = directory_of_replacements(directory_);
-    if (directory == nullptr) return system_error_text("cannot open " + directory_);
+    if (directory == nullptr) return system_failure(cannot_open_directory_text + as_value(directory_));
     const std::string name = name_part_of(target_);
     entry_facts standing;
     if (existed_ && (directory->look(name, standing) || standing.key != *target_key_)) {
-        return std::string("the archive was replaced meanwhile");
+        return failure(archive_replaced_meanwhile_text);
     }
     const int at = static_cast<int>(directory->native_handle());
     if (renameat(at, name_part_of(output_.path()).c_str(), at, name.c_str()) != 0) {
         const int reason = errno;
         output_.remove_name();
         output_.close();
-        errno = reason;
-        return system_error_text("cannot replace the archive");
+        return failure(cannot_replace_archive_text, file_error{reason});
     }
     temporary_kept_ = true;  // it is the archive now
     // Said done only once the new name is on the disk too.
     file_error error = directory->flush();
     if (file_error closed = output_.close(); !error) error = closed;
     if (error) {
-        errno = error.code;
-        return system_error_text("cannot write the archive's directory");
+        return failure(cannot_write_directory_text, error);
     }
     return std::nullopt;
 }

@@ -13,11 +13,11 @@ const char hook_dos_line_ends_text[] =
     "pour une partie de la commande (sed -i 's/\\r$//' %s pour le convertir)\n";
 const char hook_path_not_passed_text[] = "";
 const char name_not_opened_text[] = "";
-const char read_only_archive_text[] = "";
+const own_text read_only_archive_text{""};
 const char waiting_for_directory_text[] = "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n";
-const char state_directory_unknown_text[] = "pas de r\x82pertoire d'\x82tat (ni XDG_STATE_HOME ni HOME)";
-const char state_directory_cannot_be_made_text[] = "r\x82pertoire d'\x82tat impossible \x85 cr\x82" "er";
-const char state_directory_not_users_text[] = "r\x82pertoire d'\x82tat qui n'est pas \x85 l'utilisateur seul";
-const char key_unreadable_text[] = "cl\x82 illisible";
-const char key_not_users_text[] = "cl\x82 qui n'est pas \x85 l'utilisateur seul";
-const char key_cannot_be_made_text[] = "cl\x82 impossible \x85 cr\x82" "er";
+const own_text state_directory_unknown_text{"pas de r\x82pertoire d'\x82tat (ni XDG_STATE_HOME ni HOME)"};
+const own_text state_directory_cannot_be_made_text{"r\x82pertoire d'\x82tat impossible \x85 cr\x82" "er"};
+const own_text state_directory_not_users_text{"r\x82pertoire d'\x82tat qui n'est pas \x85 l'utilisateur seul"};
+const own_text key_unreadable_text{"cl\x82 illisible"};
+const own_text key_not_users_text{"cl\x82 qui n'est pas \x85 l'utilisateur seul"};
+const own_text key_cannot_be_made_text{"cl\x82 impossible \x85 cr\x82" "er"};

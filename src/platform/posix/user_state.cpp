@@ -54,8 +54,8 @@ bool users_alone(const struct stat& info, mode_t others_may_not) {
     return info.st_uid == geteuid() && (info.st_mode & others_may_not) == 0;
 }
 
-step_failure state_failure(const std::string& path, const char* reason, file_error error = {}) {
-    return failure(path + ": " + reason, error);
+step_failure state_failure(const std::string& path, const own_text& reason, file_error error = {}) {
+    return failure(as_value(path) + own_words(": ") + reason, error);
 }
 
 std::optional<std::string> open_state_directory(step_failure* why) {
@@ -81,37 +81,34 @@ std::optional<std::string> open_state_directory(step_failure* why) {
     return directory;
 }
 
-// Reads the key file, which must be the user's alone; nothing when there is none.
-std::optional<hash_key> read_key(const std::string& path, step_failure* why, bool& missing) {
+}  // namespace
+
+std::optional<std::string> user_state_directory(step_failure* why) { return open_state_directory(why); }
+
+bool read_key_file(const std::string& state_directory, std::uint8_t (&bytes)[hash_key_size], step_failure* why,
+                   bool& missing) {
+    const std::string path = state_directory + "/" + key_file_name;
     missing = false;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         missing = errno == ENOENT;
         if (why) *why = state_failure(path, key_unreadable_text, file_error{errno});
-        return std::nullopt;
+        return false;
     }
     struct stat info;
-    std::uint8_t bytes[hash_key_size];
     const bool good = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
                       users_alone(info, S_IRWXG | S_IRWXO) && info.st_size == static_cast<off_t>(sizeof bytes) &&
                       pread_whole(fd, bytes, sizeof bytes, 0);
     close(fd);
-    if (!good) {
-        if (why) *why = state_failure(path, key_not_users_text);
-        return std::nullopt;
-    }
-    hash_key key;
-    for (int i = 7; i >= 0; --i) {
-        key.k0 = (key.k0 << 8) | bytes[i];
-        key.k1 = (key.k1 << 8) | bytes[8 + i];
-    }
-    return key;
+    if (!good && why) *why = state_failure(path, key_not_users_text);
+    return good;
 }
 
 // Makes the key file whole under another name, then links it into place,
 // so that a key file is never seen half written and two runs that make one
 // at once both end with the same.
-step_failure make_key(const std::string& directory, const std::string& path) {
+step_failure make_key_file(const std::string& directory) {
+    const std::string path = directory + "/" + key_file_name;
     std::uint8_t bytes[hash_key_size];
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
         return state_failure(path, key_cannot_be_made_text, file_error{errno});
@@ -128,20 +125,4 @@ step_failure make_key(const std::string& directory, const std::string& path) {
     unlink(draft.c_str());
     if (!written) return state_failure(path, key_cannot_be_made_text, file_error{write_error ? write_error : link_error});
     return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> user_state_directory(step_failure* why) { return open_state_directory(why); }
-
-std::optional<hash_key> run_key_in(const std::string& state_directory, step_failure* why) {
-    const std::string path = state_directory + "/" + key_file_name;
-    bool missing = false;
-    std::optional<hash_key> key = read_key(path, why, missing);
-    if (key || !missing) return key;
-    if (step_failure failed = make_key(state_directory, path)) {
-        if (why) *why = failed;
-        return std::nullopt;
-    }
-    return read_key(path, why, missing);
 }

@@ -75,7 +75,7 @@ command_result start_and_wait(const std::string& application, const std::string&
     std::string attribute_memory(size, '\0');
     auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_memory.data());
     if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
-        result.error_number = errno_from_win32(GetLastError());
+        result.error = last_file_error();
         return result;
     }
     STARTUPINFOEXW startup{};
@@ -103,12 +103,12 @@ command_result start_and_wait(const std::string& application, const std::string&
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         } else {
-            result.error_number = errno_from_win32(GetLastError());
+            result.error = last_file_error();
         }
         SetConsoleCtrlHandler(note_interrupt, FALSE);
         if (interrupt_seen) result.interrupted = true;
     } else {
-        result.error_number = errno_from_win32(GetLastError());
+        result.error = last_file_error();
     }
     DeleteProcThreadAttributeList(attributes);
     return result;
@@ -197,7 +197,7 @@ command_result run_hook(const std::string& hook_path, const std::string& argumen
         return command_result{};
     }
     command_result result = start_with_our_handles(shell, *line);
-    if (!result.started) say_hook_not_started(script, result.error_number);
+    if (!result.started) say_hook_not_started(script, result.error);
     return result;
 }
 

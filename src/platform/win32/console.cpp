@@ -11,6 +11,7 @@
 #include <io.h>
 
 #include "transfer.h"
+#include "win32_error.h"
 
 namespace {
 
@@ -65,5 +66,5 @@ void console_emit(std::FILE* stream, const std::string& text) {
 bool console_converts_standard_output() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 file_error console_write_standard_output(std::string_view cp437) {
-    return write_console(GetStdHandle(STD_OUTPUT_HANDLE), cp437) ? file_error{} : file_error{EIO};
+    return write_console(GetStdHandle(STD_OUTPUT_HANDLE), cp437) ? file_error{} : last_file_error();
 }

@@ -21,7 +21,8 @@ namespace {
 constexpr DWORD kept_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-std::string system_error_text(const std::string& what) { return what + ": " + error_text(last_file_error()); }
+// What failed, with GetLastError() as the system's reason.
+failure system_failure(const message_text& what) { return failure(what, last_file_error()); }
 
 std::string directory_of(const std::string& path) {
     const std::string::size_type separator = path.find_last_of("\\/");
@@ -74,20 +75,20 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
     const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-            return std::string("not a regular file");
+            return failure(not_plain_file_text);
         }
         existed_ = true;
         // Asked before anything is written: wine lets MoveFileExW replace a read-only file.
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return std::string(read_only_archive_text);
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return failure(read_only_archive_text);
     } else if (!may_create || (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)) {
-        return system_error_text("cannot open the archive");
+        return system_failure(cannot_open_archive_text);
     }
     if (existed_) target_key_ = key_of(target_);
     directory_ = directory_of(target_);
     // Locked from the moment its name appears, so that no other run takes it for abandoned (P1).
     const std::optional<hash_key> run_key = user_run_key();
     if (file_error error = output_.create_unique(directory_, std::string(temporary_prefix), run_key ? &*run_key : nullptr)) {
-        return "cannot create a temporary file in " + directory_ + ": " + error_text(error);
+        return failure(cannot_create_temporary_text + as_value(directory_), error);
     }
     return std::nullopt;
 }
@@ -97,14 +98,14 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
 step_failure file_replacement::carry_metadata() {
     const std::wstring temporary = system_path(output_.path());
     const DWORD attributes = GetFileAttributesW(system_path(target_).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return system_error_text("cannot open the archive");
-    if (link_count(target_) > 1) return std::string("the archive has other links");
+    if (attributes == INVALID_FILE_ATTRIBUTES) return system_failure(cannot_open_archive_text);
+    if (link_count(target_) > 1) return failure(archive_has_other_links_text);
     // Opened through its short name, it would take that name if replaced.
     if (has_forbidden_character(utf8_to_wide(target_.substr(target_.find_last_of("\\/") + 1)))) {
-        return std::string("its name is one that Windows forbids");
+        return failure(name_windows_forbids_text);
     }
     if (!SetFileAttributesW(temporary.c_str(), attributes & kept_attributes & ~FILE_ATTRIBUTE_READONLY)) {
-        return std::string("its attributes cannot be copied");
+        return failure(attributes_cannot_be_copied_text);
     }
     return std::nullopt;
 }
@@ -112,7 +113,7 @@ step_failure file_replacement::carry_metadata() {
 step_failure file_replacement::prepare_new_file() { return std::nullopt; }
 
 step_failure file_replacement::rename_into_place() {
-    if (existed_ && key_of(target_) != target_key_) return std::string("the archive was replaced meanwhile");
+    if (existed_ && key_of(target_) != target_key_) return failure(archive_replaced_meanwhile_text);
     // One rename, as on POSIX: the archive's name never stands empty, even
     // if the run is killed. Not ReplaceFileW, which under wine renames the
     // archive away first and the new version into its name after. Renamed
@@ -120,11 +121,11 @@ step_failure file_replacement::rename_into_place() {
     if (file_error error = output_.rename_over(target_)) {
         output_.remove_name();
         output_.close();
-        return "cannot replace the archive: " + error_text(error);
+        return failure(cannot_replace_archive_text, error);
     }
     temporary_kept_ = true;  // it is the archive now
     file_error error = output_.flush();
     if (file_error closed = output_.close(); !error) error = closed;
-    if (error) return "cannot write the archive: " + error_text(error);
+    if (error) return failure(cannot_write_archive_text, error);
     return std::nullopt;
 }

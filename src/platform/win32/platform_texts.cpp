@@ -14,11 +14,11 @@ const char hook_path_not_passed_text[] =
     "%s n'est pas lanc\x82 pour %s: le chemin contient %, \", un retour chariot ou un saut de "
     "ligne, que cmd.exe interpr\x82terait\n";
 const char name_not_opened_text[] = "%s : Windows ne peut pas ouvrir un fichier de ce nom, il n'est pas trait\x82\n";
-const char read_only_archive_text[] = "fichier en lecture seule (attrib -r pour le modifier)";
+const own_text read_only_archive_text{"fichier en lecture seule (attrib -r pour le modifier)"};
 const char waiting_for_directory_text[] = "Attente: un autre programme travaille dans ce r\x82pertoire (%s)\n";
-const char state_directory_unknown_text[] = "pas de r\x82pertoire d'\x82tat (LOCALAPPDATA n'est pas d\x82" "fini)";
-const char state_directory_cannot_be_made_text[] = "r\x82pertoire d'\x82tat impossible \x85 cr\x82" "er";
-const char state_directory_not_users_text[] = "r\x82pertoire d'\x82tat qui n'est pas un simple r\x82pertoire";
-const char key_unreadable_text[] = "cl\x82 illisible";
-const char key_not_users_text[] = "cl\x82 qui n'est pas un simple fichier";
-const char key_cannot_be_made_text[] = "cl\x82 impossible \x85 cr\x82" "er";
+const own_text state_directory_unknown_text{"pas de r\x82pertoire d'\x82tat (LOCALAPPDATA n'est pas d\x82" "fini)"};
+const own_text state_directory_cannot_be_made_text{"r\x82pertoire d'\x82tat impossible \x85 cr\x82" "er"};
+const own_text state_directory_not_users_text{"r\x82pertoire d'\x82tat qui n'est pas un simple r\x82pertoire"};
+const own_text key_unreadable_text{"cl\x82 illisible"};
+const own_text key_not_users_text{"cl\x82 qui n'est pas un simple fichier"};
+const own_text key_cannot_be_made_text{"cl\x82 impossible \x85 cr\x82" "er"};

@@ -25,8 +25,8 @@ std::wstring local_application_data() {
     return value;
 }
 
-step_failure state_failure(const std::wstring& path, const char* reason, file_error error = {}) {
-    return failure(wide_to_utf8(path) + ": " + reason, error);
+step_failure state_failure(const std::wstring& path, const own_text& reason, file_error error = {}) {
+    return failure(as_value(wide_to_utf8(path)) + own_words(": ") + reason, error);
 }
 
 std::optional<std::wstring> open_state_directory(step_failure* why) {
@@ -50,38 +50,41 @@ std::optional<std::wstring> open_state_directory(step_failure* why) {
     return directory;
 }
 
-std::optional<hash_key> read_key(const std::wstring& path, step_failure* why, bool& missing) {
+}  // namespace
+
+std::optional<std::string> user_state_directory(step_failure* why) {
+    std::optional<std::wstring> directory = open_state_directory(why);
+    if (!directory) return std::nullopt;
+    return wide_to_utf8(*directory);
+}
+
+bool read_key_file(const std::string& state_directory, std::uint8_t (&bytes)[hash_key_size], step_failure* why,
+                   bool& missing) {
+    const std::wstring path = utf8_to_wide(state_directory) + L"\\" + key_file_name;
     missing = false;
     const HANDLE handle = CreateFileW(system_path(wide_to_utf8(path)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         missing = GetLastError() == ERROR_FILE_NOT_FOUND;
         if (why) *why = state_failure(path, key_unreadable_text, last_file_error());
-        return std::nullopt;
+        return false;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    std::uint8_t bytes[hash_key_size];
     DWORD got = 0;
     const bool good = GetFileInformationByHandle(handle, &info) &&
                       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
                       info.nNumberOfLinks == 1 && info.nFileSizeHigh == 0 && info.nFileSizeLow == sizeof bytes &&
                       ReadFile(handle, bytes, sizeof bytes, &got, nullptr) && got == sizeof bytes;
     CloseHandle(handle);
-    if (!good) {
-        if (why) *why = state_failure(path, key_not_users_text);
-        return std::nullopt;
-    }
-    hash_key key;
-    for (int i = 7; i >= 0; --i) {
-        key.k0 = (key.k0 << 8) | bytes[i];
-        key.k1 = (key.k1 << 8) | bytes[8 + i];
-    }
-    return key;
+    if (!good && why) *why = state_failure(path, key_not_users_text);
+    return good;
 }
 
 // Written whole under another name, then moved into place without replacing
 // one another run made meanwhile.
-step_failure make_key(const std::wstring& directory, const std::wstring& path) {
+step_failure make_key_file(const std::string& state_directory) {
+    const std::wstring directory = utf8_to_wide(state_directory);
+    const std::wstring path = directory + L"\\" + key_file_name;
     std::uint8_t bytes[hash_key_size];
     if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
         return state_failure(path, key_cannot_be_made_text, file_error{EIO});
@@ -105,25 +108,4 @@ step_failure make_key(const std::wstring& directory, const std::wstring& path) {
     DeleteFileW(draft_path.c_str());
     if (!whole) return state_failure(path, key_cannot_be_made_text, error);
     return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> user_state_directory(step_failure* why) {
-    std::optional<std::wstring> directory = open_state_directory(why);
-    if (!directory) return std::nullopt;
-    return wide_to_utf8(*directory);
-}
-
-std::optional<hash_key> run_key_in(const std::string& state_directory, step_failure* why) {
-    const std::wstring directory = utf8_to_wide(state_directory);
-    const std::wstring path = directory + L"\\" + key_file_name;
-    bool missing = false;
-    std::optional<hash_key> key = read_key(path, why, missing);
-    if (key || !missing) return key;
-    if (step_failure failed = make_key(directory, path)) {
-        if (why) *why = failed;
-        return std::nullopt;
-    }
-    return read_key(path, why, missing);
 }

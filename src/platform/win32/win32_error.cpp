@@ -1,7 +1,12 @@
-// The table from Win32 error codes to error numbers.
+// The table from Win32 error codes to error numbers, and Windows' own
+// texts for them.
 #include "win32_error.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "system_path.h"
 
 namespace {
 
@@ -47,6 +52,8 @@ constexpr error_pair errors[] = {
     {ERROR_NOT_SUPPORTED, ENOSYS},
     {ERROR_CALL_NOT_IMPLEMENTED, ENOSYS},
     {ERROR_INVALID_FUNCTION, ENOSYS},
+    // An error number that came with no Win32 code (EIO) is said in this one's words.
+    {ERROR_IO_DEVICE, EIO},
 };
 
 }  // namespace
@@ -58,8 +65,43 @@ int errno_from_win32(DWORD code) {
     return EIO;
 }
 
-file_error last_file_error() {
-    const int number = errno_from_win32(GetLastError());
-    errno = number;
-    return file_error{number};
+file_error win32_file_error(DWORD code) {
+    return file_error{errno_from_win32(code), static_cast<std::uint32_t>(code)};
 }
+
+file_error last_file_error() {
+    const file_error error = win32_file_error(GetLastError());
+    errno = error.code;
+    return error;
+}
+
+DWORD win32_code_for(int number) {
+    for (const error_pair& pair : errors) {
+        if (pair.number == number) return pair.code;
+    }
+    return 0;
+}
+
+std::string windows_error_text(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr) return {};
+    std::wstring_view shown(text, length);
+    while (!shown.empty() && (shown.back() == L'\r' || shown.back() == L'\n' || shown.back() == L' ')) shown.remove_suffix(1);
+    std::string utf8 = wide_to_utf8(shown);
+    LocalFree(text);
+    return utf8;
+}
+
+// Windows' words for the error: those of the Win32 code it came with, else
+// of the code that stands for its number; the C library's where Windows has none.
+std::string error_text(file_error error) {
+    const DWORD code = error.system_code != 0 ? error.system_code : win32_code_for(error.code);
+    std::string text = code != 0 ? windows_error_text(code) : std::string();
+    return text.empty() ? std::string(std::strerror(error.code)) : text;
+}
+
+// The data ended before the file said it would: the end of the file reached.
+file_error truncated_data_error() { return win32_file_error(ERROR_HANDLE_EOF); }

@@ -3,10 +3,12 @@
 
 #include <array>
 
-#include "legacy/bit_reader.h"
+#include "bit_reader.h"
+#include "legacy/match_copy.h"
 
-using legacy::bit_reader;
-using legacy::copy_back;
+namespace zip::legacy {
+
+using bit_reader = codec::lsb_bit_reader;
 
 namespace {
 
@@ -96,3 +98,4 @@ std::optional<byte_vector> explode(const std::uint8_t* data, std::size_t length,
     return out;
 }
 
+}  // namespace zip::legacy

@@ -1,6 +1,8 @@
 // The early PKZIP methods chosen by their number.
 #include "legacy/legacy_methods.h"
 
+namespace zip::legacy {
+
 std::optional<byte_vector> decode_legacy_method(int method, const std::uint8_t* data, std::size_t length,
                                                 std::size_t size, std::uint16_t general_flags) {
     if (method == 1) return unshrink(data, length, size);
@@ -8,3 +10,5 @@ std::optional<byte_vector> decode_legacy_method(int method, const std::uint8_t* 
     if (method == 6) return explode(data, length, size, general_flags);
     return std::nullopt;
 }
+
+}  // namespace zip::legacy

@@ -10,6 +10,8 @@
 
 #include "zip_format.h"
 
+namespace zip::legacy {
+
 std::optional<byte_vector> unshrink(const std::uint8_t* data, std::size_t length, std::size_t size);
 std::optional<byte_vector> unreduce(const std::uint8_t* data, std::size_t length, std::size_t size, int factor);
 // `general_flags`: bit 1 an 8 KiB dictionary, bit 2 a literal tree.
@@ -20,3 +22,4 @@ std::optional<byte_vector> explode(const std::uint8_t* data, std::size_t length,
 std::optional<byte_vector> decode_legacy_method(int method, const std::uint8_t* data, std::size_t length,
                                                 std::size_t size, std::uint16_t general_flags);
 
+}  // namespace zip::legacy

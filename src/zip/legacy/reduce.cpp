@@ -3,10 +3,12 @@
 
 #include <array>
 
-#include "legacy/bit_reader.h"
+#include "bit_reader.h"
+#include "legacy/match_copy.h"
 
-using legacy::bit_reader;
-using legacy::copy_back;
+namespace zip::legacy {
+
+using bit_reader = codec::lsb_bit_reader;
 
 std::optional<byte_vector> unreduce(const std::uint8_t* data, std::size_t length, std::size_t size, int factor) {
     if (factor < 1 || factor > 4) return std::nullopt;
@@ -77,3 +79,4 @@ std::optional<byte_vector> unreduce(const std::uint8_t* data, std::size_t length
     return out;
 }
 
+}  // namespace zip::legacy

@@ -4,11 +4,13 @@
 #include <array>
 #include <memory>
 
-#include "legacy/bit_reader.h"
+#include "bit_reader.h"
+
+namespace zip::legacy {
 
 namespace {
 
-using legacy::bit_reader;
+using bit_reader = codec::lsb_bit_reader;
 
 constexpr int shrink_max_bits = 13;
 constexpr unsigned shrink_table_size = 1u << shrink_max_bits;
@@ -112,3 +114,4 @@ std::optional<byte_vector> unshrink(const std::uint8_t* data, std::size_t length
     return out;
 }
 
+}  // namespace zip::legacy

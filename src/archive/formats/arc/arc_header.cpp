@@ -3,19 +3,18 @@
 
 #include <array>
 
+#include "byte_order.h"
+
+namespace arc {
 namespace {
 
-std::uint16_t le16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
+namespace method = format::method;
+namespace layout = format::header;
 
-std::uint32_t le32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
-
-bool is_known_method(int method) {
-    return (method >= arc_method::old_stored && method <= arc_method::last_file_method) ||
-           (method >= arc_method::first_information && method <= arc_method::last_information) ||
-           method == arc_method::subdirectory;
+bool is_known_method(int number) {
+    return (number >= method::old_stored && number <= method::last_file_method) ||
+           (number >= method::first_information && number <= method::last_information) ||
+           number == method::subdirectory;
 }
 
 // A name ARC could have stored: no control character, not opening with a space.
@@ -30,54 +29,51 @@ bool is_plausible_name(const std::string& name) {
 
 }  // namespace
 
-bool arc_header::is_file() const {
-    return method < arc_method::first_information || method > arc_method::subdirectory;
-}
+bool header::is_file() const { return method < method::first_information || method > method::subdirectory; }
 
-header_read read_arc_header(const byte_source& archive, std::uint64_t offset) {
+header_read read_header(const formats::byte_source& archive, std::uint64_t offset) {
     header_read read;
-    std::array<std::uint8_t, arc_layout::header_size> bytes{};
-    if (!archive.read_at(offset, bytes.data(), arc_layout::end_size)) {
+    std::array<std::uint8_t, layout::size> bytes{};
+    if (!archive.read_at(offset, bytes.data(), layout::end_size)) {
         read.outcome = header_outcome::truncated;
         return read;
     }
-    if (bytes[arc_layout::marker] != arc_layout::marker_byte) return read;
-    const int method = bytes[arc_layout::method];
-    if (method == arc_method::end_of_archive) {
+    if (bytes[layout::marker] != layout::marker_byte) return read;
+    const int number = bytes[layout::method];
+    if (number == method::end_of_archive) {
         read.outcome = header_outcome::end_of_archive;
         return read;
     }
-    if ((method & arc_method::spark_flag) != 0 || method == arc_method::end_of_subdirectory) return read;
+    if ((number & method::spark_flag) != 0 || number == method::end_of_subdirectory) return read;
 
-    arc_header& header = read.header;
-    header.method = method;
-    header.size = method == arc_method::old_stored ? arc_layout::old_header_size : arc_layout::header_size;
-    if (!archive.read_at(offset, bytes.data(), header.size)) {
+    header& fields = read.fields;
+    fields.method = number;
+    fields.size = number == method::old_stored ? layout::old_size : layout::size;
+    if (!archive.read_at(offset, bytes.data(), fields.size)) {
         read.outcome = header_outcome::truncated;
         return read;
     }
-    const auto* name = reinterpret_cast<const char*>(bytes.data() + arc_layout::name);
+    const auto* name = reinterpret_cast<const char*>(bytes.data() + layout::name);
     std::size_t name_length = 0;
-    while (name_length < arc_layout::name_size && name[name_length] != '\0') ++name_length;
-    header.name.assign(name, name_length);
-    header.name_terminated = name_length < arc_layout::name_size;
-    header.stored_size = le32(bytes.data() + arc_layout::stored_size);
-    header.dos_date = le16(bytes.data() + arc_layout::date);
-    header.dos_time = le16(bytes.data() + arc_layout::time);
-    header.crc = le16(bytes.data() + arc_layout::crc);
-    header.original_size = method == arc_method::old_stored ? header.stored_size
-                                                             : le32(bytes.data() + arc_layout::original_size);
+    while (name_length < layout::name_size && name[name_length] != '\0') ++name_length;
+    fields.name.assign(name, name_length);
+    fields.name_terminated = name_length < layout::name_size;
+    fields.stored_size = codec::le32(bytes.data() + layout::stored_size);
+    fields.crc = codec::le16(bytes.data() + layout::crc);
+    fields.original_size = number == method::old_stored ? fields.stored_size : codec::le32(bytes.data() + layout::original_size);
     read.outcome = header_outcome::member;
     return read;
 }
 
-bool looks_like_first_header(const arc_header& header) {
-    return is_known_method(header.method) && header.name_terminated && is_plausible_name(header.name);
+bool looks_like_first_header(const header& fields) {
+    return is_known_method(fields.method) && fields.name_terminated && is_plausible_name(fields.name);
 }
 
 bool opens_a_header(const header_read& read) {
     if (read.outcome != header_outcome::member && read.outcome != header_outcome::truncated) return false;
-    const int method = read.header.method;
-    if (method == arc_layout::marker_byte || !is_known_method(method)) return false;
-    return read.outcome == header_outcome::truncated || read.header.name_terminated;
+    const int number = read.fields.method;
+    if (number == layout::marker_byte || !is_known_method(number)) return false;
+    return read.outcome == header_outcome::truncated || read.fields.name_terminated;
 }
+
+}  // namespace arc

@@ -1,6 +1,7 @@
 // One decoder per method number.
 #include "arc_methods.h"
 
+#include "arc_format.h"
 #include "crunched.h"
 #include "old_crunched.h"
 #include "packed.h"
@@ -8,9 +9,11 @@
 #include "squeezed.h"
 #include "stored.h"
 
-bool is_decoded_method(int method) { return method >= 1 && method <= 9; }
+namespace arc {
 
-std::optional<decode_result> decode_arc_method(int method, const std::uint8_t* data, std::size_t length,
+bool is_decoded_method(int method) { return method >= format::method::old_stored && method <= format::method::last_decoded; }
+
+std::optional<codec::decode_result> decode_method(int method, const std::uint8_t* data, std::size_t length,
                                                std::size_t limit, std::size_t member_size) {
     switch (method) {
     case 1:
@@ -25,3 +28,5 @@ std::optional<decode_result> decode_arc_method(int method, const std::uint8_t* d
     default: return std::nullopt;
     }
 }
+
+}  // namespace arc

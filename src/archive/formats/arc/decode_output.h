@@ -1,26 +1,19 @@
-// What the ARC decoders give: the bytes decoded, kept up to a limit past
-// which a decoder stops, and how the decoding ended. The stages of a method
+// How the ARC decoders give their output: the bytes decoded, kept up to a
+// limit past which a decoder stops, as the codec layer's decode_result (ok,
+// damaged or too_large, with the bytes decoded so far). The stages of a method
 // (Huffman or LZW, then the run-length expansion) pass bytes on as sinks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_source.h"
+#include "byte_vector.h"
+#include "decode_result.h"
+
+namespace arc {
 
 // For a decoder told no member size.
 constexpr std::size_t unknown_size = static_cast<std::size_t>(-1);
-
-enum class decode_status {
-    ok,         // the stream decoded to its end
-    damaged,    // the stream holds what no ARC writer puts there
-    too_large,  // the stream decodes to more than the limit
-};
-
-struct decode_result {
-    decode_status status = decode_status::ok;
-    byte_vector bytes;  // never more than the limit
-};
 
 // Where a stage puts the bytes it decodes; false once it takes no more
 // (its output is full, or what it was given is damaged).
@@ -45,10 +38,11 @@ public:
     bool overflowed() const { return overflowed_; }
     std::size_t size() const { return bytes_.size(); }
 
-    // The result: too large once over the limit, else damaged unless `stream_ok`.
-    decode_result finish(bool stream_ok) {
-        decode_result result;
-        result.status = overflowed_ ? decode_status::too_large : stream_ok ? decode_status::ok : decode_status::damaged;
+    // The result: too large once over the limit, else damaged unless `stream_ok`;
+    // the bytes decoded so far in any case.
+    codec::decode_result finish(bool stream_ok) {
+        codec::decode_result result;
+        result.status = overflowed_ ? codec::decode_status::too_large : stream_ok ? codec::decode_status::ok : codec::decode_status::damaged;
         result.bytes.swap(bytes_);
         return result;
     }
@@ -58,3 +52,5 @@ private:
     byte_vector bytes_;
     bool overflowed_ = false;
 };
+
+}  // namespace arc

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+namespace arc {
 namespace {
 
 constexpr int first_code_bits = 9;
@@ -146,3 +147,5 @@ bool decode_dynamic_lzw(const std::uint8_t* data, std::size_t length, int max_co
     }
     return true;
 }
+
+}  // namespace arc

@@ -6,6 +6,8 @@
 
 #include "decode_output.h"
 
+namespace arc {
+
 // What a decoding met, for the tests to tell which paths their streams take.
 struct dynamic_lzw_trace {
     std::size_t codes = 0;
@@ -16,3 +18,5 @@ struct dynamic_lzw_trace {
 // The LZW stage alone, into `out`; false when the stream is damaged.
 bool decode_dynamic_lzw(const std::uint8_t* data, std::size_t length, int max_code_bits, byte_sink& out,
                         dynamic_lzw_trace* trace = nullptr);
+
+}  // namespace arc

@@ -10,6 +10,7 @@
 #include "bit_reader.h"
 #include "packed.h"
 
+namespace arc {
 namespace {
 
 constexpr int code_bits = 12;
@@ -88,7 +89,7 @@ std::size_t spell(const hashed_table& table, unsigned code, std::array<std::uint
 bool decode_hashed_lzw(const std::uint8_t* data, std::size_t length, crunch_hash hash, byte_sink& out) {
     auto table = std::make_unique<hashed_table>(hash);
     auto stack = std::make_unique<std::array<std::uint8_t, table_size + 1>>();
-    msb_bit_reader in(data, length);
+    codec::msb_bit_reader in(data, length);
     std::optional<unsigned> first = in.bits(code_bits);
     if (!first) return true;
     // The first code is a single byte.
@@ -120,7 +121,7 @@ bool decode_hashed_lzw(const std::uint8_t* data, std::size_t length, crunch_hash
 
 namespace {
 
-decode_result decode_crunched(const std::uint8_t* data, std::size_t length, std::size_t limit, crunch_hash hash,
+codec::decode_result decode_crunched(const std::uint8_t* data, std::size_t length, std::size_t limit, crunch_hash hash,
                               bool runs_packed) {
     bounded_output out(limit);
     if (!runs_packed) {
@@ -134,14 +135,16 @@ decode_result decode_crunched(const std::uint8_t* data, std::size_t length, std:
 
 }  // namespace
 
-decode_result decode_crunched_5(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+codec::decode_result decode_crunched_5(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     return decode_crunched(data, length, limit, crunch_hash::mid_square, false);
 }
 
-decode_result decode_crunched_6(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+codec::decode_result decode_crunched_6(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     return decode_crunched(data, length, limit, crunch_hash::mid_square, true);
 }
 
-decode_result decode_crunched_7(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+codec::decode_result decode_crunched_7(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     return decode_crunched(data, length, limit, crunch_hash::product, true);
 }
+
+}  // namespace arc

@@ -7,11 +7,15 @@
 
 #include "decode_output.h"
 
+namespace arc {
+
 enum class crunch_hash { mid_square, product };
 
 // The LZW stage alone, into `out`; false when the stream is damaged.
 bool decode_hashed_lzw(const std::uint8_t* data, std::size_t length, crunch_hash hash, byte_sink& out);
 
-decode_result decode_crunched_5(const std::uint8_t* data, std::size_t length, std::size_t limit);
-decode_result decode_crunched_6(const std::uint8_t* data, std::size_t length, std::size_t limit);
-decode_result decode_crunched_7(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_crunched_5(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_crunched_6(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_crunched_7(const std::uint8_t* data, std::size_t length, std::size_t limit);
+
+}  // namespace arc

@@ -1,6 +1,8 @@
 // The run-length expansion of ARC, a byte at a time.
 #include "packed.h"
 
+namespace arc {
+
 bool rle90_expander::put(std::uint8_t byte) {
     if (damaged_) return false;
     if (!after_marker_) {
@@ -25,7 +27,7 @@ bool rle90_expander::put(std::uint8_t byte) {
     return true;
 }
 
-decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+codec::decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     bounded_output out(limit);
     rle90_expander runs(out);
     for (std::size_t i = 0; i < length; ++i) {
@@ -33,3 +35,5 @@ decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::s
     }
     return out.finish(runs.well_formed());
 }
+
+}  // namespace arc

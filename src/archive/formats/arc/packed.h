@@ -5,6 +5,8 @@
 
 #include "decode_output.h"
 
+namespace arc {
+
 constexpr std::uint8_t rle90_marker = 0x90;
 
 class rle90_expander : public byte_sink {
@@ -23,4 +25,6 @@ private:
     bool damaged_ = false;
 };
 
-decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_packed(const std::uint8_t* data, std::size_t length, std::size_t limit);
+
+}  // namespace arc

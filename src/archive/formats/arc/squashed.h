@@ -4,4 +4,8 @@
 
 #include "decode_output.h"
 
-decode_result decode_squashed(const std::uint8_t* data, std::size_t length, std::size_t limit);
+namespace arc {
+
+codec::decode_result decode_squashed(const std::uint8_t* data, std::size_t length, std::size_t limit);
+
+}  // namespace arc

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "bit_reader.h"
+#include "byte_order.h"
 #include "packed.h"
 
+namespace arc {
 namespace {
 
 // The tree as stored: a count (2 bytes), then per node its children for a
@@ -22,11 +24,6 @@ constexpr int lowest_leaf = -(end_of_stream + 1);
 struct node {
     std::array<int, 2> child;
 };
-
-int signed_16(const std::uint8_t* at) {
-    const int value = at[0] | (at[1] << 8);
-    return value >= 0x8000 ? value - 0x10000 : value;
-}
 
 // Every node reached once from the root, every child a node or a leaf.
 bool is_tree(const std::vector<node>& nodes) {
@@ -48,7 +45,7 @@ bool is_tree(const std::vector<node>& nodes) {
 
 bool read_tree(const std::uint8_t* data, std::size_t length, std::vector<node>& nodes) {
     if (length < node_count_size) return false;
-    const int count = signed_16(data);
+    const int count = codec::le16_signed(data);
     if (count < 0 || count > max_nodes || length - node_count_size < static_cast<std::size_t>(count) * node_size) {
         return false;
     }
@@ -56,7 +53,7 @@ bool read_tree(const std::uint8_t* data, std::size_t length, std::vector<node>& 
     for (int i = 0; i < count; ++i) {
         const std::uint8_t* at = data + node_count_size + static_cast<std::size_t>(i) * node_size;
         for (int side = 0; side < 2; ++side) {
-            const int child = signed_16(at + 2 * side);
+            const int child = codec::le16_signed(at + 2 * side);
             if (child >= count || child < lowest_leaf) return false;
             nodes[static_cast<std::size_t>(i)].child[static_cast<std::size_t>(side)] = child;
         }
@@ -66,7 +63,7 @@ bool read_tree(const std::uint8_t* data, std::size_t length, std::vector<node>& 
 
 }  // namespace
 
-decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std::size_t limit,
+codec::decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std::size_t limit,
                               std::size_t member_size) {
     bounded_output out(limit);
     rle90_expander runs(out);
@@ -75,7 +72,7 @@ decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std:
     // No node: the stream holds only its end.
     if (nodes.empty()) return out.finish(true);
     const std::size_t codes_at = node_count_size + nodes.size() * node_size;
-    lsb_bit_reader in(data + codes_at, length - codes_at);
+    codec::lsb_bit_reader in(data + codes_at, length - codes_at);
     while (out.size() < member_size) {
         int at = 0;
         do {
@@ -91,3 +88,5 @@ decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std:
     }
     return out.finish(runs.well_formed());
 }
+
+}  // namespace arc

@@ -7,5 +7,9 @@
 
 #include "decode_output.h"
 
-decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std::size_t limit,
+namespace arc {
+
+codec::decode_result decode_squeezed(const std::uint8_t* data, std::size_t length, std::size_t limit,
                               std::size_t member_size = unknown_size);
+
+}  // namespace arc

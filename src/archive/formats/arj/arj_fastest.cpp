@@ -6,6 +6,7 @@
 
 #include "bit_reader.h"
 
+namespace arj {
 namespace {
 
 constexpr int length_first_width = 0;
@@ -16,7 +17,7 @@ constexpr int literal_bits = 8;
 constexpr std::size_t match_offset = 2;  // a length code of 1 is a match of 3
 constexpr std::size_t window_size = 26624;
 
-std::optional<unsigned> read_width_code(msb_bit_reader& in, int first_width, int last_width) {
+std::optional<unsigned> read_width_code(codec::msb_bit_reader& in, int first_width, int last_width) {
     unsigned base = 0;
     int width = first_width;
     while (width < last_width) {
@@ -34,10 +35,10 @@ std::optional<unsigned> read_width_code(msb_bit_reader& in, int first_width, int
 
 }  // namespace
 
-std::optional<byte_vector> decode_arj_fastest(const std::uint8_t* data, std::size_t length, std::size_t size) {
+std::optional<byte_vector> decode_fastest(const std::uint8_t* data, std::size_t length, std::size_t size) {
     byte_vector out;
     out.reserve(size);
-    msb_bit_reader in(data, length);
+    codec::msb_bit_reader in(data, length);
     while (out.size() < size) {
         std::optional<unsigned> length_code = read_width_code(in, length_first_width, length_last_width);
         if (!length_code) return std::nullopt;
@@ -59,3 +60,5 @@ std::optional<byte_vector> decode_arj_fastest(const std::uint8_t* data, std::siz
     }
     return out;
 }
+
+}  // namespace arj

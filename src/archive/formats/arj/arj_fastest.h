@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "byte_source.h"
+#include "byte_vector.h"
+
+namespace arj {
 
 // Decodes exactly `size` bytes from the `length` bytes at `data`; nothing
 // when a match reaches before the start or the data ends early.
-std::optional<byte_vector> decode_arj_fastest(const std::uint8_t* data, std::size_t length, std::size_t size);
+std::optional<byte_vector> decode_fastest(const std::uint8_t* data, std::size_t length, std::size_t size);
+
+}  // namespace arj

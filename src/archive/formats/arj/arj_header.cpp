@@ -5,38 +5,34 @@
 #include <cstring>
 #include <vector>
 
-#include "checks.h"
+#include "byte_order.h"
+#include "crc.h"
+#include "program_stub.h"
 
 namespace arj {
 namespace {
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using namespace format;
 
 // Whether a basic header of `size` bytes can be one: room for its fixed fields and two strings.
-bool sound_size(std::size_t size) { return size >= min_first_header_size + 2 && size <= max_basic_header_size; }
+bool sound_size(std::size_t size) { return size >= basic_header::min_first_header_size + 2 && size <= max_basic_header_size; }
 
 // The basic header at `basic` (its size bytes, then its CRC) holds its CRC.
 bool crc_holds(const std::uint8_t* basic, std::size_t size) {
-    return crc32_of_bytes(basic, size) == le32(basic + size);
+    return codec::crc32_of(basic, size) == codec::le32(basic + size);
 }
 
 // The fields of a basic header of `size` bytes; false when its first part or its name does not fit.
 bool parse_fields(const std::uint8_t* basic, std::size_t size, header& out) {
-    const std::size_t first = basic[field::first_header_size];
-    if (first < min_first_header_size || first >= size) return false;
-    out.host_os = basic[field::host_os];
-    out.flags = basic[field::flags];
-    out.method = basic[field::method];
-    out.file_type = basic[field::file_type];
-    out.timestamp = le32(basic + field::timestamp);
-    out.compressed_size = le32(basic + field::compressed_size);
-    out.original_size = le32(basic + field::original_size);
-    out.file_crc = le32(basic + field::file_crc);
+    const std::size_t first = basic[basic_header::first_header_size];
+    if (first < basic_header::min_first_header_size || first >= size) return false;
+    out.host_os = basic[basic_header::host_os];
+    out.flags = basic[basic_header::flags];
+    out.method = basic[basic_header::method];
+    out.file_type = basic[basic_header::file_type];
+    out.compressed_size = codec::le32(basic + basic_header::compressed_size);
+    out.original_size = codec::le32(basic + basic_header::original_size);
+    out.file_crc = codec::le32(basic + basic_header::file_crc);
     const std::uint8_t* name = basic + first;
     const void* end = std::memchr(name, 0, size - first);
     if (end == nullptr) return false;
@@ -47,42 +43,33 @@ bool parse_fields(const std::uint8_t* basic, std::size_t size, header& out) {
 // Skips the extended headers from `offset` (each a size, its bytes and a
 // CRC, a size of 0 after the last); where they end, or nothing when the
 // bytes end first.
-std::optional<std::uint64_t> skip_extended_headers(const byte_source& archive, std::uint64_t offset) {
+std::optional<std::uint64_t> skip_extended_headers(const formats::byte_source& archive, std::uint64_t offset) {
     for (;;) {
-        std::uint8_t size_bytes[2];
+        std::uint8_t size_bytes[extended::size_field];
         if (!archive.read_at(offset, size_bytes, sizeof size_bytes)) return std::nullopt;
         offset += sizeof size_bytes;
-        const std::uint16_t size = le16(size_bytes);
+        const std::uint16_t size = codec::le16(size_bytes);
         if (size == 0) return offset;
-        offset += size + header_crc_size;
+        offset += size + crc_size;
         if (offset > archive.size()) return std::nullopt;
     }
 }
 
 bool is_main_header(const std::uint8_t* at, std::size_t available) {
-    if (available < header_prefix_size || at[0] != header_id_first || at[1] != header_id_second) return false;
-    const std::size_t size = le16(at + 2);
-    if (!sound_size(size) || available - header_prefix_size < size + header_crc_size) return false;
-    const std::uint8_t* basic = at + header_prefix_size;
-    return basic[field::file_type] == type_main && basic[field::first_header_size] >= min_first_header_size &&
+    if (available < header_prefix::size || at[0] != header_id_first || at[1] != header_id_second) return false;
+    const std::size_t size = codec::le16(at + header_prefix::basic_size);
+    if (!sound_size(size) || available - header_prefix::size < size + crc_size) return false;
+    const std::uint8_t* basic = at + header_prefix::size;
+    return basic[basic_header::file_type] == type_main && basic[basic_header::first_header_size] >= basic_header::min_first_header_size &&
            crc_holds(basic, size);
-}
-
-bool opens_as_program(const std::vector<std::uint8_t>& bytes) {
-    static const std::uint8_t dos_program[] = {'M', 'Z'};
-    static const std::uint8_t elf_program[] = {0x7F, 'E', 'L', 'F'};
-    auto opens_with = [&bytes](const std::uint8_t* magic, std::size_t length) {
-        return bytes.size() >= length && std::equal(magic, magic + length, bytes.begin());
-    };
-    return opens_with(dos_program, sizeof dos_program) || opens_with(elf_program, sizeof elf_program);
 }
 
 }  // namespace
 
-header_read read_header(const byte_source& archive, std::uint64_t offset) {
+header_read read_header(const formats::byte_source& archive, std::uint64_t offset) {
     header_read result;
     result.fields.offset = offset;
-    std::uint8_t prefix[header_prefix_size] = {};
+    std::uint8_t prefix[header_prefix::size] = {};
     const std::uint64_t left = archive.size() - std::min(offset, archive.size());
     const std::size_t shown = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof prefix));
     if (offset > archive.size() || !archive.read_at(offset, prefix, shown)) {
@@ -99,14 +86,14 @@ header_read read_header(const byte_source& archive, std::uint64_t offset) {
         result.status = header_status::truncated;
         return result;
     }
-    const std::size_t size = le16(prefix + 2);
+    const std::size_t size = codec::le16(prefix + header_prefix::basic_size);
     if (size == 0) {
         result.status = header_status::end_of_archive;
         return result;
     }
     if (!sound_size(size)) return result;
-    std::uint8_t basic[max_basic_header_size + header_crc_size];
-    if (!archive.read_at(offset + header_prefix_size, basic, size + header_crc_size)) {
+    std::uint8_t basic[max_basic_header_size + crc_size];
+    if (!archive.read_at(offset + header_prefix::size, basic, size + crc_size)) {
         result.status = header_status::truncated;
         return result;
     }
@@ -115,7 +102,7 @@ header_read read_header(const byte_source& archive, std::uint64_t offset) {
         result.status = header_status::bad_crc;
         return result;
     }
-    std::optional<std::uint64_t> data = skip_extended_headers(archive, offset + header_prefix_size + size + header_crc_size);
+    std::optional<std::uint64_t> data = skip_extended_headers(archive, offset + header_prefix::size + size + crc_size);
     if (!data) {
         result.status = header_status::truncated;
         return result;
@@ -125,12 +112,12 @@ header_read read_header(const byte_source& archive, std::uint64_t offset) {
     return result;
 }
 
-std::optional<std::uint64_t> find_main_header(const byte_source& archive) {
-    const std::uint64_t longest_header = header_prefix_size + max_basic_header_size + header_crc_size;
+std::optional<std::uint64_t> find_main_header(const formats::byte_source& archive) {
+    const std::uint64_t longest_header = header_prefix::size + max_basic_header_size + crc_size;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(archive.size(), longest_header)));
     if (!archive.read_at(0, bytes.data(), bytes.size())) return std::nullopt;
     if (is_main_header(bytes.data(), bytes.size())) return 0;
-    if (!opens_as_program(bytes)) return std::nullopt;
+    if (!formats::opens_as_program(archive)) return std::nullopt;
 
     bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(archive.size(), sfx_search_limit + longest_header)));
     if (!archive.read_at(0, bytes.data(), bytes.size())) return std::nullopt;

@@ -3,48 +3,14 @@
 // main header is found. Reads through byte_source only.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "arj_format.h"
 #include "byte_source.h"
 
 namespace arj {
-
-constexpr std::uint8_t header_id_first = 0x60;
-constexpr std::uint8_t header_id_second = 0xEA;
-constexpr std::size_t header_prefix_size = 4;   // the id and the basic header's size
-constexpr std::size_t header_crc_size = 4;
-constexpr std::size_t max_basic_header_size = 2600;
-constexpr std::size_t min_first_header_size = 30;
-
-// Fields of the basic header, counted from its first byte (its first part's size).
-namespace field {
-constexpr std::size_t first_header_size = 0;
-constexpr std::size_t host_os = 3;
-constexpr std::size_t flags = 4;
-constexpr std::size_t method = 5;
-constexpr std::size_t file_type = 6;
-constexpr std::size_t timestamp = 8;
-constexpr std::size_t compressed_size = 12;
-constexpr std::size_t original_size = 16;
-constexpr std::size_t file_crc = 20;
-}  // namespace field
-
-// The file types of a header; binary and text members hold a file's bytes.
-constexpr std::uint8_t type_binary = 0;
-constexpr std::uint8_t type_text = 1;
-constexpr std::uint8_t type_main = 2;
-
-// Member flags.
-constexpr std::uint8_t flag_garbled = 0x01;
-constexpr std::uint8_t flag_volume = 0x04;   // continued in the next volume
-constexpr std::uint8_t flag_extfile = 0x08;  // continued from the previous volume
-
-// Hosts that keep a member's time as seconds since 1970 rather than in the MS-DOS form.
-constexpr std::uint8_t host_unix = 2;
-constexpr std::uint8_t host_next = 8;
 
 // A self-extractor's main header is looked for in its first 500 000 bytes, as
 // ARJ 3 looks for it.
@@ -56,7 +22,6 @@ struct header {
     std::uint8_t flags = 0;
     std::uint8_t method = 0;
     std::uint8_t file_type = 0;
-    std::uint32_t timestamp = 0;
     std::uint32_t compressed_size = 0;
     std::uint32_t original_size = 0;
     std::uint32_t file_crc = 0;
@@ -79,7 +44,7 @@ struct header_read {
 };
 
 // The header at `offset`, with the extended headers after it skipped.
-header_read read_header(const byte_source& archive, std::uint64_t offset);
+header_read read_header(const formats::byte_source& archive, std::uint64_t offset);
 
 // Where the archive's main header is: at offset 0, or past the stub of a
 // self-extractor (a file that opens as an MS-DOS or Windows program, "MZ",
@@ -87,6 +52,6 @@ header_read read_header(const byte_source& archive, std::uint64_t offset);
 // sfx_search_limit whose basic header has a sound size, its CRC and the main
 // header's type. ARJ itself takes the first with its CRC; the type check
 // keeps a stray id in the stub from being taken.
-std::optional<std::uint64_t> find_main_header(const byte_source& archive);
+std::optional<std::uint64_t> find_main_header(const formats::byte_source& archive);
 
 }  // namespace arj

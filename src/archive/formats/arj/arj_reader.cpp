@@ -1,25 +1,30 @@
 // The ARJ reader: the member walk, stopped at the first description member.
 #include "arj_reader.h"
 
-#include <optional>
+#include <cstdint>
 
 #include "arj_members.h"
 
-bool is_arj_archive(const byte_source& archive) { return arj::find_main_header(archive).has_value(); }
+namespace arj {
 
-description_lookup read_arj_description(const byte_source& archive) {
-    std::optional<arj::member> wanted;
-    const arj::walk_result walk = arj::walk_members(archive, [&wanted](const arj::member& entry) {
-        const std::uint8_t type = entry.fields.file_type;
-        if ((type != arj::type_binary && type != arj::type_text) || !is_description_name(entry.fields.name)) return true;
-        wanted = entry;
-        return false;
-    });
-    if (wanted) return arj::read_member(archive, *wanted);
-    description_lookup lookup;
-    if (walk.end == arj::walk_end::damaged) {
-        lookup.status = lookup_status::archive_damaged;
-        lookup.reason = walk.damage;
+bool is_arj_archive(const formats::byte_source& archive, formats::archive_search search) {
+    if (search == formats::archive_search::at_start) {
+        std::uint8_t id[2] = {};
+        if (!archive.read_at(0, id, sizeof id) || id[0] != format::header_id_first || id[1] != format::header_id_second) {
+            return false;
+        }
     }
-    return lookup;
+    return find_main_header(archive).has_value();
 }
+
+formats::description_lookup read_arj_description(const formats::byte_source& archive) {
+    return formats::first_description<member>(
+        [&archive](const formats::member_visitor<member>& visit) { return walk_members(archive, visit); },
+        [](const member& entry) {
+            const std::uint8_t type = entry.fields.file_type;
+            return (type == format::type_binary || type == format::type_text) && is_description_name(entry.fields.name);
+        },
+        [&archive](const member& entry) { return read_member(archive, entry); });
+}
+
+}  // namespace arj

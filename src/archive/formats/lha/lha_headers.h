@@ -14,38 +14,38 @@
 #include <string>
 
 #include "byte_source.h"
+#include "lha_format.h"
+
+namespace lha {
 
 // How far into the file the first header may start.
-constexpr std::uint64_t lha_stub_search_size = 64 * 1024;
+constexpr std::uint64_t stub_search_size = 64 * 1024;
 
-std::optional<std::uint64_t> find_lha_start(const byte_source& bytes);
+std::optional<std::uint64_t> find_start(const formats::byte_source& bytes);
 
-// The MS-DOS date and time kept in a level 0 or 1 header (`raw` its first
-// bytes); levels 2 and 3 keep a Unix time instead.
-struct lha_dos_stamp {
-    std::uint16_t date = 0;
-    std::uint16_t time = 0;
-};
-std::optional<lha_dos_stamp> lha_header_dos_stamp(const std::uint8_t* raw, std::size_t length);
+// Whether the file's first bytes show a method name where a header at
+// offset 0 keeps it ("-" at offsets 2 and 6).
+bool opens_with_method_name(const formats::byte_source& bytes);
 
 // A level 0 header without the CRC-16 field, as some CP/M writers made them
 // (its length counts the fields up to the name and no more): lhasa 0.3.1
 // takes such a header for a broken one and stops there, though the member
 // behind it reads, so the reader takes these headers itself.
-struct lha_crc_less_header {
-    char method[6] = {};  // "-lh1-" and the like, NUL-terminated
+struct crc_less_header {
+    char method[format::common::method_size + 1] = {};  // "-lh1-" and the like, NUL-terminated
     std::uint32_t compressed_length = 0;
     std::uint32_t length = 0;
-    lha_dos_stamp stamp;
-    std::string name;     // as stored, '\' or 0xFF between directories
+    std::string name;        // as stored, '\' or 0xFF between directories
     std::uint64_t size = 0;  // of the whole header
 };
-std::optional<lha_crc_less_header> read_crc_less_level0_header(const byte_source& bytes, std::uint64_t at);
+std::optional<crc_less_header> read_crc_less_level0_header(const formats::byte_source& bytes, std::uint64_t at);
 
 // What stands where a header would follow the last member read: the 0x00
 // end mark or the file's end; else a header shows its method name at its
 // offset 2, and one that the file ends inside is cut, one that lhasa could
 // not read broken; bytes that show none are the archive's end when they are
 // padding (archive_end.h), else a broken header.
-enum class lha_tail { end, truncated, broken };
-lha_tail lha_tail_at(const byte_source& bytes, std::uint64_t at);
+enum class tail { end, truncated, broken };
+tail tail_at(const formats::byte_source& bytes, std::uint64_t at);
+
+}  // namespace lha

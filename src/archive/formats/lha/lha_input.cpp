@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+namespace lha {
 namespace {
 
 // lhasa asks for small blocks; a read never gives more than this.
@@ -10,7 +11,7 @@ constexpr std::uint64_t largest_read = 64 * 1024;
 
 }  // namespace
 
-lha_input::lha_input(const byte_source& bytes, std::uint64_t start) : bytes_(bytes), position_(start) {
+input_stream::input_stream(const formats::byte_source& bytes, std::uint64_t start) : bytes_(bytes), position_(start) {
     type_.read = read;
     type_.skip = skip;
     type_.close = nullptr;
@@ -19,13 +20,13 @@ lha_input::lha_input(const byte_source& bytes, std::uint64_t start) : bytes_(byt
     if (reader_ != nullptr) lha_reader_set_dir_policy(reader_, LHA_READER_DIR_PLAIN);
 }
 
-lha_input::~lha_input() {
+input_stream::~input_stream() {
     if (reader_ != nullptr) lha_reader_free(reader_);
     if (stream_ != nullptr) lha_input_stream_free(stream_);
 }
 
-int lha_input::read(void* self, void* buffer, size_t length) {
-    auto& input = *static_cast<lha_input*>(self);
+int input_stream::read(void* self, void* buffer, size_t length) {
+    auto& input = *static_cast<input_stream*>(self);
     if (input.position_ >= input.bytes_.size()) return 0;
     const std::uint64_t count = std::min<std::uint64_t>({length, input.bytes_.size() - input.position_, largest_read});
     if (!input.bytes_.read_at(input.position_, buffer, static_cast<std::size_t>(count))) return -1;
@@ -33,8 +34,8 @@ int lha_input::read(void* self, void* buffer, size_t length) {
     return static_cast<int>(count);
 }
 
-int lha_input::skip(void* self, size_t length) {
-    auto& input = *static_cast<lha_input*>(self);
+int input_stream::skip(void* self, size_t length) {
+    auto& input = *static_cast<input_stream*>(self);
     const std::uint64_t left = input.bytes_.size() - std::min(input.position_, input.bytes_.size());
     if (length > left) {
         input.position_ = input.bytes_.size();
@@ -52,3 +53,5 @@ size_t compressed_feed::read(void* buffer, size_t length, void* self) {
     feed.left_ -= count;
     return static_cast<size_t>(count);
 }
+
+}  // namespace lha

@@ -10,12 +10,14 @@
 
 #include "byte_source.h"
 
-class lha_input {
+namespace lha {
+
+class input_stream {
 public:
-    lha_input(const byte_source& bytes, std::uint64_t start);
-    ~lha_input();
-    lha_input(const lha_input&) = delete;
-    lha_input& operator=(const lha_input&) = delete;
+    input_stream(const formats::byte_source& bytes, std::uint64_t start);
+    ~input_stream();
+    input_stream(const input_stream&) = delete;
+    input_stream& operator=(const input_stream&) = delete;
 
     LHAReader* reader() { return reader_; }
 
@@ -23,7 +25,7 @@ private:
     static int read(void* self, void* buffer, size_t length);
     static int skip(void* self, size_t length);
 
-    const byte_source& bytes_;
+    const formats::byte_source& bytes_;
     std::uint64_t position_;
     LHAInputStreamType type_{};
     LHAInputStream* stream_ = nullptr;
@@ -33,13 +35,15 @@ private:
 // The compressed bytes of one member: `length` bytes from `position`.
 class compressed_feed {
 public:
-    compressed_feed(const byte_source& bytes, std::uint64_t position, std::uint64_t length)
+    compressed_feed(const formats::byte_source& bytes, std::uint64_t position, std::uint64_t length)
         : bytes_(bytes), position_(position), left_(length) {}
     // An lhasa decoder callback; `self` is a compressed_feed.
     static size_t read(void* buffer, size_t length, void* self);
 
 private:
-    const byte_source& bytes_;
+    const formats::byte_source& bytes_;
     std::uint64_t position_;
     std::uint64_t left_;
 };
+
+}  // namespace lha

@@ -1,16 +1,19 @@
 // Which of the formats read through libarchive an archive is, from its bytes
 // alone, and where the archive starts: at offset 0, or past the executable
-// stub of a self-extractor. Uses byte_source and the RAR header walk only.
+// stub of a self-extractor. Uses byte_source, the RAR header check and the
+// 7z start header only.
 #pragma once
 
 #include <cstdint>
 
 #include "byte_source.h"
 
-enum class libarchive_format { none, rar4, rar5, seven_zip, cab };
+namespace libarchive_glue {
+
+enum class library_format { none, rar4, rar5, seven_zip, cab };
 
 struct archive_start {
-    libarchive_format format = libarchive_format::none;
+    library_format format = library_format::none;
     std::uint64_t offset = 0;  // of the signature
 };
 
@@ -23,6 +26,12 @@ struct archive_start {
 // bytes in their code. libarchive is then fed from the signature on.
 // A CAB is taken at offset 0 only: libarchive would find one in the first
 // 128 KiB of any "MZ" file, which is every Windows installer that embeds one.
-constexpr std::uint64_t libarchive_sfx_search_size = 1024 * 1024;
+constexpr std::uint64_t sfx_search_size = 1024 * 1024;
 
-archive_start find_libarchive_format(const byte_source& bytes);
+// The archive's start: its signature at offset 0, or, with `past_stub`, the
+// first one in a self-extractor's stub.
+archive_start find_archive_start(const formats::byte_source& bytes, bool past_stub = true);
+
+bool is_rar(library_format format);
+
+}  // namespace libarchive_glue

@@ -5,25 +5,26 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace libarchive_glue {
 namespace {
 
 // What one read callback hands libarchive.
 constexpr std::size_t block_size = 64 * 1024;
 
-int enable_format(archive* reader, libarchive_format format) {
+int enable_format(archive* reader, library_format format) {
     switch (format) {
-    case libarchive_format::rar4: return archive_read_support_format_rar(reader);
-    case libarchive_format::rar5: return archive_read_support_format_rar5(reader);
-    case libarchive_format::seven_zip: return archive_read_support_format_7zip(reader);
-    case libarchive_format::cab: return archive_read_support_format_cab(reader);
-    case libarchive_format::none: break;
+    case library_format::rar4: return archive_read_support_format_rar(reader);
+    case library_format::rar5: return archive_read_support_format_rar5(reader);
+    case library_format::seven_zip: return archive_read_support_format_7zip(reader);
+    case library_format::cab: return archive_read_support_format_cab(reader);
+    case library_format::none: break;
     }
     return ARCHIVE_FATAL;
 }
 
 }  // namespace
 
-libarchive_input::libarchive_input(const byte_source& bytes, archive_start start)
+libarchive_input::libarchive_input(const formats::byte_source& bytes, archive_start start)
     : bytes_(bytes), base_(std::min(start.offset, bytes.size())), size_(bytes.size() - base_), block_(block_size),
       archive_(archive_read_new()) {
     if (archive_ == nullptr) return;
@@ -78,3 +79,5 @@ la_int64_t libarchive_input::skip(archive*, void* self, la_int64_t request) {
     input.position_ += skipped;
     return static_cast<la_int64_t>(skipped);
 }
+
+}  // namespace libarchive_glue

@@ -15,9 +15,11 @@
 #include "archive_signatures.h"
 #include "byte_source.h"
 
+namespace libarchive_glue {
+
 class libarchive_input {
 public:
-    libarchive_input(const byte_source& bytes, archive_start start);
+    libarchive_input(const formats::byte_source& bytes, archive_start start);
     ~libarchive_input();
     libarchive_input(const libarchive_input&) = delete;
     libarchive_input& operator=(const libarchive_input&) = delete;
@@ -33,7 +35,7 @@ private:
     static la_int64_t seek(archive*, void* self, la_int64_t offset, int whence);
     static la_int64_t skip(archive*, void* self, la_int64_t request);
 
-    const byte_source& bytes_;
+    const formats::byte_source& bytes_;
     std::uint64_t base_;  // where libarchive's offset 0 is
     std::uint64_t size_;  // what it sees
     std::uint64_t position_ = 0;
@@ -41,3 +43,5 @@ private:
     archive* archive_ = nullptr;
     bool opened_ = false;
 };
+
+}  // namespace libarchive_glue

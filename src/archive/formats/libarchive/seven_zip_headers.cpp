@@ -9,18 +9,20 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks.h"
+#include "byte_order.h"
+#include "crc.h"
 #include "description_member.h"
+#include "seven_zip_format.h"
 
+namespace seven_zip {
 namespace {
 
-// The start header: signature (6), version (2), its own CRC (4), then the
-// next header's offset from the start header's end (8), its size (8) and
-// its CRC (4).
-constexpr std::size_t start_header_size = 32;
-constexpr std::size_t next_offset_at = 12;
-constexpr std::size_t next_size_at = 20;
-constexpr std::size_t next_crc_at = 28;
+using namespace format;
+using formats::walk_damaged;
+using formats::walk_end;
+using formats::walk_ended;
+using formats::walk_step;
+
 // An encoded header is packed in a stream of its own; 7-Zip packs it once,
 // a few more are taken.
 constexpr int max_header_encodings = 4;
@@ -28,53 +30,10 @@ constexpr int max_header_encodings = 4;
 constexpr std::uint64_t packed_header_slack = 256 * 1024;
 constexpr std::uint64_t max_coders = 64;
 
-// The property ids of the header records.
-namespace property {
-constexpr std::uint8_t end = 0x00;
-constexpr std::uint8_t header = 0x01;
-constexpr std::uint8_t archive_properties = 0x02;
-constexpr std::uint8_t additional_streams = 0x03;
-constexpr std::uint8_t main_streams = 0x04;
-constexpr std::uint8_t files_info = 0x05;
-constexpr std::uint8_t pack_info = 0x06;
-constexpr std::uint8_t unpack_info = 0x07;
-constexpr std::uint8_t substreams_info = 0x08;
-constexpr std::uint8_t size = 0x09;
-constexpr std::uint8_t crc = 0x0A;
-constexpr std::uint8_t folder = 0x0B;
-constexpr std::uint8_t coders_unpack_size = 0x0C;
-constexpr std::uint8_t unpack_stream_count = 0x0D;
-constexpr std::uint8_t empty_stream = 0x0E;
-constexpr std::uint8_t empty_file = 0x0F;
-constexpr std::uint8_t name = 0x11;
-constexpr std::uint8_t attributes = 0x15;
-constexpr std::uint8_t encoded_header = 0x17;
-}  // namespace property
-
-// A coder's flags byte: the id's size, a coder of several streams, properties.
-constexpr std::uint8_t coder_id_size_mask = 0x0F;
-constexpr std::uint8_t coder_is_complex = 0x10;
-constexpr std::uint8_t coder_has_properties = 0x20;
-constexpr std::uint8_t coder_alternatives = 0x80;
-
 const byte_vector copy_method = {0x00};
 const byte_vector lzma_method = {0x03, 0x01, 0x01};
 const byte_vector lzma2_method = {0x21};
 const byte_vector aes_method = {0x06, 0xF1, 0x07, 0x01};
-
-// Attributes: Windows' directory bit, and a Unix mode in the high 16 bits
-// (7-Zip sets 0x8000 with it; libarchive takes those bits whenever they are there).
-constexpr std::uint32_t attribute_directory = 0x10;
-constexpr unsigned unix_mode_shift = 16;
-constexpr std::uint32_t unix_type_mask = 0170000;
-constexpr std::uint32_t unix_directory = 0040000;
-constexpr std::uint32_t unix_link = 0120000;
-
-std::uint64_t le(const std::uint8_t* p, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = width; i-- > 0;) value = value << 8 | p[i];
-    return value;
-}
 
 // A header's bytes read in turn. A read past the end gives 0 and marks the
 // cursor failed, which the records check where they end.
@@ -217,17 +176,17 @@ folder_info read_folder(cursor& in) {
     for (std::uint64_t i = 0; i < coders && !in.failed(); ++i) {
         coder_info coder;
         const std::uint8_t flags = in.byte();
-        if ((flags & coder_alternatives) != 0) in.fail();
-        const std::size_t id_size = flags & coder_id_size_mask;
+        if ((flags & coder_flags::alternatives) != 0) in.fail();
+        const std::size_t id_size = flags & coder_flags::id_size_mask;
         if (id_size > in.left()) in.fail();
         coder.method.assign(in.here(), in.here() + std::min(id_size, in.left()));
         in.skip(id_size);
-        if ((flags & coder_is_complex) != 0) {
+        if ((flags & coder_flags::is_complex) != 0) {
             coder.in_streams = in.number();
             coder.out_streams = in.number();
             if (coder.in_streams > max_coders || coder.out_streams > max_coders) in.fail();
         }
-        if ((flags & coder_has_properties) != 0) {
+        if ((flags & coder_flags::has_properties) != 0) {
             const std::uint64_t size = in.count();
             coder.properties.assign(in.here(), in.here() + std::min<std::uint64_t>(size, in.left()));
             in.skip(size);
@@ -275,9 +234,9 @@ void read_substreams_info(cursor& in, streams_info& streams) {
         std::uint64_t total = 0;
         for (std::uint64_t& count : streams.substreams) {
             count = in.number();
-            total += std::min(count, max_seven_zip_members + 1);
+            total += std::min(count, max_members + 1);
         }
-        if (total > max_seven_zip_members) in.fail();
+        if (total > max_members) in.fail();
         type = in.byte();
     }
     const bool sizes_given = type == property::size;
@@ -328,13 +287,6 @@ streams_info read_streams_info(cursor& in) {
     return streams;
 }
 
-seven_zip_walk ended(seven_zip_walk_end end, std::string reason = {}) {
-    seven_zip_walk walk;
-    walk.end = end;
-    walk.reason = std::move(reason);
-    return walk;
-}
-
 // One member's name, UTF-16 up to its zero, as the test of the description's name needs it:
 // ASCII kept, any other character made one that no name of FILE_ID.DIZ holds.
 std::string narrow_name(cursor& names) {
@@ -348,16 +300,17 @@ std::string narrow_name(cursor& names) {
 }
 
 bool is_directory(std::uint32_t attributes) {
-    return ((attributes >> unix_mode_shift) & unix_type_mask) == unix_directory || (attributes & attribute_directory) != 0;
+    return ((attributes >> attribute::unix_mode_shift) & attribute::unix_type_mask) == attribute::unix_directory || (attributes & attribute::directory) != 0;
 }
 
-bool is_link(std::uint32_t attributes) { return ((attributes >> unix_mode_shift) & unix_type_mask) == unix_link; }
+bool is_link(std::uint32_t attributes) { return ((attributes >> attribute::unix_mode_shift) & attribute::unix_type_mask) == attribute::unix_link; }
 
 // The files' properties, and from them and the main streams the walk's findings.
-seven_zip_walk read_files_info(cursor& in, const streams_info& streams) {
+formats::walk_result read_files_info(cursor& in, const streams_info& streams, const formats::member_visitor<member>& visit,
+                                     header_facts& facts) {
     const std::uint64_t count = in.number();
-    if (count > max_seven_zip_members) return ended(seven_zip_walk_end::too_large, "plus de 400000 membres");
-    if (count > std::uint64_t{in.left()} * 8) return ended(seven_zip_walk_end::damaged, "damaged");
+    if (count > max_members) return walk_damaged(formats::too_many_members_text);
+    if (count > std::uint64_t{in.left()} * 8) return walk_damaged(formats::archive_damaged_text);
     const std::size_t files = static_cast<std::size_t>(count);
     std::vector<bool> empty_stream(files, false);
     std::vector<bool> empty_file;
@@ -366,7 +319,7 @@ seven_zip_walk read_files_info(cursor& in, const streams_info& streams) {
     std::vector<std::uint32_t> attributes(files, 0);
     for (std::uint8_t type = in.byte(); type != property::end && !in.failed(); type = in.byte()) {
         const std::uint64_t size = in.number();
-        if (size > in.left()) return ended(seven_zip_walk_end::damaged, "damaged");
+        if (size > in.left()) return walk_damaged(formats::archive_damaged_text);
         cursor record(in.here(), static_cast<std::size_t>(size));
         in.skip(size);
         if (type == property::empty_stream) {
@@ -374,24 +327,22 @@ seven_zip_walk read_files_info(cursor& in, const streams_info& streams) {
         } else if (type == property::empty_file) {
             empty_file = record.bits(static_cast<std::uint64_t>(std::count(empty_stream.begin(), empty_stream.end(), true)));
         } else if (type == property::name) {
-            if (record.byte() != 0) return ended(seven_zip_walk_end::unsupported, "names kept apart not supported");
+            if (record.byte() != 0) return walk_damaged(formats::names_kept_apart_text);
             for (std::size_t i = 0; i < files && !record.failed(); ++i) named_as_description[i] = is_description_name(narrow_name(record));
         } else if (type == property::attributes) {
             attributes_defined = record.defined(count);
-            if (record.byte() != 0) return ended(seven_zip_walk_end::unsupported, "attributes kept apart not supported");
+            if (record.byte() != 0) return walk_damaged(formats::attributes_kept_apart_text);
             for (std::size_t i = 0; i < files && i < attributes_defined.size(); ++i) {
                 if (attributes_defined[i]) attributes[i] = record.u32();
             }
         }
         if (record.failed() || empty_stream.size() != files || attributes_defined.size() != files) {
-            return ended(seven_zip_walk_end::damaged, "damaged");
+            return walk_damaged(formats::archive_damaged_text);
         }
     }
-    if (in.failed()) return ended(seven_zip_walk_end::damaged, "damaged");
+    if (in.failed()) return walk_damaged(formats::archive_damaged_text);
 
-    seven_zip_walk walk;
-    walk.end = seven_zip_walk_end::listed;
-    walk.members = count;
+    facts.members = count;
     std::size_t stream = 0;
     std::size_t empty = 0;
     std::size_t folder = 0;
@@ -404,7 +355,7 @@ seven_zip_walk read_files_info(cursor& in, const streams_info& streams) {
             while (folder < streams.substreams.size() && left_in_folder == 0) {
                 if (++folder < streams.substreams.size()) left_in_folder = streams.substreams[folder];
             }
-            if (stream >= streams.substream_sizes.size() || folder >= streams.folders.size()) return ended(seven_zip_walk_end::damaged, "damaged");
+            if (stream >= streams.substream_sizes.size() || folder >= streams.folders.size()) return walk_damaged(formats::archive_damaged_text);
             size = streams.substream_sizes[stream++];
             --left_in_folder;
             in_encrypted_folder = streams.folders[folder].encrypted();
@@ -414,15 +365,11 @@ seven_zip_walk read_files_info(cursor& in, const streams_info& streams) {
         if (!has_stream) ++empty;
         const bool directory = empty_directory || (attributes_defined[i] && is_directory(attributes[i]));
         const bool link = attributes_defined[i] && is_link(attributes[i]);
-        if (named_as_description[i] && !directory && !link) {
-            walk.description = i;
-            walk.description_size = size;
-            walk.description_encrypted = in_encrypted_folder;
-            return walk;
+        if (visit(member{i, named_as_description[i], directory, link, size, in_encrypted_folder}) == walk_step::stop) {
+            return walk_ended(walk_end::stopped);
         }
-        walk.decoded_before += size;
     }
-    return walk;
+    return walk_ended(walk_end::complete);
 }
 
 struct lzma_options_owner {
@@ -463,7 +410,7 @@ std::optional<byte_vector> decode_header(const coder_info& coder, const byte_vec
 }
 
 // The header proper, decoded: the main streams and the files' properties.
-seven_zip_walk read_header(const byte_vector& header) {
+formats::walk_result read_header(const byte_vector& header, const formats::member_visitor<member>& visit, header_facts& facts) {
     cursor in(header.data() + 1, header.size() - 1);
     std::uint8_t type = in.byte();
     if (type == property::archive_properties) {
@@ -479,57 +426,61 @@ seven_zip_walk read_header(const byte_vector& header) {
         main = read_streams_info(in);
         type = in.byte();
     }
-    if (in.failed()) return ended(seven_zip_walk_end::damaged, "damaged");
-    if (type == property::end) return ended(seven_zip_walk_end::listed);
-    if (type != property::files_info) return ended(seven_zip_walk_end::damaged, "damaged");
-    seven_zip_walk walk = read_files_info(in, main);
-    walk.header_size = header.size();
-    return walk;
+    if (in.failed()) return walk_damaged(formats::archive_damaged_text);
+    if (type == property::end) return walk_ended(walk_end::complete);
+    if (type != property::files_info) return walk_damaged(formats::archive_damaged_text);
+    facts.header_size = header.size();
+    return read_files_info(in, main, visit, facts);
 }
 
 }  // namespace
 
-seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t signature_offset) {
-    const std::optional<byte_vector> start = read_bytes(bytes, signature_offset, start_header_size);
-    if (!start) return ended(seven_zip_walk_end::damaged, "truncated");
-    const std::uint64_t base = signature_offset + start_header_size;
-    const std::uint64_t next_offset = le(start->data() + next_offset_at, 8);
-    const std::uint64_t next_size = le(start->data() + next_size_at, 8);
-    if (next_size > max_seven_zip_header_size) return ended(seven_zip_walk_end::too_large, "en-t\x88te de plus de 12 Mio");
+formats::walk_result walk_members(const formats::byte_source& bytes, std::uint64_t signature_offset,
+                                  const formats::member_visitor<member>& visit, header_facts* facts) {
+    header_facts ignored;
+    header_facts& found = facts != nullptr ? *facts : ignored;
+    const std::optional<byte_vector> start = formats::read_bytes(bytes, signature_offset, start_header::size);
+    if (!start) return walk_damaged(formats::archive_truncated_text);
+    const std::uint64_t base = signature_offset + start_header::size;
+    const std::uint64_t next_offset = codec::le64(start->data() + start_header::next_offset);
+    const std::uint64_t next_size = codec::le64(start->data() + start_header::next_size);
+    if (next_size > max_header_size) return walk_damaged(formats::header_too_large_text);
     if (next_offset > bytes.size() || next_size > bytes.size() - std::min(bytes.size(), base + next_offset)) {
-        return ended(seven_zip_walk_end::damaged, "truncated");
+        return walk_damaged(formats::archive_truncated_text);
     }
-    if (next_size == 0) return ended(seven_zip_walk_end::listed);  // an archive of no member
-    std::optional<byte_vector> header = read_bytes(bytes, base + next_offset, next_size);
-    if (!header) return ended(seven_zip_walk_end::damaged, "truncated");
-    if (crc32_of_bytes(header->data(), header->size()) != le(start->data() + next_crc_at, 4)) {
-        return ended(seven_zip_walk_end::damaged, "header CRC");
+    if (next_size == 0) return walk_ended(walk_end::complete);  // an archive of no member
+    std::optional<byte_vector> header = formats::read_bytes(bytes, base + next_offset, next_size);
+    if (!header) return walk_damaged(formats::archive_truncated_text);
+    if (codec::crc32_of(header->data(), header->size()) != codec::le32(start->data() + start_header::next_crc)) {
+        return walk_damaged(formats::header_crc_text);
     }
     for (int encodings = 0;; ++encodings) {
         cursor in(header->data(), header->size());
         const std::uint8_t type = in.byte();
         if (type == property::header) break;
-        if (type != property::encoded_header || encodings == max_header_encodings) return ended(seven_zip_walk_end::damaged, "damaged");
+        if (type != property::encoded_header || encodings == max_header_encodings) return walk_damaged(formats::archive_damaged_text);
         const streams_info packing = read_streams_info(in);
-        if (in.failed() || packing.folders.size() != 1 || packing.pack_sizes.empty()) return ended(seven_zip_walk_end::damaged, "damaged");
+        if (in.failed() || packing.folders.size() != 1 || packing.pack_sizes.empty()) return walk_damaged(formats::archive_damaged_text);
         const folder_info& folder = packing.folders.front();
-        if (folder.encrypted()) return ended(seven_zip_walk_end::encrypted_names);
+        if (folder.encrypted()) return walk_damaged(formats::encrypted_names);
         const coder_info& coder = folder.coders.front();
         if (folder.coders.size() != 1 || (coder.method != copy_method && coder.method != lzma_method && coder.method != lzma2_method)) {
-            return ended(seven_zip_walk_end::unsupported, "header method not supported");
+            return walk_damaged(formats::header_method_unsupported_text);
         }
         const std::uint64_t size = folder.unpack_size();
-        if (size > max_seven_zip_header_size || packing.pack_sizes.front() > max_seven_zip_header_size + packed_header_slack) {
-            return ended(seven_zip_walk_end::too_large, "en-t\x88te de plus de 12 Mio");
+        if (size > max_header_size || packing.pack_sizes.front() > max_header_size + packed_header_slack) {
+            return walk_damaged(formats::header_too_large_text);
         }
-        if (packing.pack_position > bytes.size()) return ended(seven_zip_walk_end::damaged, "truncated");
-        const std::optional<byte_vector> packed = read_bytes(bytes, base + packing.pack_position, packing.pack_sizes.front());
-        if (!packed) return ended(seven_zip_walk_end::damaged, "truncated");
+        if (packing.pack_position > bytes.size()) return walk_damaged(formats::archive_truncated_text);
+        const std::optional<byte_vector> packed = formats::read_bytes(bytes, base + packing.pack_position, packing.pack_sizes.front());
+        if (!packed) return walk_damaged(formats::archive_truncated_text);
         std::optional<byte_vector> decoded = decode_header(coder, *packed, size);
-        if (!decoded || (folder.crc && crc32_of_bytes(decoded->data(), decoded->size()) != *folder.crc)) {
-            return ended(seven_zip_walk_end::damaged, "header CRC");
+        if (!decoded || (folder.crc && codec::crc32_of(decoded->data(), decoded->size()) != *folder.crc)) {
+            return walk_damaged(formats::header_crc_text);
         }
         header = std::move(decoded);
     }
-    return read_header(*header);
+    return read_header(*header, visit, found);
 }
+
+}  // namespace seven_zip

@@ -1,50 +1,52 @@
-// Our own walk over a 7z archive's headers, from the published description
-// of the 7z format (7-Zip's 7zFormat.txt): the members in order, with what
-// libarchive does not tell before it has decoded them. libarchive holds the
-// whole member list in memory (a 7z of 200,000 members with long names took
-// 104 MiB), and it decodes a member typed as a symbolic link inside its
-// header call, and the members it passes in a solid stream, whatever their
-// type and size: the walk gives the reader what it needs to refuse such an
-// archive before libarchive sees it, and to say when there is no
-// description at all without it. An encoded header is decoded here (LZMA,
-// LZMA2 or stored, as 7-Zip writes it) through liblzma.
-// Uses byte_source, liblzma and the CRC helpers only.
+// Our own walk over a 7z archive's headers (seven_zip_format.h): the
+// members in order, with what libarchive does not tell before it has
+// decoded them. libarchive holds the whole member list in memory (a 7z of
+// 200,000 members with long names took 104 MiB), and it decodes a member
+// typed as a symbolic link inside its header call, and the members it
+// passes in a solid stream, whatever their type and size: the walk gives
+// the reader what it needs to refuse such an archive before libarchive sees
+// it, and to say when there is no description at all without it. An
+// encoded header is decoded here (LZMA, LZMA2 or stored, as 7-Zip writes
+// it) through liblzma. Uses byte_source, liblzma and the codec layer only.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "byte_source.h"
+#include "member_walk.h"
+
+namespace seven_zip {
 
 // The largest decoded header read and the most members: the walk then
 // holds at most some 12 MiB of header (and its packed form while it decodes
 // it) and 13 bytes a member.
-constexpr std::uint64_t max_seven_zip_header_size = 12 * 1024 * 1024;
-constexpr std::uint64_t max_seven_zip_members = 400000;
+constexpr std::uint64_t max_header_size = 12 * 1024 * 1024;
+constexpr std::uint64_t max_members = 400000;
 
-enum class seven_zip_walk_end {
-    listed,           // every member's header read
-    encrypted_names,  // the header itself is encrypted (7z -mhe): no name can be known
-    too_large,        // more header or members than the bounds above
-    unsupported,      // a header packed by a method not read here: `reason`
-    damaged,          // the headers break off or do not hold: `reason`
+// A member as the header lists it; its name is not kept, only whether it
+// names the description (FILE_ID.DIZ in any ASCII case, at the root).
+struct member {
+    std::uint64_t index = 0;  // in header order, as libarchive lists it
+    bool named_as_description = false;
+    bool directory = false;
+    bool link = false;
+    std::uint64_t size = 0;  // unpacked
+    bool encrypted = false;  // its folder is encrypted
 };
 
-struct seven_zip_walk {
-    seven_zip_walk_end end = seven_zip_walk_end::damaged;
-    std::string reason;
+// What the walk read of the header, for the memory libarchive would take.
+struct header_facts {
     std::uint64_t header_size = 0;  // decoded
     std::uint64_t members = 0;
-    // The first member at the root named FILE_ID.DIZ in any ASCII case that
-    // is neither a directory nor a link, its index in header order.
-    std::optional<std::uint64_t> description;
-    std::uint64_t description_size = 0;
-    bool description_encrypted = false;  // its folder is encrypted
-    // The unpacked bytes of every member before it, of any type: what
-    // libarchive may decode to reach it.
-    std::uint64_t decoded_before = 0;
 };
 
-// Walks the headers of the archive whose signature is at `signature_offset`.
-seven_zip_walk walk_seven_zip_headers(const byte_source& bytes, std::uint64_t signature_offset);
+// Gives each member of the archive whose signature is at
+// `signature_offset` to `visit` in order, once the whole header is read;
+// `facts` (when given) then holds its size and member count. The walk ends
+// damaged where the header breaks off or does not hold, and when it is
+// encrypted (7z -mhe: formats::encrypted_names), packed by a method not read
+// here, or over the bounds above.
+formats::walk_result walk_members(const formats::byte_source& bytes, std::uint64_t signature_offset,
+                                  const formats::member_visitor<member>& visit, header_facts* facts = nullptr);
+
+}  // namespace seven_zip

@@ -8,6 +8,7 @@
 #include "bit_reader.h"
 #include "prefix_code.h"
 
+namespace lzh_blocks {
 namespace {
 
 constexpr int block_symbols_bits = 16;
@@ -33,7 +34,7 @@ constexpr unsigned long_run_base = 20;
 constexpr int small_length_bits = 3;
 constexpr unsigned small_length_extended = 7;
 
-std::optional<unsigned> read_small_length(msb_bit_reader& in) {
+std::optional<unsigned> read_small_length(codec::msb_bit_reader& in) {
     std::optional<unsigned> length = in.bits(small_length_bits);
     if (!length || *length < small_length_extended) return length;
     for (;;) {
@@ -45,7 +46,7 @@ std::optional<unsigned> read_small_length(msb_bit_reader& in) {
 }
 
 // The lengths of the length code or of the position code, and the code made from them.
-bool read_small_code(msb_bit_reader& in, unsigned symbols, int count_bits, unsigned zero_run_at, prefix_code& code) {
+bool read_small_code(codec::msb_bit_reader& in, unsigned symbols, int count_bits, unsigned zero_run_at, prefix_code& code) {
     std::optional<unsigned> sent = in.bits(count_bits);
     if (!sent) return false;
     if (*sent == 0) {
@@ -70,7 +71,7 @@ bool read_small_code(msb_bit_reader& in, unsigned symbols, int count_bits, unsig
     return code.assign(lengths.data(), symbols);
 }
 
-bool read_character_code(msb_bit_reader& in, const prefix_code& length_code, prefix_code& code) {
+bool read_character_code(codec::msb_bit_reader& in, const prefix_code& length_code, prefix_code& code) {
     std::optional<unsigned> sent = in.bits(character_count_bits);
     if (!sent) return false;
     if (*sent == 0) {
@@ -109,7 +110,7 @@ struct block_codes {
     prefix_code positions;
 };
 
-bool read_block_codes(msb_bit_reader& in, const lzh_block_format& format, block_codes& codes) {
+bool read_block_codes(codec::msb_bit_reader& in, const block_format& format, block_codes& codes) {
     return read_small_code(in, length_symbols, length_count_bits, length_zero_run_at, codes.lengths) &&
            read_character_code(in, codes.lengths, codes.characters) &&
            read_small_code(in, format.position_codes, format.position_count_bits, 0, codes.positions);
@@ -117,7 +118,7 @@ bool read_block_codes(msb_bit_reader& in, const lzh_block_format& format, block_
 
 // How far back a match reaches: position code 0 is 1, code n > 0 is 2^(n-1)
 // plus n - 1 more bits, plus 1.
-std::optional<std::size_t> read_distance(msb_bit_reader& in, const prefix_code& positions) {
+std::optional<std::size_t> read_distance(codec::msb_bit_reader& in, const prefix_code& positions) {
     std::optional<unsigned> code = positions.decode(in);
     if (!code) return std::nullopt;
     if (*code <= 1) return *code + 1;
@@ -128,12 +129,11 @@ std::optional<std::size_t> read_distance(msb_bit_reader& in, const prefix_code& 
 
 }  // namespace
 
-std::optional<byte_vector> decode_lzh_blocks(const std::uint8_t* data, std::size_t length, std::size_t size,
-                                             const lzh_block_format& format) {
+std::optional<byte_vector> decode(const std::uint8_t* data, std::size_t length, std::size_t size, const block_format& format) {
     if (format.position_codes > length_symbols) return std::nullopt;
     byte_vector out;
     out.reserve(size);
-    msb_bit_reader in(data, length);
+    codec::msb_bit_reader in(data, length);
     block_codes codes;
     unsigned left_in_block = 0;
     while (out.size() < size) {
@@ -159,3 +159,5 @@ std::optional<byte_vector> decode_lzh_blocks(const std::uint8_t* data, std::size
     }
     return out;
 }
+
+}  // namespace lzh_blocks

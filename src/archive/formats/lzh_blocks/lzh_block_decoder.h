@@ -7,21 +7,24 @@
 #include <cstdint>
 #include <optional>
 
-#include "byte_source.h"
+#include "byte_vector.h"
+
+namespace lzh_blocks {
 
 // What sets one format of the family apart from another.
-struct lzh_block_format {
+struct block_format {
     std::size_t window_size;   // the farthest a match may reach back
     unsigned position_codes;   // NP: the symbols of the position code
     int position_count_bits;   // PBIT: the bits that give that code's symbol count
 };
 
-constexpr lzh_block_format lh5_format{std::size_t{1} << 13, 14, 4};
-constexpr lzh_block_format lh6_format{std::size_t{1} << 15, 16, 5};
-constexpr lzh_block_format lh7_format{std::size_t{1} << 16, 17, 5};
+constexpr block_format lh5_format{std::size_t{1} << 13, 14, 4};
+constexpr block_format lh6_format{std::size_t{1} << 15, 16, 5};
+constexpr block_format lh7_format{std::size_t{1} << 16, 17, 5};
 
 // Decodes exactly `size` bytes from the `length` bytes at `data`; nothing when
 // the stream is damaged: a table the lengths cannot make, a code that is none,
 // a match reaching before the start or past the window, data ending early.
-std::optional<byte_vector> decode_lzh_blocks(const std::uint8_t* data, std::size_t length, std::size_t size,
-                                             const lzh_block_format& format);
+std::optional<byte_vector> decode(const std::uint8_t* data, std::size_t length, std::size_t size, const block_format& format);
+
+}  // namespace lzh_blocks

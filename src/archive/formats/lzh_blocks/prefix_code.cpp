@@ -2,6 +2,8 @@
 // decoded by walking the lengths over 16 bits looked at once.
 #include "prefix_code.h"
 
+namespace lzh_blocks {
+
 bool prefix_code::assign(const std::uint8_t* lengths, unsigned symbols) {
     if (symbols > max_symbols) return false;
     single_.reset();
@@ -30,7 +32,7 @@ void prefix_code::assign_single(unsigned symbol) {
     single_ = symbol;
 }
 
-std::optional<unsigned> prefix_code::decode(msb_bit_reader& in) const {
+std::optional<unsigned> prefix_code::decode(codec::msb_bit_reader& in) const {
     if (single_) return single_;
     const unsigned bits = in.peek(max_length);
     unsigned code = 0, first = 0, index = 0;
@@ -47,3 +49,5 @@ std::optional<unsigned> prefix_code::decode(msb_bit_reader& in) const {
     }
     return std::nullopt;
 }
+
+}  // namespace lzh_blocks

@@ -9,6 +9,8 @@
 
 #include "bit_reader.h"
 
+namespace lzh_blocks {
+
 class prefix_code {
 public:
     static constexpr unsigned max_symbols = 510;
@@ -21,10 +23,12 @@ public:
     // The code of one symbol only, which takes no bits.
     void assign_single(unsigned symbol);
     // The next symbol; nothing when the bits form no code or run past the end.
-    std::optional<unsigned> decode(msb_bit_reader& in) const;
+    std::optional<unsigned> decode(codec::msb_bit_reader& in) const;
 
 private:
     std::array<std::uint16_t, max_length + 1> count_{};  // codes of each length
     std::array<std::uint16_t, max_symbols> symbol_{};    // symbols in code order
     std::optional<unsigned> single_;
 };
+
+}  // namespace lzh_blocks

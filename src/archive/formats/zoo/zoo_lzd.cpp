@@ -8,6 +8,7 @@
 
 #include "bit_reader.h"
 
+namespace zoo {
 namespace {
 
 constexpr unsigned clear_code = 256;
@@ -96,9 +97,10 @@ private:
 
 }  // namespace
 
-lzd_result decode_zoo_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit) {
-    lzd_result result;
-    lsb_bit_reader in(data, length);
+codec::decode_result decode_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit) {
+    codec::decode_result result;
+    result.status = codec::decode_status::damaged;  // until the end code is read
+    codec::lsb_bit_reader in(data, length);
     lzd_state state;
     for (;;) {
         std::optional<unsigned> code = in.bits(state.width());
@@ -110,10 +112,12 @@ lzd_result decode_zoo_lzd(const std::uint8_t* data, std::size_t length, std::siz
         }
         bool too_large = false;
         if (!state.append(*code, result.bytes, limit, too_large)) {
-            if (too_large) result.outcome = lzd_result::status::too_large;
+            if (too_large) result.status = codec::decode_status::too_large;
             return result;
         }
     }
-    result.outcome = lzd_result::status::complete;
+    result.status = codec::decode_status::ok;
     return result;
 }
+
+}  // namespace zoo

@@ -5,14 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_source.h"
+#include "decode_result.h"
 
-struct lzd_result {
-    enum class status { complete, damaged, too_large };
-    status outcome = status::damaged;
-    byte_vector bytes;
-};
+namespace zoo {
 
 // Decodes up to the end code; too_large as soon as the output would pass
 // `limit`, damaged on a code that is none yet or data ending before the end code.
-lzd_result decode_zoo_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit);
+codec::decode_result decode_lzd(const std::uint8_t* data, std::size_t length, std::size_t limit);
+
+}  // namespace zoo

@@ -1,24 +1,19 @@
 // The ZOO reader: the entry walk, stopped at the first description member.
 #include "zoo_reader.h"
 
-#include <optional>
-
 #include "zoo_members.h"
 
-bool is_zoo_archive(const byte_source& archive) { return zoo::first_entry_offset(archive).has_value(); }
+namespace zoo {
 
-description_lookup read_zoo_description(const byte_source& archive) {
-    std::optional<zoo::entry> wanted;
-    const zoo::walk_result walk = zoo::walk_entries(archive, [&wanted](const zoo::entry& member) {
-        if (member.deleted || !is_description_name(member.name)) return true;
-        wanted = member;
-        return false;
-    });
-    if (wanted) return zoo::read_member(archive, *wanted);
-    description_lookup lookup;
-    if (walk.end == zoo::walk_end::damaged) {
-        lookup.status = lookup_status::archive_damaged;
-        lookup.reason = walk.damage;
-    }
-    return lookup;
+bool is_zoo_archive(const formats::byte_source& archive, formats::archive_search) {
+    return first_entry_offset(archive).has_value();
 }
+
+formats::description_lookup read_zoo_description(const formats::byte_source& archive) {
+    return formats::first_description<entry>(
+        [&archive](const formats::member_visitor<entry>& visit) { return walk_members(archive, visit); },
+        [](const entry& member) { return !member.deleted && is_description_name(member.name); },
+        [&archive](const entry& member) { return read_member(archive, member); });
+}
+
+}  // namespace zoo
