@@ -13,12 +13,6 @@ operation_result cannot_open(file_error error) {
     return result;
 }
 
-std::optional<operation_result> refusal_to_open(const std::string& archive_path) {
-    input_file archive;
-    if (file_error error = archive.open(archive_path)) return cannot_open(error);
-    return std::nullopt;
-}
-
 void say_cannot_open(const std::string& archive_path, const operation_result& extracted) {
     const file_error error = extracted.problem ? extracted.problem->error : file_error{};
     console_print(stderr, "%s : archive illisible (%s)\n", {archive_path, error_text(error)});

@@ -10,8 +10,6 @@
 
 // The outcome of an extraction that could not open the archive: cannot_open, the system's reason.
 operation_result cannot_open(file_error error);
-// Nothing when the archive opens for reading; else cannot_open's outcome.
-std::optional<operation_result> refusal_to_open(const std::string& archive_path);
 // Says on standard error that the archive could not be read, and the system's
 // reason: "PATH : archive illisible (REASON)".
 void say_cannot_open(const std::string& archive_path, const operation_result& extracted);

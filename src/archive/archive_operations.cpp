@@ -62,12 +62,6 @@ archivers find_archivers() {
     return tools;
 }
 
-bool begins_with_zip_signature(const std::string& path) {
-    const std::string start = read_file_start(path, 4);
-    return start == std::string("PK\x03\x04", 4) || start == std::string("PK\x05\x06", 4) ||
-           start == std::string("PK\x07\x08", 4);
-}
-
 namespace {
 
 operation_result failed(failure why, extraction_status status = extraction_status::absent) {
@@ -121,21 +115,21 @@ operation_result extract_by_program(const std::string& pkunzip, const std::strin
 
 }  // namespace
 
-operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode) {
+operation_result extract_description(const archivers& tools, archive_file& archive, extraction mode) {
     if (!tools.pkunzip) {
         byte_vector data;
         std::time_t modified = 0;
-        operation_result found = builtin_read_description(archive_path, description_formats::zip_only, data, modified);
+        operation_result found = builtin_read_description(archive, description_formats::zip_only, data, &modified);
         if (!found.ok || mode == extraction::probe) return found;
         if (step_failure failed_write = write_working_file(data.data(), data.size(), modified)) {
             return failed(*failed_write, extraction_status::working_file_error);
         }
         return found;
     }
-    if (std::optional<operation_result> refused = refusal_to_open(archive_path)) return *refused;
+    if (!archive.is_open()) return cannot_open(archive.open_error());
     std::vector<std::string> options;
     if (mode == extraction::to_working_file_listed) options.push_back("-o");
-    operation_result result = extract_by_program(*tools.pkunzip, archive_path, options);
+    operation_result result = extract_by_program(*tools.pkunzip, archive.path(), options);
     // A probe wants no working file: the one PKUNZIP made goes.
     if (mode == extraction::probe && result.status == extraction_status::extracted) remove_working_file();
     return result;
@@ -155,17 +149,16 @@ operation_result keeping_date(operation_result result, const std::string& archiv
 
 }  // namespace
 
-operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path,
+operation_result set_comment_from_description(const archivers& tools, archive_file& archive,
                                               const archive_change& change) {
-    if (!tools.pkzip) return builtin_set_comment(archive_path, change);
-    if (change.lock) change.lock->yield_for_replacement();
-    return keeping_date(run_archiver(*tools.pkzip, {"-z", archive_path}, true), archive_path, change);
+    if (!tools.pkzip) return builtin_set_comment(archive, change);
+    archive.lock().yield_for_replacement();
+    return keeping_date(run_archiver(*tools.pkzip, {"-z", archive.path()}, true), archive.path(), change);
 }
 
-operation_result add_description(const archivers& tools, const std::string& archive_path,
-                                 const archive_change& change) {
-    if (!tools.pkzip) return builtin_add_description(archive_path, change);
-    if (change.lock) change.lock->yield_for_replacement();
-    return keeping_date(run_archiver(*tools.pkzip, {"-uz", archive_path, description_file_name}, true), archive_path,
-                        change);
+operation_result add_description(const archivers& tools, archive_file& archive, const archive_change& change) {
+    if (!tools.pkzip) return builtin_add_description(archive, change);
+    archive.lock().yield_for_replacement();
+    return keeping_date(run_archiver(*tools.pkzip, {"-uz", archive.path(), description_file_name}, true),
+                        archive.path(), change);
 }

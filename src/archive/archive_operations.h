@@ -1,13 +1,15 @@
 // The three archive operations the programs need, with FILE_ID.DIZ in the
 // current directory as the working file. Each starts PKZIP or PKUNZIP, when
 // found along PATH, with the arguments of its command line, else does the
-// work with the built-in archiver.
+// work with the built-in archiver, through the archive's one open handle
+// (archive_file.h).
 #pragma once
 
 #include <ctime>
 #include <optional>
 #include <string>
 
+#include "archive_file.h"
 #include "byte_vector.h"
 #include "description_member.h"
 #include "file_io.h"
@@ -60,10 +62,6 @@ void recover_interrupted_changes_beside(const std::string& archive_path);
 // reads or changes the file `path`.
 void say_waiting_for_file(const std::string& path);
 
-// Whether the named file begins with a ZIP signature (a local header, an
-// end record or a spanning mark).
-bool begins_with_zip_signature(const std::string& path);
-
 // The name of the format ("ZIP", "ARJ", "7z", ...) when the named file's
 // bytes make it an archive of any format the listers read, by the rule they
 // read it by (archive_formats.cpp): such a file is an archive, never a list
@@ -71,26 +69,23 @@ bool begins_with_zip_signature(const std::string& path);
 std::optional<std::string> archive_format_of_file(const std::string& path);
 
 // Extracts the member FILE_ID.DIZ as the working file (working_file.h).
-operation_result extract_description(const archivers& tools, const std::string& archive_path, extraction mode);
+operation_result extract_description(const archivers& tools, archive_file& archive, extraction mode);
 // The description for the listers, which read every format, into `text`: an
 // ARJ, LHA, RAR, 7z, CAB, ZOO or ARC archive, told from its bytes, by the
 // built-in readers (PKUNZIP reads none of them), any other file by the
 // built-in extraction in memory, with no working file, or by PKUNZIP when
 // given, through the working file, which is read and removed again
 // (format_extraction.cpp).
-operation_result read_description_of_any_format(const archivers& tools, const std::string& archive_path,
-                                                byte_vector& text);
+operation_result read_description_of_any_format(const archivers& tools, archive_file& archive, byte_vector& text);
 // How a changed archive is left besides its new content.
 struct archive_change {
     // The modification time it keeps, when the user asked for its date to stay.
     std::optional<timespec> modified;
-    // The lock held on the archive, let go where the system needs it to replace the file.
-    file_lock* lock = nullptr;
 };
 
-// Replaces the archive's comment with the text of FILE_ID.DIZ; the members stay.
-operation_result set_comment_from_description(const archivers& tools, const std::string& archive_path,
+// Replaces the archive's comment with the text of FILE_ID.DIZ; the members
+// stay. The archive's lock is let go where the system needs it to replace the file.
+operation_result set_comment_from_description(const archivers& tools, archive_file& archive,
                                               const archive_change& change);
 // Adds FILE_ID.DIZ (replacing any member of that name) and sets the comment from it.
-operation_result add_description(const archivers& tools, const std::string& archive_path,
-                                 const archive_change& change);
+operation_result add_description(const archivers& tools, archive_file& archive, const archive_change& change);

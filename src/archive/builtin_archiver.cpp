@@ -9,6 +9,7 @@
 #include "archive_formats.h"
 #include "archive_opening.h"
 #include "archive_texts.h"
+#include "byte_order.h"
 #include "cp437.h"
 #include "description_member.h"
 #include "file_facts.h"
@@ -87,27 +88,35 @@ operation_result decode_description(zip::archive_bytes& bytes, const zip::zip_me
     return success();
 }
 
+// Whether the archive begins with a ZIP signature (a local header, an end record or a spanning mark).
+bool begins_with_zip_signature(zip::archive_bytes& bytes) {
+    std::uint8_t start[4];
+    if (bytes.size() < sizeof start || bytes.read_at(0, start, sizeof start)) return false;
+    const std::uint32_t signature = codec::le32(start);
+    return signature == zip::format::local_signature || signature == zip::format::end_signature ||
+           signature == zip::format::descriptor_signature;
+}
+
 // The archive's first root member named FILE_ID.DIZ in any case, decoded; or
 // why there is none (absent) or it cannot be read (unreadable).
-operation_result read_description(const std::string& archive_path, byte_vector& data, std::time_t& modified,
+operation_result read_description(archive_file& archive, byte_vector& data, std::time_t* modified,
                                   description_formats formats) {
-    input_file file;
-    if (file_error error = file.open(archive_path)) return cannot_open(error);
-    zip::archive_bytes bytes(file);
-    zip::archive_reading reading = zip::read_zip_archive(bytes);
+    if (!archive.is_open()) return cannot_open(archive.open_error());
+    const zip::archive_reading& reading = archive.zip_reading();
+    zip::archive_bytes& bytes = archive.bytes();
     // A ZIP archive from its first byte on is one; any other file may be of
     // another format, which its own first bytes tell.
     const bool plain_zip = reading.archive && reading.archive->first_member == 0;
     if (formats == description_formats::any && !plain_zip) {
-        if (std::optional<operation_result> other = other_format_description(file, data)) {
-            modified = file.modification_time();
+        if (std::optional<operation_result> other = other_format_description(archive.file(), data)) {
+            if (modified) *modified = archive.file().modification_time();
             return *other;
         }
     }
     if (!reading.archive) {
         // A file that is no archive has no description; one that is an archive and cannot be read is said.
         if (reading.reason != zip::not_an_archive) return refused(reading.reason, extraction_status::damaged_archive);
-        if (begins_with_zip_signature(archive_path)) {
+        if (begins_with_zip_signature(bytes)) {
             return refused(no_end_record_text, extraction_status::damaged_archive);
         }
         return refused(reading.reason);
@@ -115,7 +124,7 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
     for (const zip::zip_member& member : reading.archive->members) {
         if (!is_description_member(member)) continue;
         operation_result decoded = decode_description(bytes, &member, data);
-        modified = time_of_local(unpack_dos_date_time({member.dos_date, member.dos_time}));
+        if (modified) *modified = time_of_local(unpack_dos_date_time({member.dos_date, member.dos_time}));
         return decoded;
     }
     return refused(no_description_text);
@@ -123,10 +132,10 @@ operation_result read_description(const std::string& archive_path, byte_vector& 
 
 }  // namespace
 
-operation_result builtin_read_description(const std::string& archive_path, description_formats formats,
-                                          byte_vector& data, std::time_t& modified) {
+operation_result builtin_read_description(archive_file& archive, description_formats formats, byte_vector& data,
+                                          std::time_t* modified) {
     interrupt_deferral hold;
-    operation_result found = read_description(archive_path, data, modified, formats);
+    operation_result found = read_description(archive, data, modified, formats);
     if (found.ok) found.status = extraction_status::extracted;
     return found;
 }
@@ -154,9 +163,11 @@ step_failure comment_of(const byte_vector& text, std::string& comment) {
 // Whether the new version reads back as the archive written, its end record
 // where it was put (before `trailing` bytes kept from the old archive): bytes
 // kept before the archive could look like an end record whose comment reaches over the new one.
-step_failure check_written(const output_file& out, std::uint64_t trailing, const std::string& comment) {
+step_failure check_written(output_file& out, std::uint64_t trailing, const std::string& comment) {
+    if (file_error error = out.finish_writes()) return failure(cannot_write_archive_text, error);
+    // Read through the new version's own handle: it is the file written, whatever stands under its name.
     input_file file;
-    if (file_error error = file.open(out.path())) return failure(cannot_read_new_archive_text, error);
+    file.read_through(out);
     zip::archive_bytes bytes(file);
     zip::archive_reading reading = zip::read_zip_archive(bytes);
     const std::uint64_t end_offset = out.position() - trailing - comment.size() - zip::format::end_record_size;
@@ -203,7 +214,7 @@ bool holds_already(zip::archive_bytes& bytes, const zip::zip_archive& archive, b
 }
 
 // Rewrites the archive into a new version beside it, which then takes its place.
-operation_result rewrite_archive(const std::string& archive_path, bool add_member, const archive_change& change) {
+operation_result rewrite_archive(archive_file& archive, bool add_member, const archive_change& change) {
     interrupt_deferral hold;
     byte_vector text;
     bool whole = true;
@@ -215,49 +226,49 @@ operation_result rewrite_archive(const std::string& archive_path, bool add_membe
 
     // The old archive's structure is read before anything is written, so that a
     // file that is no archive stays, and one that needs no change is left alone.
-    input_file old_file;
-    zip::archive_bytes bytes(old_file);
-    zip::zip_archive archive;
-    const file_error open_error = old_file.open(archive_path);
-    const bool opened = !open_error;
+    const bool opened = archive.is_open();
+    const zip::zip_archive none;
+    const zip::zip_archive* old = &none;
     if (opened) {
-        zip::archive_reading reading = zip::read_zip_archive(bytes);
+        const zip::archive_reading& reading = archive.zip_reading();
         if (!reading.archive) return refused(reading.reason);
-        archive = std::move(*reading.archive);
-        if (holds_already(bytes, archive, add_member, text, comment)) return success();
+        old = &*reading.archive;
+        if (holds_already(archive.bytes(), *old, add_member, text, comment)) return success();
         const message_text damage = zip::check_local_headers(
-            bytes, archive, add_member ? std::function<bool(const zip::zip_member&)>(is_description_member) : nullptr);
+            archive.bytes(), *old,
+            add_member ? std::function<bool(const zip::zip_member&)>(is_description_member) : nullptr);
         if (!damage.empty()) return refused(damage);
     }
     file_replacement replacement;
-    if (step_failure failed = replacement.begin(archive_path, add_member, opened ? &old_file : nullptr)) {
+    if (step_failure failed = replacement.begin(archive.path(), add_member, opened ? &archive.file() : nullptr)) {
         return refused(*failed);
     }
     const bool existed = replacement.replaces_existing();
-    if (existed && !opened) return refused(failure(cannot_open_archive_text, open_error));
+    if (existed && !opened) return refused(failure(cannot_open_archive_text, archive.open_error()));
     if (!existed && opened) return refused(archive_changed_while_read_text);
     output_file& out = replacement.output();
-    if (step_failure failed = write_new_version(existed ? &bytes : nullptr, archive, add_member, text, modified,
+    if (step_failure failed = write_new_version(existed ? &archive.bytes() : nullptr, *old, add_member, text, modified,
                                                 comment, out)) {
         return refused(*failed);
     }
-    const std::uint64_t trailing = existed ? archive.file_size - archive.after_end() : 0;
+    const std::uint64_t trailing = existed ? old->file_size - old->after_end() : 0;
     // The old directory is done with: an archive of many members is not held twice.
-    archive = zip::zip_archive{};
+    old = &none;
+    archive.forget_reading();
     if (step_failure failed = check_written(out, trailing, comment)) return refused(*failed);
-    old_file.close_for_replacement();
     if (change.modified) replacement.keep_modification_time(*change.modified);
-    if (change.lock) change.lock->yield_for_replacement();
+    // Where the system replaces no file that is open (Windows), the archive's handle, and its lock, go now.
+    archive.lock().yield_for_replacement();
     if (step_failure failed = replacement.commit()) return refused(*failed);
     return success();
 }
 
 }  // namespace
 
-operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change) {
-    return rewrite_archive(archive_path, false, change);
+operation_result builtin_set_comment(archive_file& archive, const archive_change& change) {
+    return rewrite_archive(archive, false, change);
 }
 
-operation_result builtin_add_description(const std::string& archive_path, const archive_change& change) {
-    return rewrite_archive(archive_path, true, change);
+operation_result builtin_add_description(archive_file& archive, const archive_change& change) {
+    return rewrite_archive(archive, true, change);
 }

@@ -17,9 +17,9 @@
 enum class description_formats { zip_only, any };
 
 // The archive's description read in-process into `data`, with its date
-// (`modified`); nothing is written.
-operation_result builtin_read_description(const std::string& archive_path, description_formats formats,
-                                          byte_vector& data, std::time_t& modified);
-operation_result builtin_set_comment(const std::string& archive_path, const archive_change& change);
-operation_result builtin_add_description(const std::string& archive_path, const archive_change& change);
+// when `modified` is given; nothing is written.
+operation_result builtin_read_description(archive_file& archive, description_formats formats, byte_vector& data,
+                                          std::time_t* modified = nullptr);
+operation_result builtin_set_comment(archive_file& archive, const archive_change& change);
+operation_result builtin_add_description(archive_file& archive, const archive_change& change);
 

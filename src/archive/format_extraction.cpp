@@ -45,25 +45,21 @@ std::optional<operation_result> other_format_description(const input_file& file,
     return with_status(extraction_status::extracted, *reader, std::nullopt);
 }
 
-operation_result read_description_of_any_format(const archivers& tools, const std::string& archive_path,
-                                                byte_vector& text) {
-    std::time_t modified = 0;
-    if (!tools.pkunzip) return builtin_read_description(archive_path, description_formats::any, text, modified);
+operation_result read_description_of_any_format(const archivers& tools, archive_file& archive, byte_vector& text) {
+    if (!tools.pkunzip) return builtin_read_description(archive, description_formats::any, text);
     // PKUNZIP reads ZIP archives only: the others are read here before it is started.
-    {
+    if (archive.is_open()) {
         interrupt_deferral hold;
-        input_file archive;
-        if (!archive.open(archive_path)) {
-            if (std::optional<operation_result> other = other_format_description(archive, text)) {
-                if (other->ok) other->status = extraction_status::extracted;
-                return *other;
-            }
+        if (std::optional<operation_result> other = other_format_description(archive.file(), text)) {
+            if (other->ok) other->status = extraction_status::extracted;
+            return *other;
         }
     }
-    operation_result extracted = extract_description(tools, archive_path, extraction::to_working_file_listed);
+    operation_result extracted = extract_description(tools, archive, extraction::to_working_file_listed);
     if (extracted.status != extraction_status::extracted) return extracted;
     std::string data;
     bool whole = false;
+    std::time_t modified = 0;
     step_failure unread = read_working_file(data, max_description_size, whole, modified);
     remove_working_file();
     if (unread) {

@@ -100,22 +100,25 @@ public:
         return noted;
     }
 
-    // Notes a working file of `size` bytes hashing to `hash`, made from now on.
+    // Notes a working file of `size` bytes hashing to `hash`, made from now
+    // on. Every note is of one length, written over the last in one call.
     void write(std::uint64_t size, std::uint64_t hash) {
-        if (!held()) return;
-        // The note's own last status change, on the file systems' clock: a
-        // file made from now on has a later one.
-        const std::optional<entry_facts> now = file_.facts();
-        if (!now) return;
-        std::string text = std::string(note_heading) + "\nsize " + std::to_string(size) + "\nhash " + hex_of(hash) +
-                           "\nsince " + std::to_string(now->changed_seconds) + " " +
-                           std::to_string(now->changed_nanoseconds) + "\n";
+        if (!held() || !since_) return;
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, "\nsize %020" PRIu64 "\nhash %s\nsince %020" PRId64 " %09" PRId64 "\n",
+                      size, hex_of(hash).c_str(), since_->changed_seconds, since_->changed_nanoseconds);
+        std::string text = std::string(note_heading) + numbers;
         text += "check " + hex_of(hash_of(text.data(), text.size())) + "\n";
         file_.write_all(text.data(), text.size());
     }
 
+    // Empties the note at the run's start, and takes the time from which the
+    // run's working files may stand: the note's own last status change, on
+    // the file system's clock (every file the run makes has a later one).
     void clear() {
-        if (held()) file_.write_all("", 0);
+        if (!held()) return;
+        file_.write_all("", 0);
+        since_ = file_.facts();
     }
 
     // The run's end: the note goes with it.
@@ -129,11 +132,13 @@ private:
     own_file file_;
     std::string path_;
     hash_key key_;
+    std::optional<entry_facts> since_;
 };
 
 struct working_state {
     own_file file;
     bool ours = false;  // the run's own working file stands (made, or taken from a program)
+    bool made_here = false;  // and the run made it itself (own_file::create)
     working_note note;
 };
 
@@ -164,6 +169,7 @@ step_failure take_found_file() {
     own_file_refusal refusal = own_file_refusal::none;
     const file_error error = run.file.open_checked(description_file_name, refusal);
     run.ours = !error;
+    run.made_here = false;
     remove_on_interrupt(description_file_name, run.ours ? run.file.key() : std::nullopt);
     if (!error) return std::nullopt;
     if (refusal == own_file_refusal::missing || refusal == own_file_refusal::unreadable) {
@@ -246,10 +252,16 @@ step_failure write_working_file(const void* data, std::size_t size, std::optiona
     interrupt_deferral hold;
     working_state& run = state();
     run.note.write(size, run.note.hash_of(data, size));
-    run.ours = false;
-    if (file_error error = run.file.create(description_file_name)) return failure(cannot_write_working_file_text, error);
-    run.ours = true;
-    remove_on_interrupt(description_file_name, run.file.key());
+    // The file the run made for the archive before is written over, while the
+    // name still stands for it alone; any other is never written (invariant 1).
+    const bool reused = run.ours && run.made_here && run.file.is_open() && run.file.named_by(description_file_name, true);
+    if (!reused) {
+        remove_working_file();
+        if (file_error error = run.file.create(description_file_name)) return failure(cannot_write_working_file_text, error);
+        run.ours = true;
+        run.made_here = true;
+        remove_on_interrupt(description_file_name, run.file.key());
+    }
     file_error error = run.file.write_all(data, size);
     if (!error && modified) error = run.file.set_modification_time(*modified);
     if (!error) return std::nullopt;
@@ -292,5 +304,6 @@ void remove_working_file() {
     if (run.file.named_by(description_file_name)) delete_file(description_file_name);
     run.file.close();
     run.ours = false;
+    run.made_here = false;
     remove_on_interrupt(description_file_name, std::nullopt);
 }

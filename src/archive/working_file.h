@@ -5,15 +5,18 @@
 //
 // Invariants:
 //  1. The run writes only a file it made itself, anew, never through a link
-//     (own_file::create), and reads only that file or one found in its place
-//     as a regular file of one link that belongs to the running user, opened
-//     without following a link (own_file::open_checked).
+//     (own_file::create); the next archive's description goes over it while
+//     the name still stands for that file alone, else into one made anew. It
+//     reads only that file or one found in its place as a regular file of
+//     one link that belongs to the running user, opened without following a
+//     link (own_file::open_checked).
 //  2. It removes only its own working file, while the name still stands for
 //     it; the interrupt handlers do the same.
-//  3. Before its working file is made, and while it may stand, a note in the
-//     user's state directory (named after the current directory's identity
-//     under the run key, locked while the run lives) holds its size and a
-//     keyed hash of its bytes, and the time from which it may stand; so a
+//  3. Before its working file is made or written, and while it may stand, a
+//     note in the user's state directory (named after the current
+//     directory's identity under the run key, locked while the run lives)
+//     holds its size and a keyed hash of its bytes, and the time from which
+//     it may stand (the note's own, emptied at the run's start); so a
 //     later run tells the file a killed run left, which it removes, from a
 //     user's FILE_ID.DIZ, which it keeps (settle_found_working_file).
 //  4. A FILE_ID.DIZ that is not the run's own is never deleted, written or
@@ -38,8 +41,9 @@
 bool settle_found_working_file();
 
 // Makes the working file with the `size` bytes of `data`, dated `modified`
-// when given: EEXIST (EISDIR for a directory) when an entry of that name
-// stands, whoever's it is. Whole or not there.
+// when given, or writes them over the run's own (invariant 1): EEXIST
+// (EISDIR for a directory) when another entry of that name stands,
+// whoever's it is. Whole or not there.
 step_failure write_working_file(const void* data, std::size_t size, std::optional<std::time_t> modified);
 
 // Takes the FILE_ID.DIZ that an outside program (PKUNZIP) made for the

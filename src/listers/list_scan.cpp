@@ -17,6 +17,7 @@
 #include "dos_path.h"
 #include "file_lock.h"
 #include "file_replacement.h"
+#include "files_ahead.h"
 #include "path_lookup.h"
 #include "file_facts.h"
 #include "interrupts.h"
@@ -25,6 +26,7 @@
 #include "ascii_case.h"
 #include "run_start.h"
 #include "working_file.h"
+#include "zip_reader.h"
 
 namespace {
 
@@ -96,21 +98,30 @@ void say_unreadable(const std::string& path, const operation_result& extracted) 
     }
 }
 
-void list_one(const archivers& tools, const run_start& run, search_record& match, list_writer& writer,
-              scan_output& output) {
+void list_one(const archivers& tools, const run_start& run, files_ahead& ahead, search_record& match,
+              list_writer& writer, scan_output& output) {
     // Read under a shared lock, so that no run changes it meanwhile; its size
-    // and date are taken again then, as the run that changed it left them.
+    // and date are those of the file read, as the run that changed it left them.
     // The archive that the run which started this one holds (from a hook) is
     // read without: that run waits for this one, and changes nothing meanwhile.
     const std::string path = match.directory + match.name;
     if (match.symbolic_link) recover_interrupted_changes_beside(path);
     const bool held_by_starter = run.file_held_by_starter && key_of(path) == run.file_held_by_starter;
-    const file_lock lock =
-        held_by_starter ? file_lock() : lock_file(path, lock_mode::shared, [&] { say_waiting_for_file(path); });
-    if (lock.held() && !refresh_entry(match)) return;
+    archive_file archive(path);
+    // A file named like the working file is opened when the run comes to it:
+    // with PKUNZIP, the run's own may stand under that name meanwhile.
+    file_lock opened = is_description_name(match.name) ? file_lock() : ahead.take(path);
+    const std::optional<lock_mode> lock = held_by_starter ? std::nullopt : std::optional<lock_mode>(lock_mode::shared);
+    if (opened.file().is_open() || opened.error()) archive.take_opened(std::move(opened), lock);
+    else if (lock) archive.open_locked(*lock);
+    else archive.open_unlocked();
+    // Listed with the size and date of the file read; one that cannot be opened, with its entry's,
+    // and not at all when it has gone since the search (as the search passes over one gone before).
+    if (archive.is_open()) describe_open_file(match, archive.facts());
+    else if (!refresh_entry(match)) return;
     writer.before_extraction(match, *output.stream);
     byte_vector text;
-    operation_result extracted = read_description_of_any_format(tools, path, text);
+    operation_result extracted = read_description_of_any_format(tools, archive, text);
     if (extracted.interrupted) {
         output.stream->close();
         remove_working_file();
@@ -161,6 +172,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
     scan_output output;
     search_record match;
     archivers tools;
+    std::unique_ptr<files_ahead> ahead;
     const run_start run = start_of_run([&] {
         if (argc >= 3 && refuse_archive_as_output(writer.program_name(), argv[2])) std::exit(exit_start_up_error);
         if (argc >= 3) {
@@ -178,11 +190,19 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         }
         const std::string argument = argc >= 2 ? argv[1] : "";
         std::optional<std::string> search_path = search_path_for(argument);
-        if (!search_path || !find_first(*search_path, match)) {
+        // The entries' kinds alone: each file is opened, and its size and date read from its handle.
+        if (!search_path || !find_first(*search_path, match, search_detail::kinds)) {
             output.stream->close();
             console_print(stderr, "Fichier non trouv\x82: %s\n", {search_path.value_or(argument)});
             std::exit(exit_start_up_error);
         }
+        // The files that match are opened ahead from now on, in the search's
+        // order, their ends asked of the disk, while the run starts.
+        std::vector<std::string> paths{match.directory + match.name};
+        for (std::size_t at = match.next; at < match.pending.size(); ++at) {
+            paths.push_back(match.directory + match.pending[at]);
+        }
+        ahead = std::make_unique<files_ahead>(std::move(paths), zip::first_tail_read);
         tools = find_archivers();
         return match.directory;
     });
@@ -192,7 +212,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
         // The replacements' own files are no uploads.
         if (is_replacement_file(match.name)) continue;
-        list_one(tools, run, match, writer, output);
+        list_one(tools, run, *ahead, match, writer, output);
         // Each entry reaches the file or the pipe as it is made, so an interrupted run keeps what it listed.
         if (!output.stream->flush()) break;
     } while (find_next(match));

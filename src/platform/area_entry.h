@@ -1,5 +1,5 @@
 // What stands under a name in a directory that others may write (an area):
-// its facts, read without following it; the checks a caller composes before
+// its facts (entry_facts, file_io.h), read without following it; the checks a caller composes before
 // it believes it; and the directory and its files opened by plain name, never
 // through a link, never blocking on a FIFO or a device. The recovery of the
 // replacements and the run's own files (own_file.h) are built on it. One
@@ -24,26 +24,10 @@
 #include "file_io.h"
 #include "file_lock.h"
 
-enum class entry_kind { regular, directory, link, other };
-
-// What an entry is, read without following it, or what an open file is.
-struct entry_facts {
-    entry_kind kind = entry_kind::other;
-    bool regular = false;        // kind is regular: a plain file, no link, directory, FIFO or device
-    std::uint64_t links = 0;
-    bool users_own = false;      // owned by the running user (Windows: the token's user or its default owner)
-    bool private_mode = false;   // mode 0600 exactly (Windows: there is no mode, so always)
-    file_key key;                // device and inode (Windows: volume serial and file index)
-    std::uint64_t size = 0;      // of a regular file; 0 for any other
-    // The time its status last changed (ctime), which no user can set back.
-    std::int64_t changed_seconds = 0;
-    std::int64_t changed_nanoseconds = 0;
-};
-
 // The facts of the entry `path` names (E1); nothing when none stands there
 // or they cannot be read. area_directory::look reads them by directory and name.
 std::optional<entry_facts> entry_facts_of(const std::string& path);
-// The facts of a file this layer has open as `native_handle` (area_file, own_file).
+// The facts of a file this layer has open as `native_handle` (area_file, own_file, input_file).
 std::optional<entry_facts> facts_of_open(std::intptr_t native_handle);
 // The identity alone of a file this layer has open as `native_handle` (input_file, output_file).
 file_key key_of_open(std::intptr_t native_handle);

@@ -13,6 +13,10 @@ std::string console_shown(const message_text& text) {
 }
 
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<message_argument> values) {
+    console_emit(stream, console_message(format, values));
+}
+
+std::string console_message(std::string_view format, std::initializer_list<message_argument> values) {
     std::string out;
     const message_argument* value = values.begin();
     std::string_view rest = format;
@@ -24,5 +28,5 @@ void console_print(std::FILE* stream, std::string_view format, std::initializer_
         rest.remove_prefix(mark + 2);
     }
     out += console_text(rest);
-    console_emit(stream, out);
+    return out;
 }

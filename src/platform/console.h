@@ -55,6 +55,8 @@ std::string console_shown(const message_text& text);
 // Writes `format`, code page 437 text of our own, to `stream`, each "%s"
 // replaced by the next argument.
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<message_argument> values = {});
+// The same message composed, for console_emit to write with others in one.
+std::string console_message(std::string_view format, std::initializer_list<message_argument> values = {});
 // Writes a composed message to `stream`.
 void console_emit(std::FILE* stream, const std::string& text);
 

@@ -5,23 +5,37 @@
 
 #include <algorithm>
 
+#include "file_facts.h"
+
 namespace {
 
-// The names that match, without the directory's own entries, sorted.
+// The names that match, without the directory's own entries, sorted, each with its kind where it is known.
 bool take_sorted_names(const std::string& pattern_path, search_record& record) {
     if (!take_matching_names(pattern_path, record)) return false;
-    std::vector<std::string>& names = record.pending;
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const std::string& name) { return name == "." || name == ".."; }),
-                names.end());
-    std::sort(names.begin(), names.end());
+    const bool kinds = record.pending_kinds.size() == record.pending.size();
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < record.pending.size(); ++i) {
+        if (record.pending[i] != "." && record.pending[i] != "..") order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return record.pending[a] < record.pending[b]; });
+    std::vector<std::string> names;
+    std::vector<entry_kind> sorted_kinds;
+    for (std::size_t i : order) {
+        names.push_back(std::move(record.pending[i]));
+        if (kinds) sorted_kinds.push_back(record.pending_kinds[i]);
+    }
+    record.pending = std::move(names);
+    record.pending_kinds = std::move(sorted_kinds);
     return true;
 }
 
 }  // namespace
 
-bool find_first(const std::string& pattern_path, search_record& record) {
-    return take_sorted_names(pattern_path, record) && find_next(record);
+bool find_first(const std::string& pattern_path, search_record& record, search_detail detail) {
+    if (!take_sorted_names(pattern_path, record)) return false;
+    record.detail = detail;
+    return find_next(record);
 }
 
 std::vector<std::string> matching_names(const std::string& pattern_path) {
@@ -30,15 +44,28 @@ std::vector<std::string> matching_names(const std::string& pattern_path) {
     return record.pending;
 }
 
+void describe_open_file(search_record& record, const entry_facts& facts) {
+    const dos_date_time stamp = dos_date_time_of(static_cast<std::time_t>(facts.modified_seconds));
+    record.date = stamp.date;
+    record.time = stamp.time;
+    record.size = facts.size;
+}
+
 bool refresh_entry(search_record& record) {
     const std::string name = record.name;
-    return describe_entry(record, name);
+    const search_detail detail = record.detail;
+    record.detail = search_detail::full;
+    const bool found = describe_entry(record, name, std::nullopt);
+    record.detail = detail;
+    return found;
 }
 
 bool find_next(search_record& record) {
     while (record.next < record.pending.size()) {
-        const std::string& name = record.pending[record.next++];
-        if (describe_entry(record, name)) return true;
+        const std::size_t at = record.next++;
+        const std::optional<entry_kind> kind =
+            at < record.pending_kinds.size() ? std::optional<entry_kind>(record.pending_kinds[at]) : std::nullopt;
+        if (describe_entry(record, record.pending[at], kind)) return true;
     }
     return false;
 }

@@ -10,6 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
+
+// How much the search tells of each entry.
+enum class search_detail {
+    full,   // its attributes, date, time and size (a link's of the file it names)
+    // What the directory itself tells where it can (POSIX: the entry's type),
+    // so that a plain file costs no look of its own: the directory, hidden
+    // and archive bits and whether it is a link; a plain file's date, time
+    // and size stay 0, for the caller to take from the file it opens
+    // (describe_open_file). Any other entry is described in full.
+    kinds,
+};
+
 struct search_record {
     std::string name;           // the entry's real name
     std::uint8_t attribute = 0;
@@ -20,14 +33,16 @@ struct search_record {
 
     // The search's own state.
     std::string directory;      // the searched directory as the file system spells it, with a closing separator
+    search_detail detail = search_detail::full;
     std::vector<std::string> pending;
+    std::vector<entry_kind> pending_kinds;  // beside `pending`, where the system tells them as it lists (POSIX)
     std::size_t next = 0;
 };
 
 // Fills `record` with the first entry that matches the last component of
 // `pattern_path`, whatever its attributes (every caller admits all and skips
 // what it does not want); false when there is none or the directory cannot be read.
-bool find_first(const std::string& pattern_path, search_record& record);
+bool find_first(const std::string& pattern_path, search_record& record, search_detail detail = search_detail::full);
 bool find_next(search_record& record);
 // The names of the entries that match, sorted in byte order, without a look
 // at each entry: for a scan that wants a few names out of a large directory.
@@ -36,3 +51,6 @@ std::vector<std::string> matching_names(const std::string& pattern_path);
 // Describes the record's entry again, as it stands now (another run may have
 // changed it since the search met it); false when it has gone.
 bool refresh_entry(search_record& record);
+// Gives the record the size and date of the file it names as it stands open
+// (`facts`, read from its handle): those of the version a run reads.
+void describe_open_file(search_record& record, const entry_facts& facts);

@@ -7,9 +7,53 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// The most bytes that write() holds back before they go to the file in one.
+constexpr std::size_t held_writes_limit = 1 << 16;
+
+}  // namespace
+
+bool operator==(const file_key& a, const file_key& b) { return a.device == b.device && a.inode == b.inode; }
+
 bool operator==(const file_identity& a, const file_identity& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
            a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
+}
+
+input_file::input_file(input_file&& other) noexcept
+    : handle_(other.handle_), owned_(other.owned_), through_link_(other.through_link_), facts_(other.facts_) {
+    other.handle_ = -1;
+}
+
+input_file& input_file::operator=(input_file&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        owned_ = other.owned_;
+        through_link_ = other.through_link_;
+        facts_ = other.facts_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+timespec input_file::modification_timespec() const {
+    timespec time{};
+    time.tv_sec = static_cast<std::time_t>(facts_.modified_seconds);
+    time.tv_nsec = static_cast<long>(facts_.modified_nanoseconds);
+    return time;
+}
+
+void input_file::read_through(const output_file& written) {
+    close();
+    handle_ = written.native_handle();
+    owned_ = false;
+    through_link_ = false;
+    facts_ = entry_facts{};
+    facts_.kind = entry_kind::regular;
+    facts_.regular = true;
+    facts_.size = written.position();
 }
 
 void output_file::adopt(std::intptr_t handle, const std::string& path) {
@@ -17,6 +61,31 @@ void output_file::adopt(std::intptr_t handle, const std::string& path) {
     handle_ = handle;
     position_ = 0;
     path_ = path;
+    made_ = entry_facts{};
+    held_writes_.clear();
+}
+
+file_error output_file::write(const void* data, std::size_t size) {
+    const bool follows = position_ == held_at_ + held_writes_.size();
+    if (!follows || held_writes_.size() + size > held_writes_limit) {
+        if (file_error error = finish_writes()) return error;
+    }
+    if (size >= held_writes_limit) {
+        if (file_error error = write_through(data, size, position_)) return error;
+    } else {
+        if (held_writes_.empty()) held_at_ = position_;
+        const char* bytes = static_cast<const char*>(data);
+        held_writes_.insert(held_writes_.end(), bytes, bytes + size);
+    }
+    position_ += size;
+    return {};
+}
+
+file_error output_file::finish_writes() {
+    if (held_writes_.empty()) return {};
+    const file_error error = write_through(held_writes_.data(), held_writes_.size(), held_at_);
+    held_writes_.clear();
+    return error;
 }
 
 void stream_output::adopt(std::intptr_t handle, bool owned) {

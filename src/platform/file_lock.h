@@ -15,14 +15,9 @@
 
 enum class lock_mode { shared, exclusive };
 
-// What names one file on one device, whatever its size or times.
-struct file_key {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-};
-bool operator==(const file_key& a, const file_key& b);
-inline bool operator!=(const file_key& a, const file_key& b) { return !(a == b); }
-
+// The lock on a file that a run reads or changes, taken on the very handle
+// through which the run reads it: the file is opened once, and what is known
+// of it (its facts) is read from that handle once the lock is held.
 class file_lock {
 public:
     file_lock() = default;
@@ -32,33 +27,52 @@ public:
     file_lock(const file_lock&) = delete;
     file_lock& operator=(const file_lock&) = delete;
 
-    bool held() const { return handle_ != -1; }
+    // Opens the file `path` names for reading (input_file::open, its facts
+    // not read yet); nothing is locked yet. The system's reason when it cannot be opened.
+    file_error open(const std::string& path);
+    // Locks the file opened. When another run holds it, `on_wait` is called
+    // once and the call waits; only a regular file is waited for. Once held,
+    // the facts are read from the handle, and where the file was replaced
+    // meanwhile (it has no name left, or after a wait the path names another
+    // file) the one in its place is opened and locked instead. Nothing held
+    // where the file is no regular file or the file system has no such
+    // locks: the file stays open, its facts read, and the caller goes on without.
+    void lock(lock_mode mode, const std::function<void()>& on_wait);
+    // Reads the facts of the file opened without locking it (one that the run
+    // which started this one holds, and changes nothing of meanwhile).
+    void go_without_lock();
+    // Reads the facts of the file opened, and where it is a regular file asks
+    // the disk for its last `tail` bytes, ahead of the lock (files_ahead.h).
+    void read_ahead(std::uint64_t tail);
+
+    bool held() const { return held_; }
+    // The file opened, and locked when held(): is_open() false when it could not be opened (error()).
+    const input_file& file() const { return file_; }
+    file_error error() const { return error_; }
     // The file the lock holds.
-    const file_key& key() const { return key_; }
-    // Lets the lock go before the object's end.
+    const file_key& key() const { return file_.facts().key; }
+    // Lets the lock go, and the file with it, before the object's end.
     void release();
     // Called right before the locked file is replaced by another: where the
-    // system replaces no file that is open (Windows) the lock goes then, and
-    // the replacement checks afterwards that the name still stood for this
-    // file; elsewhere the lock follows the old file and is held through.
+    // system replaces no file that is open (Windows) the lock and the file
+    // go then, and the replacement checks afterwards that the name still
+    // stood for this file; elsewhere the lock follows the old file and is held through.
     void yield_for_replacement();
 
 private:
-    friend file_lock lock_file(const std::string&, lock_mode, const std::function<void()>&);
-    friend file_lock try_lock_file(const std::string&, lock_mode);
-    std::intptr_t handle_ = -1;
-    file_key key_;
+    input_file file_;
+    std::string path_;
+    file_error error_;
+    bool held_ = false;
 };
 
-// Locks the regular file that `path` names. When another run holds it,
-// `on_wait` is called once and the call waits. Once it holds the lock it
-// checks that the path still names the file it locked (a replacement puts
-// another file in its place) and locks that one instead when not. Nothing
-// held where the file cannot be opened, is no regular file, or the file
-// system has no such locks: the caller goes on without.
+// Opens and locks the regular file that `path` names (file_lock::open, then lock).
 file_lock lock_file(const std::string& path, lock_mode mode, const std::function<void()>& on_wait);
-// The same without waiting: nothing held when another run holds the file.
-file_lock try_lock_file(const std::string& path, lock_mode mode);
+
+// What an attempt at a lock without waiting met.
+enum class lock_attempt { held, busy, unsupported };
+// Tries to lock the file open as `handle` (a handle of this layer's own files) without waiting.
+lock_attempt try_lock_open_file(std::intptr_t handle, lock_mode mode);
 
 // The file that `path` names now, if any.
 std::optional<file_key> key_of(const std::string& path);

@@ -51,9 +51,6 @@ step_failure file_replacement::commit() {
         }
     }
     if (file_error error = output_.flush()) return failure(cannot_write_archive_text, error);
-    // A run that waited for this file's lock works on what it finds then; one
-    // that changed it meanwhile without a lock would be undone.
-    if (existed_ && key_of(target_) != target_key_) return failure(archive_replaced_meanwhile_text);
     return rename_into_place();
 }
 

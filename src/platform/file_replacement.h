@@ -61,7 +61,11 @@ public:
 private:
     step_failure prepare_new_file();                // the platform's: what a file made anew gets
     step_failure carry_metadata();                  // the platform's: a reason when the new file cannot carry it all
-    step_failure rename_into_place();               // the platform's: the rename, then the directory's entry flushed
+    // The platform's: the name checked to stand for the archive still (a run
+    // that waited for its lock works on what it found then; one that changed
+    // it meanwhile without a lock would be undone), the rename, then the
+    // directory's entry flushed.
+    step_failure rename_into_place();
     step_failure copy_back();                       // file_replacement.cpp: the copy in place under its record
     step_failure write_record(output_file& original, output_file& record_file);  // file_replacement.cpp (P3)
     step_failure copy_over(output_file& original);  // file_replacement.cpp: the room reserved, then the copy (P4)

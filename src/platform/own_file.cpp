@@ -41,12 +41,16 @@ file_error own_file::create(const std::string& path) {
         return error;
     }
     if (std::optional<entry_facts> made = facts()) key_ = made->key;
+    written_length_ = 0;
+    written_time_.reset();
     return {};
 }
 
 file_error own_file::open_checked(const std::string& path, own_file_refusal& refusal, bool writable) {
     close();
     key_.reset();
+    written_length_.reset();
+    written_time_.reset();
     refusal = own_file_refusal::none;
     if (file_error error = open_handle(path, writable)) {
         refusal = refusal_when_unopened(error, path);
@@ -67,7 +71,7 @@ std::optional<entry_facts> own_file::facts() const {
     return facts_of_open(handle_);
 }
 
-bool own_file::named_by(const std::string& path) const {
+bool own_file::named_by(const std::string& path, bool only_name) const {
     const std::optional<entry_facts> found = entry_facts_of(path);
-    return key_ && found && regular_file(*found) && found->key == *key_;
+    return key_ && found && regular_file(*found) && found->key == *key_ && (!only_name || single_link(*found));
 }

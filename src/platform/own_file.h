@@ -46,23 +46,28 @@ public:
     // Opens the file `path` for reading, and writing too when `writable`
     // (invariant 2); on a refusal the error is EPERM and `refusal` says why.
     file_error open_checked(const std::string& path, own_file_refusal& refusal, bool writable = false);
-    // Replaces the whole content with `size` bytes.
+    // Replaces the whole content with `size` bytes (cut at their end when the
+    // file was longer, or its length is not known: one found, not made).
     file_error write_all(const void* data, std::size_t size);
     // Reads the content from its start: all of it when it holds at most
     // `most` bytes (`whole` true), else its first `most` + 1 (`whole` false).
+    // Its length and date are asked of the system only where this object
+    // does not know them: a file found, or let to other programs since.
     file_error read_all(std::string& data, std::size_t most, bool& whole) const;
     file_error set_modification_time(std::time_t time);
     std::optional<entry_facts> facts() const;
     std::optional<std::time_t> modification_time() const;
     // Whether `path` names this very file now, not following a link (also
-    // after yield_to_other_programs, by the file's device and inode).
-    bool named_by(const std::string& path) const;
+    // after yield_to_other_programs, by the file's device and inode), and
+    // with `only_name` whether that is its only link.
+    bool named_by(const std::string& path, bool only_name = false) const;
     // The file's device and inode, from its making or opening on.
     const std::optional<file_key>& key() const { return key_; }
     // Locks the file exclusively without waiting; false when another holds it.
     bool try_lock();
     // Lets the handle go where the system lets no other program delete or
-    // rename a file that is open (Windows); elsewhere it stays open.
+    // rename a file that is open (Windows); elsewhere it stays open. Its
+    // length and date are not known any more: another program may change them.
     void yield_to_other_programs();
     void close();
     bool is_open() const { return handle_ != -1; }
@@ -77,4 +82,8 @@ private:
 
     std::intptr_t handle_ = -1;
     std::optional<file_key> key_;
+    // The length and the date this object last gave the file (create,
+    // write_all, set_modification_time), while no other program may have changed them.
+    std::optional<std::uint64_t> written_length_;
+    std::optional<std::time_t> written_time_;
 };

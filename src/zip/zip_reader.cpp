@@ -146,10 +146,6 @@ std::vector<end_candidate> end_candidates(archive_bytes& bytes, std::uint64_t wi
     return candidates;
 }
 
-// The bytes first looked at for the end record: enough for the comments of
-// nearly every archive, so that a small archive is not read whole.
-constexpr std::uint64_t first_tail = 8192 + end_record_size;
-
 // The archive's end record among the signatures in the file's last 64 KiB: a
 // consistent one that lies in no other consistent one's comment, the last such.
 // A plain archive (one signature near its end, its directory right before it)
@@ -159,13 +155,13 @@ constexpr std::uint64_t first_tail = 8192 + end_record_size;
 std::optional<end_candidate> find_end_record(archive_bytes& bytes, bool& ends_the_file) {
     ends_the_file = false;
     if (bytes.size() < end_record_size) return std::nullopt;
-    std::vector<end_candidate> candidates = end_candidates(bytes, first_tail);
+    std::vector<end_candidate> candidates = end_candidates(bytes, first_tail_read);
     if (candidates.size() == 1 && consistent(bytes, candidates.front()) &&
         candidates.front().directory_offset == candidates.front().stated_directory) {
         ends_the_file = true;
         return candidates.front();
     }
-    if (bytes.size() > first_tail) candidates = end_candidates(bytes, end_record_size + max_comment);
+    if (bytes.size() > first_tail_read) candidates = end_candidates(bytes, end_record_size + max_comment);
     std::optional<end_candidate> chosen;
     std::uint64_t covered_to = 0;  // the end of the comments of the candidates kept so far
     for (end_candidate& candidate : candidates) {

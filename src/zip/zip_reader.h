@@ -80,6 +80,11 @@ struct archive_reading {
     message_text reason;  // why there is none; for a file without an end record, not_an_archive (zip_texts.h)
 };
 
+// The bytes at the file's end that read_zip_archive looks at first for the
+// end record: enough for the comments of nearly every archive, so that a
+// small archive is not read whole (and what a read-ahead asks for).
+constexpr std::uint64_t first_tail_read = 8192 + format::end_record_size;
+
 // Finds the end record and reads the central directory; reads no local header.
 archive_reading read_zip_archive(archive_bytes& bytes);
 

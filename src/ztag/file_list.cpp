@@ -30,12 +30,17 @@ void check_file_list(const run_options& options, run_state& state) {
     }
 }
 
-std::unique_ptr<dos_text_reader> open_file_list(const run_options& options, run_state& state) {
+dos_text_reader* open_file_list(const run_options& options, run_state& state) {
     state.list_needed = true;
+    // The list open already serves while its name stands for it as it was opened.
+    if (state.file_list) {
+        const std::optional<file_identity> opened = state.file_list->identity();
+        if (opened && identity_of(options.file_list_path) == opened) return state.file_list.get();
+    }
     file_error error;
-    std::unique_ptr<dos_text_reader> list = dos_text_reader::open_list(options.file_list_path, letter_case::any, &error);
-    if (!list) say_unreadable(options, state, error);
-    return list;
+    state.file_list = dos_text_reader::open_list(options.file_list_path, letter_case::any, &error);
+    if (!state.file_list) say_unreadable(options, state, error);
+    return state.file_list.get();
 }
 
 std::vector<entry_names> list_spellings(const std::string& archive_name, const std::string& found_base) {

@@ -2,8 +2,10 @@
 // run starts, so that a list that cannot be read (a name mistyped) is said
 // at once; the default FILELIST.TXT, which an area whose archives all hold
 // their own FILE_ID.DIZ may well lack, only when an archive needs it. Either
-// way the run goes through every archive. The list is opened afresh for each
-// archive that needs it, since a hook may change it, and searched for the
+// way the run goes through every archive. The list stays open from one
+// archive to the next while its name stands for the file as it was opened
+// (another program may change it), and goes before a hook runs (a hook may
+// change it, and Windows replaces no open file); it is searched for the
 // spellings a list may give the archive's name.
 #pragma once
 
@@ -19,10 +21,11 @@
 // reads nothing away (a file, not a pipe); one that cannot be opened or read
 // is said on standard error ("Can't open input file: PATH: REASON") and noted in `state`.
 void check_file_list(const run_options& options, run_state& state);
-// The list, opened for an archive's look-up; nothing when it cannot be
-// opened, which is said on standard error unless it was already said. Either
-// way an archive needed the list: a list that could not be read then ends the run with status 1.
-std::unique_ptr<dos_text_reader> open_file_list(const run_options& options, run_state& state);
+// The list, open for an archive's look-up (state.file_list); nothing when it
+// cannot be opened, which is said on standard error unless it was already
+// said. Either way an archive needed the list: a list that could not be read
+// then ends the run with status 1.
+dos_text_reader* open_file_list(const run_options& options, run_state& state);
 // The spellings by which a list may name an archive, tried in turn: in code
 // page 437, as lists are written, where it spells the name whole (a '?' for
 // a character it lacks would match other names); then as the file system

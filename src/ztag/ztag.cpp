@@ -112,7 +112,9 @@ int program_main(int argc, char** argv) {
             start_up_error("%s\n", options.typed_list_path, archive_as_list_hint);
         }
         std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
-        if (!names_an_entry(typed_spec) || !spec_full_path || !find_first(*spec_full_path, record)) {
+        // Its archives' kinds alone: each is opened, and what it is read from its handle.
+        if (!names_an_entry(typed_spec) || !spec_full_path ||
+            !find_first(*spec_full_path, record, search_detail::kinds)) {
             start_up_error("Fichier non trouv\x82: %s\n\n", options.archive_spec);
         }
         // The searched directory as the file system spells it, then the pattern.

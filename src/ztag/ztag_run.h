@@ -2,12 +2,14 @@
 // start-up, and what is carried from one archive to the next.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "archive_operations.h"
 #include "exit_status.h"
 #include "file_lock.h"
+#include "dos_text_file.h"
 #include "list_index.h"
 
 struct hook_file {
@@ -34,6 +36,9 @@ struct run_options {
 struct run_state {
     // The file list's lines by name, kept from one lookup to the next.
     list_index file_list_index;
+    // The file list, kept open from one lookup to the next while its name
+    // stands for it as it was opened and no hook may have changed it.
+    std::unique_ptr<dos_text_reader> file_list;
     // Set when an archive could not be updated: the run then ends with status 4.
     bool update_failed = false;
     // Set when the file list could not be opened or read, which was said, and

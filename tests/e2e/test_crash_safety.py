@@ -85,7 +85,8 @@ class CrashSafety(AreaTest):
             # A file made nameless shows the name it had then.
             if re.search(r"fsync\(\d+<" + re.escape(str(area)) + r"/[^>]+>", line):
                 steps.append("temporary flushed")
-            elif re.search(r"rename(at2?)?\((\S+, )?\"[^\"]*/\.ztools-\w+\", (\S+, )?\"[^\"]*/GAME\.ZIP\"", line):
+            # Renamed by path, or by name within the directory's descriptor.
+            elif re.search(r"rename(at2?)?\((\S+, )?\"(?:[^\"]*/)?\.ztools-\w+\", (\S+, )?\"(?:[^\"]*/)?GAME\.ZIP\"", line):
                 steps.append("renamed")
             elif re.search(r"fsync\(\d+<" + re.escape(str(area)) + r">", line):
                 steps.append("directory flushed")

@@ -1,14 +1,17 @@
 """Guards that a break would not show in the other tests: the bound on the
 stored size of a FILE_ID.DIZ, the read-back of a new version whose end
 record a member's bytes could shadow, standard output written line by line
-into a pipe while the run still goes on, and the first-letter shortcut of a
-file list read from a pipe."""
+into a pipe while the run still goes on, the first-letter shortcut of a
+file list read from a pipe, and one open of each archive by each run."""
 
 import fcntl
 import os
+import re
 import select
+import shutil
 import struct
 import subprocess
+import unittest
 import zipfile
 import zlib
 
@@ -106,3 +109,57 @@ class PipedList(AreaTest):
                                      input=listing, capture_output=True, env=self.environment())
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assertEqual(comment_of(self.dir / archive), b"Found through the pipe\r\n")
+
+
+@unittest.skipIf(WINDOWS or not shutil.which("strace"), "POSIX only, with strace: each open of a run counted")
+class OneOpenPerArchive(AreaTest):
+    """Each archive is opened once by a run, whatever the run does to it: the
+    handle that takes its lock is the one it is read, extracted from and
+    replaced through (archive_file.h), and the listers' files opened ahead
+    are the ones they read. Archives with and without FILE_ID.DIZ, one
+    reached through a link (opened twice over: the first look, which does
+    not follow it, fails), and a list that gives each an entry."""
+
+    def opens_of_each_archive(self, *argv):
+        trace = self.dir / "trace"
+        result = subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=open,openat,openat2",
+                                 *command(program(argv[0]), *argv[1:])], cwd=self.dir, capture_output=True,
+                                env=self.environment(traced=True), timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        opens, unfinished = {}, {}
+        for line in trace.read_text(errors="replace").splitlines():
+            # A call of one thread may be cut by another's: its start names the path, its end the outcome.
+            pid = line.split()[0]
+            started = re.search(r'open(?:at2?)?\((?:\w+, )?"([^"]+)"', line)
+            path = started.group(1) if started else unfinished.pop(pid, None) if "resumed>" in line else None
+            if path is None:
+                continue
+            if line.endswith("<unfinished ...>"):
+                unfinished[pid] = path
+            elif re.search(r"\)\s+= \d+", line) and path.startswith(str(self.area) + "/"):
+                name = path[len(str(self.area)) + 1:]
+                opens[name] = opens.get(name, 0) + 1
+        return result, opens
+
+    def test_each_archive_is_opened_once_by_each_program(self):
+        self.area = self.dir / "area"
+        self.area.mkdir()
+        listing = b""
+        for i in range(6):
+            name = f"G{i}.ZIP"
+            make_zip(self.area / name, [("README.TXT", b"data %d " % i * 300)] +
+                     ([("FILE_ID.DIZ", b"Own %d\r\n" % i)] if i % 2 else []))
+            listing += entry(name, b"Listed %d" % i)
+        (self.dir / "FILELIST.TXT").write_bytes(listing)
+        os.symlink("G0.ZIP", self.area / "LINKED.ZIP")
+        (self.dir / "FILELIST.TXT").write_bytes(listing + entry("LINKED.ZIP", b"Linked"))
+        archives = sorted(os.listdir(self.area))
+        for argv in (["ztag", self.area / "*.ZIP", self.dir / "FILELIST.TXT"],
+                     ["ztag", self.area / "*.ZIP", self.dir / "FILELIST.TXT", "/F"],
+                     ["zlist", self.area], ["zindent", self.area]):
+            with self.subTest(argv[0], force=argv[-1] == "/F"):
+                result, opens = self.opens_of_each_archive(*argv)
+                if argv[0] == "ztag":
+                    self.assertEqual(result.stdout.count(COMMENT_SET), 7, result.stdout)
+                # The temporaries are opened by no name of theirs (made nameless, then linked).
+                self.assertEqual({name: opens.get(name, 0) for name in archives}, {name: 1 for name in archives})

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (description_formats formats : {description_formats::any, description_formats::zip_only}) {
         byte_vector text;
         std::time_t modified = 0;
-        operation_result result = builtin_read_description("A.ZIP", formats, text, modified);
+        archive_file archive("A.ZIP");
+        archive.open_locked(lock_mode::shared);
+        operation_result result = builtin_read_description(archive, formats, text, &modified);
         if (result.ok != (result.status == extraction_status::extracted)) std::abort();
         if (!result.ok && !text.empty()) std::abort();
         if (text.size() > max_description_size) std::abort();

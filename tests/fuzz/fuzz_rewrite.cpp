@@ -80,7 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file("A.ZIP", old_bytes);
     write_file("OLD", old_bytes);
     write_file("FILE_ID.DIZ", description);
-    operation_result result = builtin_add_description("A.ZIP", {});
+    operation_result result;
+    {
+        archive_file archive("A.ZIP");
+        archive.open_locked(lock_mode::exclusive);
+        result = builtin_add_description(archive, {});
+    }
     const std::string new_bytes = read_file("A.ZIP");
     if (!result.ok && new_bytes != old_bytes) std::abort();
     if (result.ok) check_result(old_bytes, new_bytes);

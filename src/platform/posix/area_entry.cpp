@@ -29,17 +29,28 @@ file_key key_of(const struct stat& info) {
     return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// The running user, asked once: a run never changes who it runs as.
+uid_t running_user() {
+    static const uid_t user = geteuid();
+    return user;
+}
+
 entry_facts facts_of(const struct stat& info) {
     entry_facts facts;
     facts.kind = kind_of(info.st_mode);
     facts.regular = facts.kind == entry_kind::regular;
     facts.links = static_cast<std::uint64_t>(info.st_nlink);
-    facts.users_own = info.st_uid == geteuid();
+    facts.users_own = info.st_uid == running_user();
     facts.private_mode = (info.st_mode & 07777) == 0600;
     facts.key = key_of(info);
     facts.size = facts.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
     facts.changed_seconds = info.st_ctim.tv_sec;
     facts.changed_nanoseconds = info.st_ctim.tv_nsec;
+    facts.modified_seconds = info.st_mtim.tv_sec;
+    facts.modified_nanoseconds = info.st_mtim.tv_nsec;
+    facts.owner = static_cast<std::uint32_t>(info.st_uid);
+    facts.group = static_cast<std::uint32_t>(info.st_gid);
+    facts.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
     return facts;
 }
 

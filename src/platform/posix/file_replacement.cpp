@@ -12,7 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "area_entry.h"
 #include "platform_texts.h"
+#include "replacement_names.h"
 #include "user_state.h"
 #include "whole_io.h"
 
@@ -70,6 +72,19 @@ bool copy_attributes(int from, int to) {
     return true;
 }
 
+// The directory of the archives being replaced, opened once for the run's
+// many archives there rather than once for each.
+const area_directory* directory_of_replacements(const std::string& path) {
+    static std::string opened_path;
+    static area_directory opened;
+    if (opened.native_handle() == -1 || opened_path != path) {
+        opened_path.clear();
+        if (opened.open(path)) return nullptr;
+        opened_path = path;
+    }
+    return &opened;
+}
+
 }  // namespace
 
 file_replacement::~file_replacement() {
@@ -91,7 +106,21 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
     target_ = path;
     existed_ = false;
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0) {
+    if (original != nullptr && original->is_open()) {
+        // The file open is what the name stood for: what is known of it is not asked again.
+        const entry_facts& facts = original->facts();
+        if (!facts.regular) return failure(not_plain_file_text);
+        if (original->opened_through_link()) {
+            // A link is followed to the file it names, which is the one to replace.
+            char* real = realpath(path.c_str(), nullptr);
+            if (real == nullptr) return system_failure(cannot_open_archive_text);
+            target_ = real;
+            std::free(real);
+        }
+        existed_ = true;
+        info.st_dev = static_cast<dev_t>(facts.key.device);
+        info.st_ino = static_cast<ino_t>(facts.key.inode);
+    } else if (lstat(path.c_str(), &info) == 0) {
         // A link is followed to the file it names, which is the one to replace.
         if (S_ISLNK(info.st_mode)) {
             char* real = realpath(path.c_str(), nullptr);
@@ -113,7 +142,10 @@ step_failure file_replacement::begin(const std::string& path, bool may_create, c
     directory_ = directory_of(target_);
     // Locked from the moment its name appears, so that no other run takes it for abandoned (P1).
     const std::optional<hash_key> run_key = user_run_key();
-    if (file_error error = output_.create_unique(directory_, std::string(temporary_prefix), run_key ? &*run_key : nullptr)) {
+    // Made with the archive's own read bits, so that most archives' mode needs no change of its own.
+    const std::uint32_t mode = original != nullptr && original->is_open() ? original->facts().mode : 0600;
+    if (file_error error = output_.create_unique(directory_, std::string(temporary_prefix), run_key ? &*run_key : nullptr,
+                                                 mode)) {
         return failure(cannot_create_temporary_text + as_value(directory_), error);
     }
     return std::nullopt;
@@ -126,12 +158,17 @@ step_failure file_replacement::carry_metadata() {
     const bool reused = original_ != nullptr && original_->is_open();
     const int from = reused ? static_cast<int>(original_->native_handle()) : open(target_.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return system_failure(cannot_open_archive_text);
-    struct stat original;
+    // The archive's facts as its handle gave them when it was locked; the new file's as it was made.
+    std::optional<entry_facts> original = reused ? std::optional<entry_facts>(original_->facts()) : facts_of_open(from);
+    const entry_facts& made = output_.facts_when_made();
     step_failure missing;
-    if (fstat(from, &original) != 0) missing = system_failure(cannot_open_archive_text);
-    else if (original.st_nlink > 1) missing = failure(archive_has_other_links_text);
-    else if (fchown(to, original.st_uid, original.st_gid) != 0) missing = failure(owner_cannot_be_given_text);
-    else if (fchmod(to, original.st_mode & 07777) != 0 || !copy_attributes(from, to)) {
+    if (!original) missing = system_failure(cannot_open_archive_text);
+    else if (original->links > 1) missing = failure(archive_has_other_links_text);
+    else if ((original->owner != made.owner || original->group != made.group) &&
+             fchown(to, static_cast<uid_t>(original->owner), static_cast<gid_t>(original->group)) != 0) {
+        missing = failure(owner_cannot_be_given_text);
+    } else if ((original->mode != made.mode && fchmod(to, static_cast<mode_t>(original->mode)) != 0) ||
+               !copy_attributes(from, to)) {
         missing = failure(attributes_cannot_be_copied_text);
     }
     if (!reused) close(from);
@@ -144,14 +181,24 @@ step_failure file_replacement::prepare_new_file() {
 }
 
 step_failure file_replacement::rename_into_place() {
-    if (file_error error = output_.rename_over(target_)) {
+    // The name is checked, renamed over and flushed in the one directory opened for the run.
+    const area_directory* directory = directory_of_replacements(directory_);
+    if (directory == nullptr) return system_failure(cannot_open_directory_text + as_value(directory_));
+    const std::string name = name_part_of(target_);
+    entry_facts standing;
+    if (existed_ && (directory->look(name, standing) || standing.key != *target_key_)) {
+        return failure(archive_replaced_meanwhile_text);
+    }
+    const int at = static_cast<int>(directory->native_handle());
+    if (renameat(at, name_part_of(output_.path()).c_str(), at, name.c_str()) != 0) {
+        const int reason = errno;
         output_.remove_name();
         output_.close();
-        return failure(cannot_replace_archive_text, error);
+        return failure(cannot_replace_archive_text, file_error{reason});
     }
     temporary_kept_ = true;  // it is the archive now
     // Said done only once the new name is on the disk too.
-    file_error error = flush_directory(directory_);
+    file_error error = directory->flush();
     if (file_error closed = output_.close(); !error) error = closed;
     if (error) {
         return failure(cannot_write_directory_text, error);

@@ -1,10 +1,13 @@
-// Interrupt handling on POSIX.
+// Interrupt handling on POSIX. A deferral costs no system call: while one
+// lives the handler only notes the signal, and the end of the outermost one
+// acts on it; the signal mask is never changed.
 #include "interrupts.h"
 
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 
@@ -18,13 +21,14 @@ volatile sig_atomic_t working_file_known = 0;
 dev_t working_file_device = 0;
 ino_t working_file_inode = 0;
 
-// The signal mask is the process's own; so are the depth of the deferrals and the mask before them.
-int deferral_depth = 0;
-sigset_t mask_before_deferral;
+// The depth of the deferrals, which only the run's own thread changes (the
+// handler reads it), and the first signal that came while one lived.
+volatile sig_atomic_t deferral_depth = 0;
+volatile sig_atomic_t deferred_signal = 0;
 
 // The working file goes with the run, as at its end; nothing else is half done,
 // since changes to archives hold these signals off.
-void end_on_signal(int number) {
+[[noreturn]] void end_on_signal(int number) {
     struct stat info;
     if (working_file_known && lstat(working_file_name, &info) == 0 && S_ISREG(info.st_mode) &&
         info.st_dev == working_file_device && info.st_ino == working_file_inode) {
@@ -33,11 +37,12 @@ void end_on_signal(int number) {
     _exit(128 + number);
 }
 
-sigset_t interrupt_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int number : interrupt_signals) sigaddset(&set, number);
-    return set;
+void on_signal(int number) {
+    if (deferral_depth > 0) {
+        if (deferred_signal == 0) deferred_signal = number;
+        return;
+    }
+    end_on_signal(number);
 }
 
 }  // namespace
@@ -55,17 +60,23 @@ void remove_on_interrupt(const std::string& path, const std::optional<file_key>&
 
 void install_interrupt_handlers() {
     struct sigaction action{};
-    action.sa_handler = end_on_signal;
+    action.sa_handler = on_signal;
+    // One handler at a time: a second signal waits for the first to be noted or acted on.
     sigemptyset(&action.sa_mask);
+    for (int number : interrupt_signals) sigaddset(&action.sa_mask, number);
+    // A signal held off returns to the call it came in, which goes on as if none had come.
+    action.sa_flags = SA_RESTART;
     for (int number : interrupt_signals) sigaction(number, &action, nullptr);
 }
 
 interrupt_deferral::interrupt_deferral() {
-    if (deferral_depth++ > 0) return;
-    sigset_t set = interrupt_set();
-    sigprocmask(SIG_BLOCK, &set, &mask_before_deferral);
+    deferral_depth = deferral_depth + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 interrupt_deferral::~interrupt_deferral() {
-    if (--deferral_depth == 0) sigprocmask(SIG_SETMASK, &mask_before_deferral, nullptr);
+    // What was done while deferred is done before a handler may act on it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    deferral_depth = deferral_depth - 1;
+    if (deferral_depth == 0 && deferred_signal != 0) end_on_signal(deferred_signal);
 }

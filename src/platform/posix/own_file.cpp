@@ -44,14 +44,24 @@ file_error own_file::open_handle(const std::string& path, bool writable) {
 }
 
 file_error own_file::write_all(const void* data, std::size_t size) {
+    const std::optional<std::uint64_t> before = written_length_;
+    written_length_.reset();
+    written_time_.reset();
     if (!pwrite_whole(descriptor(handle_), data, size, 0)) return last_error();
-    return ftruncate(descriptor(handle_), static_cast<off_t>(size)) == 0 ? file_error{} : last_error();
+    if ((!before || *before > size) && ftruncate(descriptor(handle_), static_cast<off_t>(size)) != 0) {
+        return last_error();
+    }
+    written_length_ = size;
+    return {};
 }
 
 file_error own_file::read_all(std::string& data, std::size_t most, bool& whole) const {
-    struct stat info;
-    if (fstat(descriptor(handle_), &info) != 0) return last_error();
-    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    std::uint64_t size = written_length_.value_or(0);
+    if (!written_length_) {
+        struct stat info;
+        if (fstat(descriptor(handle_), &info) != 0) return last_error();
+        size = static_cast<std::uint64_t>(info.st_size);
+    }
     whole = size <= most;
     data.resize(whole ? static_cast<std::size_t>(size) : most + 1);
     if (data.empty()) return {};
@@ -60,15 +70,22 @@ file_error own_file::read_all(std::string& data, std::size_t most, bool& whole) 
 
 file_error own_file::set_modification_time(std::time_t time) {
     const timespec times[2] = {{0, UTIME_OMIT}, {time, 0}};
-    return futimens(descriptor(handle_), times) == 0 ? file_error{} : last_error();
+    if (futimens(descriptor(handle_), times) != 0) return last_error();
+    written_time_ = time;
+    return {};
 }
 
 std::optional<std::time_t> own_file::modification_time() const {
+    if (handle_ == -1) return std::nullopt;
+    if (written_time_) return written_time_;
     struct stat info;
-    if (handle_ == -1 || fstat(descriptor(handle_), &info) != 0) return std::nullopt;
+    if (fstat(descriptor(handle_), &info) != 0) return std::nullopt;
     return info.st_mtime;
 }
 
 bool own_file::try_lock() { return flock_retrying(descriptor(handle_), LOCK_EX | LOCK_NB) == 0; }
 
-void own_file::yield_to_other_programs() {}
+void own_file::yield_to_other_programs() {
+    written_length_.reset();
+    written_time_.reset();
+}

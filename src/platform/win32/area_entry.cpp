@@ -97,6 +97,9 @@ std::optional<entry_facts> facts_of_handle(HANDLE handle) {
     const timespec change = timespec_from_filetime(changed);
     facts.changed_seconds = change.tv_sec;
     facts.changed_nanoseconds = change.tv_nsec;
+    const timespec written = timespec_from_filetime(info.ftLastWriteTime);
+    facts.modified_seconds = written.tv_sec;
+    facts.modified_nanoseconds = written.tv_nsec;
     return facts;
 }
 

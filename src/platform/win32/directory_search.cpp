@@ -14,7 +14,8 @@
 #include "system_path.h"
 #include "wildcard.h"
 
-bool describe_entry(search_record& record, const std::string& name) {
+// Windows lists no kinds: every entry is described in full.
+bool describe_entry(search_record& record, const std::string& name, std::optional<entry_kind>) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(system_path(record.directory + name).c_str(), GetFileExInfoStandard, &data)) {
         // A Unix name that wine shows but no Windows program can open (one

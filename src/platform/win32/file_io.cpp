@@ -49,35 +49,48 @@ file_error close_handle(std::intptr_t& handle) {
 input_file::~input_file() { close(); }
 
 void input_file::close() {
-    if (is_open()) close_handle(handle_);
+    if (is_open() && owned_) close_handle(handle_);
+    handle_ = -1;
+    owned_ = true;
 }
 
-file_error input_file::open(const std::string& path) {
+file_error input_file::open(const std::string& path, bool read_facts) {
     const HANDLE handle = open_path(system_path(path), GENERIC_READ, share_all, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
-    LARGE_INTEGER size{};
-    FILETIME written{};
-    // Only a file on disk has a size: nothing is read from anything else.
-    const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
-    if (on_disk && (!GetFileSizeEx(handle, &size) || !GetFileTime(handle, nullptr, nullptr, &written))) {
-        const file_error error = last_file_error();
-        CloseHandle(handle);
-        return error;
-    }
     close();
     handle_ = stored(handle);
-    size_ = on_disk ? static_cast<std::uint64_t>(size.QuadPart) : 0;
-    modified_ = timespec_from_filetime(written).tv_sec;
+    through_link_ = false;
+    facts_ = entry_facts{};
+    if (!read_facts) return {};
+    if (file_error error = this->read_facts()) {
+        close();
+        return error;
+    }
+    return {};
+}
+
+file_error input_file::read_facts() {
+    // Only a file on disk has facts to read, and a size: nothing is read from anything else.
+    if (GetFileType(native(handle_)) != FILE_TYPE_DISK) {
+        facts_ = entry_facts{};
+        return {};
+    }
+    const std::optional<entry_facts> found = facts_of_open(handle_);
+    if (!found) return last_file_error();
+    facts_ = *found;
     return {};
 }
 
 void input_file::close_for_replacement() { close(); }
 
 file_error input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
-    if (offset > size_ || size > size_ - offset) return truncated_data_error();
+    if (offset > facts_.size || size > facts_.size - offset) return truncated_data_error();
     if (size == 0) return {};
     return transfer_at(native(handle_), static_cast<char*>(data), size, offset, false) ? file_error{} : last_file_error();
 }
+
+// Windows is asked for no read-ahead: each read waits for its own bytes.
+void input_file::expect_reads(std::uint64_t, std::uint64_t) const {}
 
 output_file::~output_file() { close(); }
 
@@ -100,7 +113,7 @@ bool name_taken() { return GetLastError() == ERROR_FILE_EXISTS || GetLastError()
 }  // namespace
 
 file_error output_file::create_unique(const std::string& directory, const std::string& prefix,
-                                      const hash_key* run_key) {
+                                      const hash_key* run_key, std::uint32_t) {
     // CREATE_NEW never opens what is there, so a name that is guessed or taken
     // only costs a try. The file is made under a plain random name, locked,
     // and renamed to its tagged name (which needs its file index) before a
@@ -121,9 +134,10 @@ file_error output_file::create_unique(const std::string& directory, const std::s
         }
         adopt(stored(handle), path);
         lock_written_file(*this);
+        made_.key = key_of_open(handle_);
         for (int renaming = 0; run_key && renaming < 100; ++renaming) {
             const std::string tagged =
-                stem + tagged_name(prefix, static_cast<std::uint32_t>(next() >> 32), key_of_open(handle_), *run_key);
+                stem + tagged_name(prefix, static_cast<std::uint32_t>(next() >> 32), made_.key, *run_key);
             if (rename_open_file(handle, tagged, false)) {
                 path_ = tagged;
                 return {};
@@ -147,27 +161,30 @@ file_error output_file::open_existing(const std::string& path) {
     return {};
 }
 
-file_error output_file::write(const void* data, std::size_t size) {
+file_error output_file::write_through(const void* data, std::size_t size, std::uint64_t offset) {
     char* bytes = const_cast<char*>(static_cast<const char*>(data));
-    if (!transfer_at(native(handle_), bytes, size, position_, true)) return last_file_error();
-    position_ += size;
-    return {};
+    return transfer_at(native(handle_), bytes, size, offset, true) ? file_error{} : last_file_error();
 }
 
 file_error output_file::copy_from(const input_file& from, std::uint64_t offset, std::uint64_t length) {
+    if (file_error error = finish_writes()) return error;
     return copy_through_memory(from, offset, length, *this);
 }
 
 file_error output_file::truncate() {
+    if (file_error error = finish_writes()) return error;
     return set_file_length(native(handle_), position_) ? file_error{} : last_file_error();
 }
 
 file_error output_file::set_modification_time(const timespec& time) {
+    // Written first: a write after the date would date the file anew.
+    if (file_error error = finish_writes()) return error;
     const FILETIME when = filetime_from_timespec(time);
     return SetFileTime(native(handle_), nullptr, nullptr, &when) ? file_error{} : last_file_error();
 }
 
 file_error output_file::reserve(std::uint64_t offset, std::uint64_t length) {
+    if (file_error error = finish_writes()) return error;
     FILE_ALLOCATION_INFO room{};
     room.AllocationSize.QuadPart = static_cast<LONGLONG>(offset + length);
     return SetFileInformationByHandle(native(handle_), FileAllocationInfo, &room, sizeof room) ? file_error{}
@@ -180,7 +197,10 @@ bool reservation_unsupported(file_error error) { return error.code == ENOSYS; }
 // a new file's entry reaches the disk with FlushFileBuffers on the file itself.
 file_error flush_directory(const std::string&) { return {}; }
 
-file_error output_file::flush() { return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error(); }
+file_error output_file::flush() {
+    if (file_error error = finish_writes()) return error;
+    return FlushFileBuffers(native(handle_)) ? file_error{} : last_file_error();
+}
 
 file_error output_file::remove_name() {
     FILE_DISPOSITION_INFO disposition{TRUE};
@@ -190,6 +210,7 @@ file_error output_file::remove_name() {
 }
 
 file_error output_file::rename_over(const std::string& path) {
+    if (file_error error = finish_writes()) return error;
     if (!rename_open_file(native(handle_), path, true)) return last_file_error();
     path_ = path;
     return {};
@@ -197,18 +218,38 @@ file_error output_file::rename_over(const std::string& path) {
 
 file_error output_file::close() {
     if (!is_open()) return {};
-    return close_handle(handle_);
+    const file_error unwritten = finish_writes();
+    if (file_error error = close_handle(handle_)) return error;
+    return unwritten;
 }
 
 stream_input::~stream_input() {
     if (handle_ != -1) close_handle(handle_);
 }
 
+namespace {
+
+std::optional<file_identity> identity_of_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    const timespec written = timespec_from_filetime(info.ftLastWriteTime);
+    file_identity identity;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modified_seconds = written.tv_sec;
+    identity.modified_nanoseconds = written.tv_nsec;
+    return identity;
+}
+
+}  // namespace
+
 file_error stream_input::open(const std::string& path) {
     const HANDLE handle = open_path(text_file_path(path), GENERIC_READ, share_all, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
     if (handle_ != -1) close_handle(handle_);
     handle_ = stored(handle);
+    identity_ = identity_of_handle(handle);
     return {};
 }
 
@@ -231,18 +272,14 @@ file_error stream_input::seek(std::uint64_t offset) {
     return SetFilePointerEx(native(handle_), to, nullptr, FILE_BEGIN) ? file_error{} : last_file_error();
 }
 
-std::optional<file_identity> stream_input::identity() const {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(native(handle_)) != FILE_TYPE_DISK || !GetFileInformationByHandle(native(handle_), &info)) {
-        return std::nullopt;
-    }
-    const timespec written = timespec_from_filetime(info.ftLastWriteTime);
-    file_identity identity;
-    identity.device = info.dwVolumeSerialNumber;
-    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    identity.modified_seconds = written.tv_sec;
-    identity.modified_nanoseconds = written.tv_nsec;
+// Windows replaces no file that a program holds open.
+bool open_files_may_be_replaced() { return false; }
+
+std::optional<file_identity> identity_of(const std::string& path) {
+    const HANDLE handle = open_path(text_file_path(path), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<file_identity> identity = identity_of_handle(handle);
+    CloseHandle(handle);
     return identity;
 }
 

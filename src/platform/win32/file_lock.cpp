@@ -1,7 +1,7 @@
 // File locks on Windows: LockFileEx on a byte far past any data, so that
 // the lock, which Windows enforces on the bytes it covers, never stands in
-// the way of a read or a write. The handle is opened sharing everything and
-// is not inherited by hooks and archivers.
+// the way of a read or a write. It is taken on the handle the file is read
+// through, which shares everything and is not inherited by hooks and archivers.
 #include "file_lock.h"
 
 #include <windows.h>
@@ -23,68 +23,18 @@ bool lock_handle(HANDLE handle, lock_mode mode, bool wait) {
     return LockFileEx(handle, flags, 0, 1, 0, &at) != 0;
 }
 
-std::optional<file_key> key_of_handle(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-    return file_key{info.dwVolumeSerialNumber,
-                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-HANDLE open_regular(const std::string& path, file_key& key) {
-    const HANDLE handle = CreateFileW(system_path(path).c_str(), GENERIC_READ, share_all,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return handle;
-    std::optional<file_key> found = key_of_handle(handle);
-    if (GetFileType(handle) != FILE_TYPE_DISK || !found) {
-        CloseHandle(handle);
-        return INVALID_HANDLE_VALUE;
-    }
-    key = *found;
-    return handle;
-}
-
 }  // namespace
 
-
-void file_lock::release() {
-    if (handle_ != -1) CloseHandle(native(handle_));
-    handle_ = -1;
-}
-
-void file_lock::yield_for_replacement() { release(); }
-
 std::optional<file_key> key_of(const std::string& path) {
-    file_key key;
-    const HANDLE handle = open_regular(path, key);
+    const HANDLE handle = CreateFileW(system_path(path).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
     CloseHandle(handle);
-    return key;
-}
-
-file_lock lock_file(const std::string& path, lock_mode mode, const std::function<void()>& on_wait) {
-    bool said = false;
-    for (;;) {
-        file_lock lock;
-        const HANDLE handle = open_regular(path, lock.key_);
-        if (handle == INVALID_HANDLE_VALUE) return lock;
-        lock.handle_ = reinterpret_cast<std::intptr_t>(handle);
-        if (!lock_handle(handle, mode, false)) {
-            if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return file_lock();
-            if (!said && on_wait) on_wait();
-            said = true;
-            if (!lock_handle(handle, mode, true)) return file_lock();
-        }
-        if (key_of(path) == std::optional<file_key>(lock.key_)) return lock;
-    }
-}
-
-file_lock try_lock_file(const std::string& path, lock_mode mode) {
-    file_lock lock;
-    const HANDLE handle = open_regular(path, lock.key_);
-    if (handle == INVALID_HANDLE_VALUE) return lock;
-    lock.handle_ = reinterpret_cast<std::intptr_t>(handle);
-    if (!lock_handle(handle, mode, false)) return file_lock();
-    return lock;
+    if (!known) return std::nullopt;
+    return file_key{info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 bool lock_written_file(const output_file& file) {
@@ -92,3 +42,9 @@ bool lock_written_file(const output_file& file) {
 }
 
 bool lock_open_file(std::intptr_t handle, lock_mode mode, bool wait) { return lock_handle(native(handle), mode, wait); }
+
+lock_attempt try_lock_open_file(std::intptr_t handle, lock_mode mode) {
+    if (lock_handle(native(handle), mode, false)) return lock_attempt::held;
+    return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING ? lock_attempt::busy
+                                                                                        : lock_attempt::unsupported;
+}

@@ -113,6 +113,7 @@ step_failure file_replacement::carry_metadata() {
 step_failure file_replacement::prepare_new_file() { return std::nullopt; }
 
 step_failure file_replacement::rename_into_place() {
+    if (existed_ && key_of(target_) != target_key_) return failure(archive_replaced_meanwhile_text);
     // One rename, as on POSIX: the archive's name never stands empty, even
     // if the run is killed. Not ReplaceFileW, which under wine renames the
     // archive away first and the new version into its name after. Renamed

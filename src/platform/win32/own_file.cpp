@@ -47,14 +47,20 @@ file_error own_file::open_handle(const std::string& path, bool writable) {
 }
 
 file_error own_file::write_all(const void* data, std::size_t size) {
+    const std::optional<std::uint64_t> before = written_length_;
+    written_length_.reset();
+    written_time_.reset();
     char* bytes = const_cast<char*>(static_cast<const char*>(data));
     if (!transfer_at(native(handle_), bytes, size, 0, true)) return last_file_error();
-    return set_file_length(native(handle_), size) ? file_error{} : last_file_error();
+    if ((!before || *before > size) && !set_file_length(native(handle_), size)) return last_file_error();
+    written_length_ = size;
+    return {};
 }
 
 file_error own_file::read_all(std::string& data, std::size_t most, bool& whole) const {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(native(handle_), &size)) return last_file_error();
+    size.QuadPart = static_cast<LONGLONG>(written_length_.value_or(0));
+    if (!written_length_ && !GetFileSizeEx(native(handle_), &size)) return last_file_error();
     whole = static_cast<std::uint64_t>(size.QuadPart) <= most;
     data.resize(whole ? static_cast<std::size_t>(size.QuadPart) : most + 1);
     if (data.empty()) return {};
@@ -63,10 +69,13 @@ file_error own_file::read_all(std::string& data, std::size_t most, bool& whole) 
 
 file_error own_file::set_modification_time(std::time_t time) {
     const FILETIME when = filetime_from_time(time);
-    return SetFileTime(native(handle_), nullptr, nullptr, &when) ? file_error{} : last_file_error();
+    if (!SetFileTime(native(handle_), nullptr, nullptr, &when)) return last_file_error();
+    written_time_ = time;
+    return {};
 }
 
 std::optional<std::time_t> own_file::modification_time() const {
+    if (handle_ != -1 && written_time_) return written_time_;
     FILETIME written{};
     if (handle_ == -1 || !GetFileTime(native(handle_), nullptr, nullptr, &written)) return std::nullopt;
     return timespec_from_filetime(written).tv_sec;
@@ -81,4 +90,8 @@ bool own_file::try_lock() {
 // Windows deletes or renames no file that another holds open without
 // FILE_SHARE_DELETE semantics that older systems lack: a hook that deletes
 // the file and writes a new one under its name must find it closed.
-void own_file::yield_to_other_programs() { close(); }
+void own_file::yield_to_other_programs() {
+    written_length_.reset();
+    written_time_.reset();
+    close();
+}

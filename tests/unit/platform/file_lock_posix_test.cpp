@@ -1,6 +1,10 @@
 // A file's lock on POSIX, taken again on the file that replaced the one waited for.
 #include "file_lock.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +40,28 @@ TEST_F(FileLockPosixTest, ALockWaitedForIsTakenAgainOnTheFileThatReplacedIt) {
     other.join();
     ASSERT_TRUE(replaced);
     EXPECT_EQ(locked, *replaced);
+}
+
+// The lock is taken on the very handle the file is read through, its facts
+// read once held; after a wait it finds the file that replaced it, as the
+// name stands then.
+TEST_F(FileLockPosixTest, TheLockIsTakenOnTheHandleItReadsThrough) {
+    write_file("GAME.ZIP", "old!");
+    file_lock lock;
+    ASSERT_FALSE(lock.open("GAME.ZIP"));
+    EXPECT_EQ(lock.file().size(), 0u);  // the facts wait for the lock
+    lock.lock(lock_mode::shared, nullptr);
+    ASSERT_TRUE(lock.held());
+    EXPECT_EQ(lock.file().size(), 4u);
+    char bytes[4];
+    ASSERT_FALSE(lock.file().read_at(0, bytes, 4));
+    EXPECT_EQ(std::string(bytes, 4), "old!");
+    // The same descriptor holds it: flock on another is refused while it lives.
+    const int other = open("GAME.ZIP", O_RDONLY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    lock.release();
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
 }
 
 }  // namespace
