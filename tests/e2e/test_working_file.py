@@ -123,11 +123,12 @@ class SwappedLinks(AreaTest):
         self.assertEqual(self.secret.read_bytes(), SECRET)
         self.assertEqual((after.st_ino, after.st_mtime_ns, after.st_ctime_ns),
                          (self.secret_before.st_ino, self.secret_before.st_mtime_ns, self.secret_before.st_ctime_ns))
-        # The race was really run: runs went on to the archives and met links where their working file was
-        # (a run that meets one where it is to make its working file stops with status 2).
+        # The race was really run: runs met links where their working file was, refused as it was read
+        # back, or where it was to be made (that run stops with status 2; a run writes its own file over
+        # in place while the name still stands for it, so the second is the more usual).
         print(f"\nztag statuses over {2 * self.RUNS} runs: {statuses}; read-backs refused as links: {refused}",
               flush=True)
-        self.assertGreater(refused, 0, statuses)
+        self.assertGreater(refused + statuses.get(2, 0), 0, statuses)
 
 
 class KilledRunsWorkingFile(AreaTest):
