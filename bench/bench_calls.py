@@ -115,6 +115,44 @@ def cold_and_warm(commands, cwd, env, rounds, warm_up_area):
             for name, (c, w1, w, k) in times.items()}
 
 
+# The bytes at an archive's end that ZLIST reads first (zip::first_tail_read).
+FIRST_TAIL_READ = 8192 + 22
+
+
+def disk_floor(area, rounds):
+    """What the disk itself takes to give the ends ZLIST reads: the area's
+    files opened and stated first (their inodes read), the cache dropped
+    before that, then every file's end asked of the disk at once
+    (POSIX_FADV_WILLNEED) and read, timed; beside the same reads warm. No
+    reader can list the area cold faster than the first. Medians of the
+    rounds: (cold s, warm s)."""
+    paths = sorted(p for p in Path(area).iterdir() if p.is_file())
+    cold, warm = [], []
+    for _ in range(rounds):
+        drop_caches()
+        files = [os.open(p, os.O_RDONLY) for p in paths]
+        try:
+            ends = [max(0, os.fstat(f).st_size - FIRST_TAIL_READ) for f in files]
+            for timed in (cold, warm):
+                start = time.perf_counter()
+                if timed is cold:
+                    for f, end in zip(files, ends):
+                        os.posix_fadvise(f, end, FIRST_TAIL_READ, os.POSIX_FADV_WILLNEED)
+                for f, end in zip(files, ends):
+                    os.pread(f, FIRST_TAIL_READ, end)
+                timed.append(time.perf_counter() - start)
+        finally:
+            for f in files:
+                os.close(f)
+    return statistics.median(cold), statistics.median(warm)
+
+
+def report_disk_floor(floor):
+    cold, warm = floor
+    print(f"{'disk floor':<14}{cold:>9.3f}{'':>12}{warm:>9.3f}{cold / warm:>10.2f}x"
+          "   (the ends alone, the files open, all asked of the disk at once; read from Python)")
+
+
 def report_cold_and_warm(n, fstype, rounds, megabytes, results):
     print(f"\nZLIST over N = {n:,} archives ({megabytes:,.0f} MB) on {fstype}, to /dev/null: the page cache dropped "
           f"before each cold run (then an area of one archive listed), two warm runs right after; medians of {rounds} rounds")

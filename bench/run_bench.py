@@ -192,7 +192,9 @@ class Bench:
             make_area(warm_up, 1, member_kib=COUNTED_AREA_MEMBERS)
         results = bench_calls.cold_and_warm(commands, source, env, rounds, warm_up / "area")
         megabytes = sum(p.stat().st_size for p in (source / "area").iterdir()) / 1e6
+        floor = bench_calls.disk_floor(source / "area", rounds)
         bench_calls.report_cold_and_warm(n, fstype, rounds, megabytes, results)
+        bench_calls.report_disk_floor(floor)
 
 
 def fstype_of(path):
