@@ -21,6 +21,19 @@ bool operator==(const file_identity& a, const file_identity& b) {
            a.modified_seconds == b.modified_seconds && a.modified_nanoseconds == b.modified_nanoseconds;
 }
 
+file_error input_file::take_opened(std::intptr_t handle, bool through_link, bool read_facts) {
+    close();
+    handle_ = handle;
+    through_link_ = through_link;
+    facts_ = entry_facts{};
+    if (!read_facts) return {};
+    if (file_error error = this->read_facts()) {
+        close();
+        return error;
+    }
+    return {};
+}
+
 input_file::input_file(input_file&& other) noexcept
     : handle_(other.handle_), owned_(other.owned_), through_link_(other.through_link_), facts_(other.facts_) {
     other.handle_ = -1;

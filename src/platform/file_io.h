@@ -121,6 +121,9 @@ public:
     std::intptr_t native_handle() const { return handle_; }
 
 private:
+    // Takes `handle`, just opened by open(), and reads its facts when asked.
+    file_error take_opened(std::intptr_t handle, bool through_link, bool read_facts);
+
     std::intptr_t handle_ = -1;
     bool owned_ = true;  // false for a handle read through (read_through)
     bool through_link_ = false;

@@ -46,16 +46,7 @@ file_error input_file::open(const std::string& path, bool read_facts) {
     const bool through_link = fd < 0 && errno == ELOOP;
     if (through_link) fd = ::open(path.c_str(), flags);
     if (fd < 0) return last_error();
-    close();
-    handle_ = fd;
-    through_link_ = through_link;
-    facts_ = entry_facts{};
-    if (!read_facts) return {};
-    if (file_error error = this->read_facts()) {
-        close();
-        return error;
-    }
-    return {};
+    return take_opened(fd, through_link, read_facts);
 }
 
 file_error input_file::read_facts() {

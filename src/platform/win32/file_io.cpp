@@ -57,16 +57,7 @@ void input_file::close() {
 file_error input_file::open(const std::string& path, bool read_facts) {
     const HANDLE handle = open_path(system_path(path), GENERIC_READ, share_all, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return last_file_error();
-    close();
-    handle_ = stored(handle);
-    through_link_ = false;
-    facts_ = entry_facts{};
-    if (!read_facts) return {};
-    if (file_error error = this->read_facts()) {
-        close();
-        return error;
-    }
-    return {};
+    return take_opened(stored(handle), false, read_facts);
 }
 
 file_error input_file::read_facts() {
