@@ -25,8 +25,8 @@ for program in zlist zindent; do
     [ $program = zlist ] || output=INDENT.TXT
     echo
     echo "### $program '*.ZIP' $output, then '*.ARJ', '*.LZH' and '*.7Z'"
-    for spec in '*.ZIP' '*.ARJ' '*.LZH' '*.7Z'; do
-        "$top/build/listers/$program" "$spec" "$output"
+    for pattern in '*.ZIP' '*.ARJ' '*.LZH' '*.7Z'; do
+        "$top/build/listers/$program" "$pattern" "$output"
     done
     show "$output"
 done
