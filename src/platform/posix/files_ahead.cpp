@@ -27,11 +27,14 @@ namespace {
 
 constexpr std::size_t helper_count = 3;
 // H2: the files open ahead at most (a helper's claim beyond each), and no
-// more than a quarter of the descriptors the run may have.
-constexpr std::size_t largest_window = 256;
+// more than a quarter of the descriptors the run may have. A cold disk
+// answers the advice for a file's end some milliseconds later: the run,
+// some 8 us a file when warm, must be that far behind the helpers (over
+// 5,000 cold archives, 1,024 ahead took 0.050 s where 256 took 0.061 s).
+constexpr std::size_t largest_window = 1024;
 constexpr std::size_t smallest_window = 8;
 // How far ahead of the run the scout looks at the files' entries.
-constexpr std::size_t scout_reach = 1024;
+constexpr std::size_t scout_reach = 2 * largest_window;
 constexpr std::size_t helper_stack = 128 * 1024;
 
 struct slot {
