@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "decode_result.h"
 #include "description_lookup.h"
 #include "format_test_support.h"
 
@@ -210,6 +212,22 @@ inline ::testing::AssertionResult same_bytes(const byte_vector& got, const byte_
         if (got[i] != expected[i]) return ::testing::AssertionFailure() << "differs from byte " << i;
     }
     return ::testing::AssertionSuccess();
+}
+
+// Each of `files`, stored in `archive` by arc with `method`, decodes through
+// `decode` (given the stored data and the file) to the file's own bytes.
+inline void expect_each_decodes(
+    const byte_vector& archive, const std::vector<member_file>& files, int method,
+    const std::function<codec::decode_result(const byte_vector& data, const member_file& file)>& decode) {
+    const std::vector<walked_member> members = walk_members(archive);
+    for (const member_file& file : files) {
+        const std::optional<walked_member> member = find_member(members, file.name);
+        ASSERT_TRUE(member) << file.name;
+        ASSERT_EQ(member->method, method) << file.name << ": arc chose another method";
+        const codec::decode_result result = decode(data_of(archive, *member), file);
+        EXPECT_EQ(result.status, codec::decode_status::ok) << file.name;
+        EXPECT_TRUE(same_bytes(result.bytes, file.bytes)) << file.name;
+    }
 }
 
 }  // namespace arc_test

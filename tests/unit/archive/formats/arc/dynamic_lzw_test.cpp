@@ -51,16 +51,11 @@ TEST_P(dynamic_lzw, decodes_what_arc_wrote) {
                                          {"CHANGING", changing_text(900000)}};
     std::optional<byte_vector> archive = make_with_arc(dir, method.arc_options, files);
     ASSERT_TRUE(archive);
+    expect_each_decodes(*archive, files, method.number, [&method](const byte_vector& data, const member_file&) {
+        return method.decode(data.data(), data.size(), 1u << 20);
+    });
+    if (HasFatalFailure()) return;
     const std::vector<walked_member> members = walk_members(*archive);
-    for (const member_file& file : files) {
-        const std::optional<walked_member> member = find_member(members, file.name);
-        ASSERT_TRUE(member) << file.name;
-        ASSERT_EQ(member->method, method.number) << file.name << ": arc chose another method";
-        const byte_vector data = data_of(*archive, *member);
-        codec::decode_result result = method.decode(data.data(), data.size(), 1u << 20);
-        EXPECT_EQ(result.status, codec::decode_status::ok) << file.name;
-        EXPECT_TRUE(same_bytes(result.bytes, file.bytes)) << file.name;
-    }
     // The large members reach the widest codes, and the changing one clears the table.
     EXPECT_EQ(trace_of(method, data_of(*archive, *find_member(members, "MEDIUM"))).widest_code, method.max_bits);
     EXPECT_GE(trace_of(method, data_of(*archive, *find_member(members, "CHANGING"))).clears, 1u);

@@ -87,16 +87,9 @@ TEST(packed_by_arc, decode_to_the_input) {
         {"RUNS1", runs_of_random_bytes(3000, 1)}, {"RUNS2", runs_of_random_bytes(8000, 2)}, {"RUNS90", marked}};
     std::optional<byte_vector> archive = make_with_arc(dir, "", files);
     ASSERT_TRUE(archive);
-    const std::vector<walked_member> members = walk_members(*archive);
-    for (const member_file& file : files) {
-        const std::optional<walked_member> member = find_member(members, file.name);
-        ASSERT_TRUE(member) << file.name;
-        ASSERT_EQ(member->method, 3) << file.name << ": arc chose another method";
-        const byte_vector data = data_of(*archive, *member);
-        codec::decode_result result = decode_packed(data.data(), data.size(), 1u << 20);
-        EXPECT_EQ(result.status, codec::decode_status::ok) << file.name;
-        EXPECT_TRUE(same_bytes(result.bytes, file.bytes)) << file.name;
-    }
+    expect_each_decodes(*archive, files, 3, [](const byte_vector& data, const member_file&) {
+        return decode_packed(data.data(), data.size(), 1u << 20);
+    });
 }
 
 }  // namespace

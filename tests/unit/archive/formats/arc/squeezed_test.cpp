@@ -143,16 +143,9 @@ TEST(squeezed_by_arc, decode_to_the_input) {
     const std::vector<member_file> files{{"LETTERS", sixteen_letters(20000, 8)}, {"SKEWED", skewed}};
     std::optional<byte_vector> archive = make_with_arc(dir, "", files);
     ASSERT_TRUE(archive);
-    const std::vector<walked_member> members = walk_members(*archive);
-    for (const member_file& file : files) {
-        const std::optional<walked_member> member = find_member(members, file.name);
-        ASSERT_TRUE(member) << file.name;
-        ASSERT_EQ(member->method, 4) << file.name << ": arc chose another method";
-        const byte_vector data = data_of(*archive, *member);
-        codec::decode_result result = decode_squeezed(data.data(), data.size(), 1u << 20, file.bytes.size());
-        EXPECT_EQ(result.status, codec::decode_status::ok) << file.name;
-        EXPECT_TRUE(same_bytes(result.bytes, file.bytes)) << file.name;
-    }
+    expect_each_decodes(*archive, files, 4, [](const byte_vector& data, const member_file& file) {
+        return decode_squeezed(data.data(), data.size(), 1u << 20, file.bytes.size());
+    });
 }
 
 }  // namespace
