@@ -34,12 +34,6 @@ std::string kept_name(int number) {
     return name;
 }
 
-std::string hex_of(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
-}
-
 // What the note says of a working file: its size, the keyed hash of its
 // bytes, and the status-change time from which it may stand.
 struct noted_file {
@@ -63,7 +57,7 @@ public:
         keyed_hasher name(key_);
         name.add_number(here->device);
         name.add_number(here->inode);
-        path_ = *directory + path_separator + note_prefix + hex_of(name.finish());
+        path_ = *directory + path_separator + note_prefix + hex_text(name.finish());
         own_file_refusal refusal;
         if (file_.open_checked(path_, refusal, true) && (refusal != own_file_refusal::missing || file_.create(path_))) {
             return false;
@@ -106,9 +100,9 @@ public:
         if (!held() || !since_) return;
         char numbers[96];
         std::snprintf(numbers, sizeof numbers, "\nsize %020" PRIu64 "\nhash %s\nsince %020" PRId64 " %09" PRId64 "\n",
-                      size, hex_of(hash).c_str(), since_->changed_seconds, since_->changed_nanoseconds);
+                      size, hex_text(hash).c_str(), since_->changed_seconds, since_->changed_nanoseconds);
         std::string text = std::string(note_heading) + numbers;
-        text += "check " + hex_of(hash_of(text.data(), text.size())) + "\n";
+        text += "check " + hex_text(hash_of(text.data(), text.size())) + "\n";
         file_.write_all(text.data(), text.size());
     }
 

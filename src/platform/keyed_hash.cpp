@@ -79,3 +79,10 @@ std::uint64_t keyed_hash(const hash_key& key, const void* data, std::size_t size
     hasher.add(data, size);
     return hasher.finish();
 }
+
+std::string hex_text(std::uint64_t value, std::size_t digits) {
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    std::string text(digits, '0');
+    for (std::size_t at = digits; at-- > 0; value >>= 4) text[at] = hex_digits[value & 0xF];
+    return text;
+}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct hash_key {
     std::uint64_t k0 = 0;
@@ -33,3 +34,7 @@ private:
 };
 
 std::uint64_t keyed_hash(const hash_key& key, const void* data, std::size_t size);
+
+// A hash (or any number) as the files write it: `digits` lower-case
+// hexadecimal digits, the low ones last, with leading zeros.
+std::string hex_text(std::uint64_t value, std::size_t digits = 16);

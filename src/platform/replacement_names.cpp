@@ -5,14 +5,6 @@
 
 namespace {
 
-constexpr char hex_digits[] = "0123456789abcdef";
-
-std::string hex_of(std::uint64_t value, std::size_t digits) {
-    std::string text(digits, '0');
-    for (std::size_t at = digits; at-- > 0; value >>= 4) text[at] = hex_digits[value & 0xF];
-    return text;
-}
-
 bool all_of(std::string_view text, bool (*accepted)(char)) {
     for (char c : text) {
         if (!accepted(c)) return false;
@@ -42,8 +34,8 @@ std::string_view suffix_of(std::string_view name) {
 }  // namespace
 
 std::string tagged_name(std::string_view prefix, std::uint32_t nonce, const file_key& key, const hash_key& run_key) {
-    const std::string nonce_text = hex_of(nonce, nonce_digits);
-    return std::string(prefix) + nonce_text + hex_of(tag_of(prefix, nonce_text, key, run_key), tag_digits);
+    const std::string nonce_text = hex_text(nonce, nonce_digits);
+    return std::string(prefix) + nonce_text + hex_text(tag_of(prefix, nonce_text, key, run_key), tag_digits);
 }
 
 bool name_is_tagged_for(std::string_view name, std::string_view prefix, const file_key& key,
@@ -54,7 +46,7 @@ bool name_is_tagged_for(std::string_view name, std::string_view prefix, const fi
     const std::string_view nonce = name.substr(prefix.size(), nonce_digits);
     const std::string_view tag = name.substr(prefix.size() + nonce_digits);
     if (!all_of(nonce, lower_hex)) return false;
-    return hex_of(tag_of(prefix, nonce, key, run_key), tag_digits) == tag;
+    return hex_text(tag_of(prefix, nonce, key, run_key), tag_digits) == tag;
 }
 
 std::string untagged_name(std::string_view prefix, std::uint64_t random) {
