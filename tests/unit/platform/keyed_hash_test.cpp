@@ -63,4 +63,12 @@ TEST(KeyedHash, AnotherKeyGivesAnotherValue) {
     EXPECT_NE(keyed_hash(reference_key(), text, sizeof text), keyed_hash(other, text, sizeof text));
 }
 
+// The form the files write a hash in: fixed width, lower case, leading zeros kept.
+TEST(KeyedHash, HexTextIsFixedWidthLowerCase) {
+    EXPECT_EQ(hex_text(0xa5f3ull), "000000000000a5f3");
+    EXPECT_EQ(hex_text(0xfedcba9876543210ull), "fedcba9876543210");
+    EXPECT_EQ(hex_text(0x1234ull, 8), "00001234");
+    EXPECT_EQ(hex_text(0xabcdef12345ull, 8), "def12345");  // the low digits when it has more
+}
+
 }  // namespace
