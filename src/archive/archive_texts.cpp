@@ -8,7 +8,6 @@ const own_text no_end_record_text{"pas de fin de r\x82pertoire central: tronqu\x
 const own_text description_too_long_for_comment_text{"FILE_ID.DIZ trop long pour un commentaire ZIP"};
 const own_text cannot_compress_description_text{"impossible de compresser FILE_ID.DIZ"};
 
-const own_text cannot_read_new_archive_text{"impossible de relire la nouvelle archive"};
 const own_text new_archive_reads_otherwise_text{"la nouvelle archive ne se relirait pas telle qu'\x82" "crite"};
 const own_text archive_changed_while_read_text{"l'archive a chang\x82 pendant sa lecture"};
 

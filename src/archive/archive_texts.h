@@ -15,7 +15,6 @@ extern const own_text no_end_record_text;
 extern const own_text description_too_long_for_comment_text;
 extern const own_text cannot_compress_description_text;
 // The new version of an archive.
-extern const own_text cannot_read_new_archive_text;
 extern const own_text new_archive_reads_otherwise_text;
 extern const own_text archive_changed_while_read_text;
 // The working file.
