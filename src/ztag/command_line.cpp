@@ -39,14 +39,10 @@ command_line read_command_line(int argc, char** argv, run_options& options) {
         }
     }
     // `ztag *.ZIP /F` asks for the switch; a list of that name, where one exists, is still the list.
-    if (argc >= 3) {
-        run_options as_switch = options;
-        if (names_a_file(argv[2]) || !take_switch(argv[2], as_switch)) {
-            options.typed_list_path = argv[2];
-            options.list_given = true;
-        } else {
-            options = as_switch;
-        }
+    // take_switch changes nothing when the argument is no switch.
+    if (argc >= 3 && (names_a_file(argv[2]) || !take_switch(argv[2], options))) {
+        options.typed_list_path = argv[2];
+        options.list_given = true;
     }
     for (int i = 3; i < argc; ++i) {
         if (!take_switch(argv[i], options) && looks_like_a_switch(argv[i])) {

@@ -150,7 +150,6 @@ class OneOpenPerArchive(AreaTest):
             make_zip(self.area / name, [("README.TXT", b"data %d " % i * 300)] +
                      ([("FILE_ID.DIZ", b"Own %d\r\n" % i)] if i % 2 else []))
             listing += entry(name, b"Listed %d" % i)
-        (self.dir / "FILELIST.TXT").write_bytes(listing)
         os.symlink("G0.ZIP", self.area / "LINKED.ZIP")
         (self.dir / "FILELIST.TXT").write_bytes(listing + entry("LINKED.ZIP", b"Linked"))
         archives = sorted(os.listdir(self.area))

@@ -11,7 +11,7 @@ import time
 import unittest
 
 from support import (AreaTest, command, comment_of, make_zip, members_of, messages, native, posix_only, program,
-                     shown, write_hook)
+                     shown, wait_for_text, write_hook)
 from test_linux_areas import COMMENT_SET, WAIT, entry
 
 NESTED_ZTAG = b"ZTAG ne travaille pas ici: le ZTAG qui l'a lanc\x82 travaille dans ce r\x82pertoire ("
@@ -76,7 +76,6 @@ class NestedRuns(AreaTest):
                          (b"Listed" if hook == "POSTDIZ.BAT" else b"") + rb"\nstatus 0\n$")
         self.assertEqual(parts["zindent"], b"GAME.ZIP\n" + (b"\tListed\n" if hook == "POSTDIZ.BAT" else b"") +
                          b"status 0\n")
-        self.assertTrue(parts["zindent"].endswith(b"status 0\n"), parts)
         # A ZTAG here would take the working file of the ZTAG that started it.
         self.assertIn(NESTED_ZTAG + shown(self.home) + b")\n", parts["ztag here"])
         self.assertTrue(parts["ztag here"].endswith(b"status 2\n"), parts)
@@ -119,8 +118,7 @@ class NestedRuns(AreaTest):
         with open(errors, "wb") as error_file:
             unrelated = subprocess.Popen(command(program("zlist"), self.area), cwd=self.home, stdout=subprocess.PIPE,
                                          stderr=error_file, env=self.environment(extra={"ZTOOLS_RUN": told}))
-            while WAIT not in errors.read_bytes() and time.time() < deadline:
-                time.sleep(0.02)
+            self.assertTrue(wait_for_text(errors, WAIT))
             self.assertEqual(errors.read_bytes(), WAIT + shown(self.home) + b")\n")
             self.assertIsNone(unrelated.poll())
             (self.home / "go").touch()
