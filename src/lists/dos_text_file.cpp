@@ -222,16 +222,6 @@ read_status dos_text_reader::read_pieces(std::string& line, std::size_t max_char
     return read_status::line;
 }
 
-std::unique_ptr<dos_text_writer> dos_text_writer::create(const std::string& path, file_error* error) {
-    std::unique_ptr<dos_text_writer> writer(new dos_text_writer());
-    if (file_error made = writer->output_.create(path)) {
-        if (error != nullptr) *error = made;
-        return nullptr;
-    }
-    writer->buffer_.reserve(buffer_size);
-    return writer;
-}
-
 std::unique_ptr<dos_text_writer> dos_text_writer::append(const std::string& path, file_error* error) {
     std::unique_ptr<dos_text_writer> writer(new dos_text_writer());
     if (file_error opened = writer->output_.append(path.empty() ? path : resolve_for_creation(path))) {

@@ -100,10 +100,9 @@ std::string dos_text(std::string_view text);
 
 class dos_text_writer {
 public:
-    // Creates or empties exactly the named file (mode 0666 less the umask);
-    // nothing when it cannot, the system's reason in `error` when one is given.
-    static std::unique_ptr<dos_text_writer> create(const std::string& path, file_error* error = nullptr);
-    // Opens for appending, finding an existing file whatever its case; creates it otherwise.
+    // Opens for appending, finding an existing file whatever its case;
+    // creates it otherwise (mode 0666 less the umask). Nothing when it
+    // cannot, the system's reason in `error` when one is given.
     static std::unique_ptr<dos_text_writer> append(const std::string& path, file_error* error = nullptr);
     // Writes to standard output, which close() flushes but leaves open. When
     // that is a terminal, code page 437 text is shown converted for it (UTF-8

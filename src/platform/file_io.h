@@ -182,8 +182,6 @@ public:
     stream_output(const stream_output&) = delete;
     stream_output& operator=(const stream_output&) = delete;
 
-    // Creates exactly the named file, or empties it.
-    file_error create(const std::string& path);
     // Opens the named file to write at its end, creating it when there is none.
     file_error append(const std::string& path);
     // Standard output, which close() leaves open.

@@ -315,13 +315,6 @@ std::optional<file_identity> identity_of(const std::string& path) {
 
 stream_output::~stream_output() { close(); }
 
-file_error stream_output::create(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return last_error();
-    adopt(fd, true);
-    return {};
-}
-
 file_error stream_output::append(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return last_error();

@@ -276,23 +276,6 @@ std::optional<file_identity> identity_of(const std::string& path) {
 
 stream_output::~stream_output() { close(); }
 
-file_error stream_output::create(const std::string& path) {
-    // Emptied rather than made anew, so that an existing file keeps its
-    // attributes. Its deletion is shared: Ctrl-C removes the working file while it is written.
-    const HANDLE handle =
-        open_path(text_file_path(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE) return last_file_error();
-    FILE_END_OF_FILE_INFO end{};
-    if (GetFileType(handle) == FILE_TYPE_DISK &&
-        !SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) {
-        const file_error error = last_file_error();
-        CloseHandle(handle);
-        return error;
-    }
-    adopt(stored(handle), true);
-    return {};
-}
-
 file_error stream_output::append(const std::string& path) {
     // Without FILE_WRITE_DATA every write goes to the file's end, as with O_APPEND.
     const HANDLE handle = open_path(text_file_path(path), FILE_APPEND_DATA | SYNCHRONIZE, share_all, OPEN_ALWAYS);

@@ -24,15 +24,6 @@ TEST_F(DosTextPosixTest, OpensInAnyCaseOnlyWhenAsked) {
     EXPECT_NE(dos_text_reader::open("FILELIST.TXT", letter_case::any), nullptr);
 }
 
-TEST_F(DosTextPosixTest, CreateTakesTheNameExactly) {
-    write_file("file_id.diz", "mine");
-    auto writer = dos_text_writer::create("FILE_ID.DIZ");
-    writer->write("new\n");
-    EXPECT_TRUE(writer->close());
-    EXPECT_EQ(read_file("file_id.diz"), "mine");
-    EXPECT_EQ(read_file("FILE_ID.DIZ"), "new\r\n");
-}
-
 TEST_F(DosTextPosixTest, ReportsAWriteErrorOnAFullDevice) {
     auto writer = dos_text_writer::append("/dev/full");
     ASSERT_NE(writer, nullptr);

@@ -122,7 +122,7 @@ TEST_F(DosTextTest, TellsTheEndLikeFeof) {
 
 TEST_F(DosTextTest, WritesCrLfAndAppendsAfterCtrlZ) {
     {
-        auto writer = dos_text_writer::create("out.txt");
+        auto writer = dos_text_writer::append("out.txt");
         writer->write("ONE\nTWO\n\x82\n");
         EXPECT_TRUE(writer->close());
     }
