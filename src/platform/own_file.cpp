@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "file_lock.h"
+
 namespace {
 
 // Invariant 2, in the order its refusals are told.
@@ -75,3 +77,5 @@ bool own_file::named_by(const std::string& path, bool only_name) const {
     const std::optional<entry_facts> found = entry_facts_of(path);
     return key_ && found && regular_file(*found) && found->key == *key_ && (!only_name || single_link(*found));
 }
+
+bool own_file::try_lock() { return lock_open_file(handle_, lock_mode::exclusive, false); }

@@ -83,8 +83,6 @@ std::optional<std::time_t> own_file::modification_time() const {
     return info.st_mtime;
 }
 
-bool own_file::try_lock() { return flock_retrying(descriptor(handle_), LOCK_EX | LOCK_NB) == 0; }
-
 void own_file::yield_to_other_programs() {
     written_length_.reset();
     written_time_.reset();

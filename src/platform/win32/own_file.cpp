@@ -16,7 +16,6 @@
 namespace {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD lock_offset_high = 0x7FFFFFFF;  // as file_lock's: far past any data
 
 HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -79,12 +78,6 @@ std::optional<std::time_t> own_file::modification_time() const {
     FILETIME written{};
     if (handle_ == -1 || !GetFileTime(native(handle_), nullptr, nullptr, &written)) return std::nullopt;
     return timespec_from_filetime(written).tv_sec;
-}
-
-bool own_file::try_lock() {
-    OVERLAPPED at{};
-    at.OffsetHigh = lock_offset_high;
-    return LockFileEx(native(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
 // Windows deletes or renames no file that another holds open without
