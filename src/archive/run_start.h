@@ -18,9 +18,8 @@
 #include "directory_lock.h"
 
 struct run_start {
+    // Held by this run, or by the run it works under (lock.under_starting_run()).
     directory_lock lock;
-    // The run works under the run that holds the current directory's lock.
-    bool under_starting_run = false;
     // The file that the run which started this one holds locked, if any: this
     // run must not wait for it, nor change it.
     std::optional<file_key> file_held_by_starter;

@@ -207,7 +207,7 @@ int run_list_scan(int argc, char** argv, list_writer& writer) {
         return match.directory;
     });
     // Under its starter the working file is the starter's: descriptions are read in memory.
-    if (run.under_starting_run) tools.pkunzip.reset();
+    if (run.lock.under_starting_run()) tools.pkunzip.reset();
     do {
         if ((match.attribute & (attribute_directory | attribute_volume_label)) != 0) continue;
         // The replacements' own files are no uploads.

@@ -126,7 +126,7 @@ int program_main(int argc, char** argv) {
         return record.directory;
     });
     // A hook's ZTAG in its starter's directory would take the starter's working file.
-    if (run.under_starting_run) {
+    if (run.lock.under_starting_run()) {
         console_print(stderr, "ZTAG ne travaille pas ici: le ZTAG qui l'a lanc\x82 travaille dans ce r\x82pertoire (%s)\n",
                       {platform_full_path("").value_or(".")});
         return exit_working_file_error;
