@@ -303,7 +303,7 @@ archive_reading read_zip_archive(archive_bytes& bytes) {
     archive.directory_size = end->directory_size;
     archive.end_offset = end->offset;
     archive.end_record = end->record;
-    archive.comment_length = codec::le16(&end->record[20]);
+    archive.comment_length = codec::le16(&end->record[format::end::comment_length]);
     archive.zip64 = end->zip64;
     archive.zip64_end_offset = end->zip64_end_offset;
     archive.zip64_total_disks = end->zip64_total_disks;

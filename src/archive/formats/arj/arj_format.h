@@ -53,8 +53,4 @@ constexpr std::uint8_t flag_extfile = 0x08;  // continued from the previous volu
 constexpr std::uint8_t method_stored = 0;
 constexpr std::uint8_t method_fastest = 4;
 
-// Hosts that keep a member's time as seconds since 1970 rather than in the MS-DOS form.
-constexpr std::uint8_t host_unix = 2;
-constexpr std::uint8_t host_next = 8;
-
 }  // namespace arj::format

@@ -26,7 +26,6 @@ bool crc_holds(const std::uint8_t* basic, std::size_t size) {
 bool parse_fields(const std::uint8_t* basic, std::size_t size, header& out) {
     const std::size_t first = basic[basic_header::first_header_size];
     if (first < basic_header::min_first_header_size || first >= size) return false;
-    out.host_os = basic[basic_header::host_os];
     out.flags = basic[basic_header::flags];
     out.method = basic[basic_header::method];
     out.file_type = basic[basic_header::file_type];

@@ -18,7 +18,6 @@ constexpr std::uint64_t sfx_search_limit = 500000;
 
 struct header {
     std::uint64_t offset = 0;  // of the header's id
-    std::uint8_t host_os = 0;
     std::uint8_t flags = 0;
     std::uint8_t method = 0;
     std::uint8_t file_type = 0;
