@@ -7,10 +7,7 @@
 #include "platform_texts.h"
 
 operation_result cannot_open(file_error error) {
-    operation_result result;
-    result.status = extraction_status::cannot_open;
-    result.problem = failure(cannot_open_archive_text, error);
-    return result;
+    return refused(failure(cannot_open_archive_text, error), extraction_status::cannot_open);
 }
 
 void say_cannot_open(const std::string& archive_path, const operation_result& extracted) {

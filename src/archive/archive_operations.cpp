@@ -62,14 +62,14 @@ archivers find_archivers() {
     return tools;
 }
 
-namespace {
-
-operation_result failed(failure why, extraction_status status = extraction_status::absent) {
+operation_result refused(failure why, extraction_status status) {
     operation_result result;
     result.problem = std::move(why);
     result.status = status;
     return result;
 }
+
+namespace {
 
 // Starts the archiver, with the working file as its standard input when `comment_input`.
 operation_result run_archiver(const std::string& program, std::vector<std::string> arguments, bool comment_input) {
@@ -77,7 +77,7 @@ operation_result run_archiver(const std::string& program, std::vector<std::strin
     if (comment_input) {
         step_failure why;
         call.input_handle = working_file_for_program(why);
-        if (why) return failed(*why);
+        if (why) return refused(*why);
     } else {
         yield_working_file();
     }
@@ -94,7 +94,7 @@ operation_result extract_by_program(const std::string& pkunzip, const std::strin
                                     std::vector<std::string> options) {
     // PKUNZIP is never asked to write over a file that stands there, whoever's it is.
     if (const file_error taken = working_file_name_taken()) {
-        return failed(failure(cannot_write_working_file_text, taken), extraction_status::working_file_error);
+        return refused(failure(cannot_write_working_file_text, taken), extraction_status::working_file_error);
     }
     options.push_back(archive_path);
     options.push_back(description_file_name);
@@ -106,8 +106,8 @@ operation_result extract_by_program(const std::string& pkunzip, const std::strin
         }
         return result;
     }
-    if (step_failure refused = take_working_file_made_by_program()) {
-        return failed(*refused, extraction_status::working_file_error);
+    if (step_failure not_taken = take_working_file_made_by_program()) {
+        return refused(*not_taken, extraction_status::working_file_error);
     }
     result.status = extraction_status::extracted;
     return result;
@@ -122,7 +122,7 @@ operation_result extract_description(const archivers& tools, archive_file& archi
         operation_result found = builtin_read_description(archive, description_formats::zip_only, data, &modified);
         if (!found.ok || mode == extraction::probe) return found;
         if (step_failure failed_write = write_working_file(data.data(), data.size(), modified)) {
-            return failed(*failed_write, extraction_status::working_file_error);
+            return refused(*failed_write, extraction_status::working_file_error);
         }
         return found;
     }

@@ -41,6 +41,8 @@ struct operation_result {
     // The problem's text, for a message; empty when there is none.
     message_text reason() const { return problem ? problem->text() : message_text(); }
 };
+// An operation that did not work, for that reason.
+operation_result refused(failure why, extraction_status status = extraction_status::absent);
 
 // What an extraction does: the description becomes the working file
 // (to_working_file, which never replaces any file that stands there; for

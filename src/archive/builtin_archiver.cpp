@@ -34,13 +34,6 @@ constexpr std::uint32_t unix_type_mask = 0170000;
 constexpr std::uint32_t unix_symbolic_link = 0120000;
 constexpr std::uint32_t dos_directory = 0x10;
 
-operation_result refused(failure why, extraction_status status = extraction_status::absent) {
-    operation_result result;
-    result.problem = std::move(why);
-    result.status = status;
-    return result;
-}
-
 operation_result success() {
     operation_result result;
     result.ok = true;

@@ -62,18 +62,8 @@ operation_result read_description_of_any_format(const archivers& tools, archive_
     std::time_t modified = 0;
     step_failure unread = read_working_file(data, max_description_size, whole, modified);
     remove_working_file();
-    if (unread) {
-        extracted.ok = false;
-        extracted.status = extraction_status::working_file_error;
-        extracted.problem = unread;
-        return extracted;
-    }
-    if (!whole) {
-        extracted.ok = false;
-        extracted.status = extraction_status::unreadable;
-        extracted.problem = failure(own_words(formats::member_too_large_text));
-        return extracted;
-    }
+    if (unread) return refused(*unread, extraction_status::working_file_error);
+    if (!whole) return refused(failure(own_words(formats::member_too_large_text)), extraction_status::unreadable);
     text.assign(data.begin(), data.end());
     return extracted;
 }
