@@ -73,8 +73,9 @@ std::string not_updated_message(run_state& state, const message_text& reason) {
     return console_message("Erreur: archive non mise \x85 jour (%s)\n", {reason});
 }
 
-void report_not_updated(run_state& state, const message_text& reason) {
-    console_emit(stdout, not_updated_message(state, reason));
+// The archive's heading and why it was not updated, in one write.
+void report_not_updated(run_state& state, const archive_in_hand& archive, const message_text& reason) {
+    console_emit(stdout, console_message("\n%s:\n", {archive.path()}) + not_updated_message(state, reason));
 }
 
 // Puts FILE_ID.DIZ (written from the list's `description` when given), or
@@ -177,8 +178,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
     archive.spellings = list_spellings(archive_name, found_base);
     // The ZTAG that started this one (from a hook) holds it: waiting would never end.
     if (options.held_by_starter && key_of(archive.path()) == options.held_by_starter) {
-        console_print(stdout, "\n%s:\n", {archive.path()});
-        report_not_updated(state, parent_holds_archive_text);
+        report_not_updated(state, archive, parent_holds_archive_text);
         return;
     }
     archive.file.open_locked(lock_mode::exclusive);
@@ -200,16 +200,14 @@ void process_archive(const run_options& options, run_state& state, const std::st
         return;
     }
     if (extracted.status == extraction_status::damaged_archive) {
-        console_print(stdout, "\n%s:\n", {archive.path()});
-        report_not_updated(state, extracted.reason());
+        report_not_updated(state, archive, extracted.reason());
         return;
     }
     // One that cannot be read is there all the same: it is never taken for none.
     const bool unreadable = extracted.status == extraction_status::unreadable;
     archive.description_found = unreadable || extracted.status == extraction_status::extracted;
     if (unreadable && !options.force_update) {
-        console_print(stdout, "\n%s:\n", {archive.path()});
-        report_not_updated(state, description_unreadable_text + extracted.reason());
+        report_not_updated(state, archive, description_unreadable_text + extracted.reason());
         return;
     }
     if (archive.description_found && !options.force_update) {
