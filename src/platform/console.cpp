@@ -1,15 +1,20 @@
 // The composition of console messages, the same on every platform.
 #include "console.h"
 
-void message_argument::show(std::string& out) const {
-    if (text_ != nullptr) out += console_shown(*text_);
-    else out += own_ ? console_text(bytes_) : console_value(bytes_);
-}
+namespace {
 
+// `text` as the console shows it: our own pieces through console_text, values through console_value.
 std::string console_shown(const message_text& text) {
     std::string out;
     for (const message_text::piece& part : text.pieces()) out += part.value ? console_value(part.bytes) : console_text(part.bytes);
     return out;
+}
+
+}  // namespace
+
+void message_argument::show(std::string& out) const {
+    if (text_ != nullptr) out += console_shown(*text_);
+    else out += own_ ? console_text(bytes_) : console_value(bytes_);
 }
 
 void console_print(std::FILE* stream, std::string_view format, std::initializer_list<message_argument> values) {

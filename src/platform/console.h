@@ -49,8 +49,6 @@ private:
     const message_text* text_ = nullptr;
 };
 
-// `text` as the console shows it: our own pieces through console_text, values through console_value.
-std::string console_shown(const message_text& text);
 
 // Writes `format`, code page 437 text of our own, to `stream`, each "%s"
 // replaced by the next argument.

@@ -56,8 +56,7 @@ constexpr error_pair errors[] = {
     {ERROR_IO_DEVICE, EIO},
 };
 
-}  // namespace
-
+// The error number for a Win32 error code; EIO for one without a closer match.
 int errno_from_win32(DWORD code) {
     for (const error_pair& pair : errors) {
         if (pair.code == code) return pair.number;
@@ -65,16 +64,13 @@ int errno_from_win32(DWORD code) {
     return EIO;
 }
 
+// A Win32 error code as a file_error.
 file_error win32_file_error(DWORD code) {
     return file_error{errno_from_win32(code), static_cast<std::uint32_t>(code)};
 }
 
-file_error last_file_error() {
-    const file_error error = win32_file_error(GetLastError());
-    errno = error.code;
-    return error;
-}
-
+// The Win32 code whose text stands for an error number that no Win32 code
+// came with (the first of the table's that maps to it); 0 for none.
 DWORD win32_code_for(int number) {
     for (const error_pair& pair : errors) {
         if (pair.number == number) return pair.code;
@@ -82,6 +78,8 @@ DWORD win32_code_for(int number) {
     return 0;
 }
 
+// Windows' own text for a Win32 error code, UTF-8, without its line end;
+// empty when Windows has none.
 std::string windows_error_text(DWORD code) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -93,6 +91,14 @@ std::string windows_error_text(DWORD code) {
     std::string utf8 = wide_to_utf8(shown);
     LocalFree(text);
     return utf8;
+}
+
+}  // namespace
+
+file_error last_file_error() {
+    const file_error error = win32_file_error(GetLastError());
+    errno = error.code;
+    return error;
 }
 
 // Windows' words for the error: those of the Win32 code it came with, else
