@@ -54,8 +54,9 @@ bool owned_by_user(HANDLE handle) {
         return false;
     }
     bool own = false;
-    const std::vector<char> user = token_information(TokenUser);
-    const std::vector<char> default_owner = token_information(TokenOwner);
+    // The token's, read once: they do not change while the program runs.
+    static const std::vector<char> user = token_information(TokenUser);
+    static const std::vector<char> default_owner = token_information(TokenOwner);
     if (!user.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) own = true;
     if (!default_owner.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(default_owner.data())->Owner)) {
         own = true;
