@@ -2,7 +2,6 @@
 // chosen by it. Adding a format: its folder in formats/ and its line below.
 #include "archive_formats.h"
 
-#include <cstring>
 
 #include "arc_reader.h"
 #include "archive_operations.h"
@@ -34,16 +33,7 @@ constexpr format_reader readers[] = {
 };
 
 constexpr const char* zip_name = "ZIP";
-constexpr std::size_t zip_signature_size = 4;
 constexpr std::size_t head_size = 8;
-
-// A ZIP signature at the start: a local header, an empty archive's end
-// record, or a spanning mark.
-bool begins_as_zip(const std::uint8_t* head, std::size_t length) {
-    if (length < zip_signature_size) return false;
-    return std::memcmp(head, "PK\x03\x04", zip_signature_size) == 0 || std::memcmp(head, "PK\x05\x06", zip_signature_size) == 0 ||
-           std::memcmp(head, "PK\x07\x08", zip_signature_size) == 0;
-}
 
 // A ZIP archive by its end record, wherever its members start (after a
 // self-extractor's stub, or bytes put in front).
@@ -66,7 +56,7 @@ const format_reader* format_of(const input_file& file, const formats::byte_sourc
     std::uint8_t head[head_size] = {};
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, bytes.size()));
     // The head straight from the file: a ZIP archive, the most of an area, costs a read of 8 bytes.
-    if (file.read_at(0, head, length) || begins_as_zip(head, length)) return nullptr;
+    if (file.read_at(0, head, length) || zip::begins_with_signature(head, length)) return nullptr;
     if (const format_reader* at_start = first_found(bytes, archive_search::at_start)) return at_start;
     if (has_zip_end_record(file)) return nullptr;
     return first_found(bytes, archive_search::anywhere);
@@ -78,8 +68,9 @@ std::optional<std::string> archive_format_of_file(const std::string& path) {
     const file_source bytes(file);
     if (const format_reader* reader = format_of(file, bytes)) return reader->name;
     // A ZIP archive by a signature at its start, or by an end record (a damaged one's too).
-    std::uint8_t head[zip_signature_size] = {};
-    const bool signed_as_zip = file.size() >= sizeof head && !file.read_at(0, head, sizeof head) && begins_as_zip(head, sizeof head);
+    std::uint8_t head[4] = {};
+    const bool signed_as_zip =
+        file.size() >= sizeof head && !file.read_at(0, head, sizeof head) && zip::begins_with_signature(head, sizeof head);
     if (signed_as_zip || has_zip_end_record(file)) return zip_name;
     return std::nullopt;
 }

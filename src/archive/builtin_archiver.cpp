@@ -9,7 +9,6 @@
 #include "archive_formats.h"
 #include "archive_opening.h"
 #include "archive_texts.h"
-#include "byte_order.h"
 #include "cp437.h"
 #include "description_member.h"
 #include "file_facts.h"
@@ -85,9 +84,7 @@ operation_result decode_description(zip::archive_bytes& bytes, const zip::zip_me
 bool begins_with_zip_signature(zip::archive_bytes& bytes) {
     std::uint8_t start[4];
     if (bytes.size() < sizeof start || bytes.read_at(0, start, sizeof start)) return false;
-    const std::uint32_t signature = codec::le32(start);
-    return signature == zip::format::local_signature || signature == zip::format::end_signature ||
-           signature == zip::format::descriptor_signature;
+    return zip::begins_with_signature(start, sizeof start);
 }
 
 // The archive's first root member named FILE_ID.DIZ in any case, decoded; or

@@ -289,6 +289,13 @@ message_text place_members(zip_archive& archive) {
 
 }  // namespace
 
+bool begins_with_signature(const std::uint8_t* head, std::size_t length) {
+    if (length < 4) return false;
+    const std::uint32_t signature = codec::le32(head);
+    return signature == format::local_signature || signature == format::end_signature ||
+           signature == format::descriptor_signature;
+}
+
 archive_reading read_zip_archive(archive_bytes& bytes) {
     bool ends_the_file = false;
     std::optional<end_candidate> end = find_end_record(bytes, ends_the_file);

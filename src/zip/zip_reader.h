@@ -88,6 +88,10 @@ constexpr std::uint64_t first_tail_read = 8192 + format::end_record_size;
 // Finds the end record and reads the central directory; reads no local header.
 archive_reading read_zip_archive(archive_bytes& bytes);
 
+// Whether a file's first `length` bytes begin with a ZIP signature: a local
+// header, an empty archive's end record, or a spanning mark.
+bool begins_with_signature(const std::uint8_t* head, std::size_t length);
+
 struct member_data {
     std::uint64_t header_offset = 0;
     std::uint64_t data_offset = 0;
