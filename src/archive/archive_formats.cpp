@@ -2,7 +2,6 @@
 // chosen by it. Adding a format: its folder in formats/ and its line below.
 #include "archive_formats.h"
 
-
 #include "arc_reader.h"
 #include "archive_operations.h"
 #include "arj_reader.h"
