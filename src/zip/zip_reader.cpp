@@ -361,18 +361,13 @@ bool local_sizes_agree(archive_bytes& bytes, const zip_member& member, const std
         if (bytes.read_at(member.local_offset + local_header_size + codec::le16(header + local::name_length), extra_field.data(), extra_length)) {
             return false;
         }
-        bool found = false;
-        for (std::size_t at = 0; at + extra::header_size <= extra_length && !found;) {
-            const std::size_t length = codec::le16(extra_field.data() + at + extra::length);
-            if (codec::le16(extra_field.data() + at + extra::id) == zip64_extra_id && length >= 2 * extra::zip64_value_size &&
-                at + extra::header_size + length <= extra_length) {
-                size = codec::le64(extra_field.data() + at + extra::header_size);
-                compressed = codec::le64(extra_field.data() + at + extra::header_size + extra::zip64_value_size);
-                found = true;
-            }
-            at += extra::header_size + length;
-        }
-        if (!found) return false;
+        // The local field holds both sizes, read as the central directory's are.
+        zip_member local_sizes;
+        local_sizes.size = max32;
+        local_sizes.compressed_size = max32;
+        if (!read_zip64_extra(extra_field.data(), extra_length, 0, local_sizes, 0)) return false;
+        size = local_sizes.size;
+        compressed = local_sizes.compressed_size;
     }
     return codec::le32(header + local::crc32) == member.crc32 && compressed == member.compressed_size && size == member.size;
 }
