@@ -10,27 +10,28 @@ constexpr std::uint64_t whole_read_limit = 256 * 1024;
 
 }  // namespace
 
-void archive_file::open_locked(lock_mode mode) {
+void archive_file::settle(file_lock& lock) {
+    if (!lock.file().is_open()) return;
+    if (mode_) lock.lock(*mode_, [&] { say_waiting_for_file(path_); });
+    else lock.go_without_lock();
+}
+
+void archive_file::open(std::optional<lock_mode> mode) {
     mode_ = mode;
     forget_reading();
     if (lock_.open(path_)) return;
-    lock_.lock(mode, [&] { say_waiting_for_file(path_); });
-}
-
-void archive_file::open_unlocked() {
-    mode_.reset();
-    forget_reading();
-    if (lock_.open(path_)) return;
-    lock_.go_without_lock();
+    settle(lock_);
 }
 
 void archive_file::take_opened(file_lock opened, std::optional<lock_mode> mode) {
+    if (!opened.file().is_open() && !opened.error()) {
+        open(mode);
+        return;
+    }
     mode_ = mode;
     forget_reading();
     lock_ = std::move(opened);
-    if (!lock_.file().is_open()) return;
-    if (mode) lock_.lock(*mode, [&] { say_waiting_for_file(path_); });
-    else lock_.go_without_lock();
+    settle(lock_);
 }
 
 void archive_file::look_again_after_hook() {
@@ -42,10 +43,7 @@ void archive_file::look_again_after_hook() {
         return;
     }
     file_lock replaced;
-    if (!replaced.open(path_)) {
-        if (mode_) replaced.lock(*mode_, [&] { say_waiting_for_file(path_); });
-        else replaced.go_without_lock();
-    }
+    if (!replaced.open(path_)) settle(replaced);
     lock_ = std::move(replaced);
 }
 

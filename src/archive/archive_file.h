@@ -29,13 +29,13 @@ public:
     archive_file(const archive_file&) = delete;
     archive_file& operator=(const archive_file&) = delete;
 
-    // Opens the archive and takes its lock, saying once on standard error
-    // when it waits for another run.
-    void open_locked(lock_mode mode);
-    // Opens it without a lock: the one that the run which started this one
+    // Opens the archive and takes its lock as `mode` asks, saying once on
+    // standard error when it waits for another run. Without a mode it is
+    // opened without a lock: the one that the run which started this one
     // holds, which changes nothing of it meanwhile.
-    void open_unlocked();
-    // Takes the archive opened ahead (files_ahead.h), and locks it when `mode` is given.
+    void open(std::optional<lock_mode> mode);
+    // The same with the archive as files_ahead opened it ahead (or could
+    // not); opened here when nothing was opened ahead for it.
     void take_opened(file_lock opened, std::optional<lock_mode> mode);
     // After a hook ran: the file that the path names now (A1), what was read of it forgotten (A2).
     void look_again_after_hook();
@@ -58,6 +58,9 @@ public:
     void forget_reading();
 
 private:
+    // Locks the file `lock` holds open as mode_ asks, or reads its facts without a lock.
+    void settle(file_lock& lock);
+
     std::string path_;
     file_lock lock_;
     std::optional<lock_mode> mode_;

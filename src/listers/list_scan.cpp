@@ -112,9 +112,7 @@ void list_one(const archivers& tools, const run_start& run, files_ahead& ahead, 
     // with PKUNZIP, the run's own may stand under that name meanwhile.
     file_lock opened = is_description_name(match.name) ? file_lock() : ahead.take(path);
     const std::optional<lock_mode> lock = held_by_starter ? std::nullopt : std::optional<lock_mode>(lock_mode::shared);
-    if (opened.file().is_open() || opened.error()) archive.take_opened(std::move(opened), lock);
-    else if (lock) archive.open_locked(*lock);
-    else archive.open_unlocked();
+    archive.take_opened(std::move(opened), lock);
     // Listed with the size and date of the file read; one that cannot be opened, with its entry's,
     // and not at all when it has gone since the search (as the search passes over one gone before).
     if (archive.is_open()) describe_open_file(match, archive.facts());

@@ -181,7 +181,7 @@ void process_archive(const run_options& options, run_state& state, const std::st
         report_not_updated(state, archive, parent_holds_archive_text);
         return;
     }
-    archive.file.open_locked(lock_mode::exclusive);
+    archive.file.open(lock_mode::exclusive);
 
     // The working file of the archive before is done with: PKUNZIP needs its
     // name free, the built-in extraction writes the next one over it.

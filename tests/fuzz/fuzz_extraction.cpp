@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         byte_vector text;
         std::time_t modified = 0;
         archive_file archive("A.ZIP");
-        archive.open_locked(lock_mode::shared);
+        archive.open(lock_mode::shared);
         operation_result result = builtin_read_description(archive, formats, text, &modified);
         if (result.ok != (result.status == extraction_status::extracted)) std::abort();
         if (!result.ok && !text.empty()) std::abort();

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     operation_result result;
     {
         archive_file archive("A.ZIP");
-        archive.open_locked(lock_mode::exclusive);
+        archive.open(lock_mode::exclusive);
         result = builtin_add_description(archive, {});
     }
     const std::string new_bytes = read_file("A.ZIP");

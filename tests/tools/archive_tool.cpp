@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     const std::string operation = argv[1];
     // Opened without its lock: the archiver stand-ins run it while the program that started them holds it.
     archive_file archive(argv[2]);
-    archive.open_unlocked();
+    archive.open(std::nullopt);
     operation_result result;
     if (operation == "extract") result = extract_description(tools, archive, extraction::to_working_file);
     else if (operation == "extract-listed") result = extract_description(tools, archive, extraction::to_working_file_listed);
