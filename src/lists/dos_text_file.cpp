@@ -59,11 +59,7 @@ std::unique_ptr<dos_text_reader> dos_text_reader::over(std::string text) {
     // The whole text is the one buffer's fill; the end of the file follows it.
     reader->buffer_.assign(text.begin(), text.end());
     reader->end_ = reader->buffer_.size();
-    // An empty text has no buffer to search (memchr takes no null pointer, even for no bytes).
-    const void* ctrl_z_found = reader->end_ == 0 ? nullptr : std::memchr(reader->buffer_.data(), ctrl_z, reader->end_);
-    reader->ctrl_z_at_ = ctrl_z_found ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z_found) -
-                                                                 reader->buffer_.data())
-                                      : reader->end_;
+    reader->ctrl_z_at_ = reader->next_ctrl_z(0);
     reader->ended_ = true;
     return reader;
 }
@@ -89,8 +85,7 @@ bool dos_text_reader::fill() {
     buffer_offset_ += end_;
     start_ = 0;
     end_ = got;
-    const void* ctrl_z_found = std::memchr(buffer_.data(), ctrl_z, end_);
-    ctrl_z_at_ = ctrl_z_found ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z_found) - buffer_.data()) : end_;
+    ctrl_z_at_ = next_ctrl_z(0);
     return true;
 }
 
@@ -111,11 +106,15 @@ std::optional<file_identity> dos_text_reader::identity() const { return input_.i
 
 std::size_t dos_text_reader::ctrl_z_free_end() {
     // A list reads on past a Ctrl-Z: the next one is looked for once the last is behind.
-    if (ctrl_z_at_ < start_) {
-        const void* found = std::memchr(buffer_.data() + start_, ctrl_z, end_ - start_);
-        ctrl_z_at_ = found ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) : end_;
-    }
+    if (ctrl_z_at_ < start_) ctrl_z_at_ = next_ctrl_z(start_);
     return std::min(end_, ctrl_z_at_);
+}
+
+std::size_t dos_text_reader::next_ctrl_z(std::size_t from) const {
+    // Nothing to search in an empty stretch (memchr takes no null pointer, even for no bytes).
+    if (from >= end_) return end_;
+    const void* found = std::memchr(buffer_.data() + from, ctrl_z, end_ - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) : end_;
 }
 
 bool dos_text_reader::ctrl_z_ends_line(const std::string& line) {

@@ -78,6 +78,8 @@ private:
     read_status read_pieces(std::string& line, std::size_t max_chars);
     // The end of the span from start_ that holds no Ctrl-Z (the next one, or end_).
     std::size_t ctrl_z_free_end();
+    // The index of the first Ctrl-Z in the buffer from `from` to end_, or end_.
+    std::size_t next_ctrl_z(std::size_t from) const;
     // Reads on after a Ctrl-Z met in a list: true when it ends the line being read.
     bool ctrl_z_ends_line(const std::string& line);
     stream_input input_;
