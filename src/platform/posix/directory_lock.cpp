@@ -10,33 +10,22 @@
 
 #include <cerrno>
 
+#include "area_entry.h"
+#include "file_lock.h"
 #include "whole_io.h"
-
-namespace {
-
-std::optional<file_key> key_of_descriptor(int fd) {
-    struct stat info;
-    if (fstat(fd, &info) != 0) return std::nullopt;
-    return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-}  // namespace
 
 directory_lock::~directory_lock() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
-std::optional<file_key> current_directory_key() {
-    struct stat info;
-    if (stat(".", &info) != 0) return std::nullopt;
-    return file_key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
+std::optional<file_key> current_directory_key() { return key_of("."); }
 
 directory_lock lock_current_directory(const std::function<void()>& on_wait) {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return directory_lock();
     directory_lock lock(fd);
-    const std::optional<file_key> directory = key_of_descriptor(fd);
+    const std::optional<entry_facts> facts = facts_of_open(fd);
+    const std::optional<file_key> directory = facts ? std::optional<file_key>(facts->key) : std::nullopt;
     if (flock_retrying(fd, LOCK_EX | LOCK_NB) != 0) {
         // Any error but "held by another" means the file system has no such locks.
         if (errno != EWOULDBLOCK) return directory_lock();
