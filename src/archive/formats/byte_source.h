@@ -3,6 +3,7 @@
 // be tested on bytes in memory and fed from a file by the archive layer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,15 @@ inline std::optional<byte_vector> read_bytes(const byte_source& bytes, std::uint
     if (offset > bytes.size() || length > bytes.size() - offset) return std::nullopt;
     byte_vector data(static_cast<std::size_t>(length));
     if (!bytes.read_at(offset, data.data(), data.size())) return std::nullopt;
+    return data;
+}
+
+// The bytes from `offset` on, at most `most`: fewer where the file ends
+// first, none when they cannot be read.
+inline byte_vector read_up_to(const byte_source& bytes, std::uint64_t offset, std::uint64_t most) {
+    if (offset >= bytes.size()) return {};
+    byte_vector data(static_cast<std::size_t>(std::min<std::uint64_t>(most, bytes.size() - offset)));
+    if (!bytes.read_at(offset, data.data(), data.size())) return {};
     return data;
 }
 

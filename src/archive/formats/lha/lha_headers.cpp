@@ -43,14 +43,6 @@ struct window_view {
     std::size_t size;
 };
 
-// The bytes from `at` to the end of the file, at most `most`.
-std::vector<std::uint8_t> bytes_from(const formats::byte_source& bytes, std::uint64_t at, std::size_t most) {
-    if (at >= bytes.size()) return {};
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min<std::uint64_t>(most, bytes.size() - at)));
-    if (!bytes.read_at(at, out.data(), out.size())) return {};
-    return out;
-}
-
 bool checksum_matches(window_view header, std::size_t length) {
     unsigned sum = 0;
     for (std::size_t i = short_header::checksum_from; i < length; ++i) sum += header.data[i];
@@ -114,7 +106,7 @@ bool opens_with_method_name(const formats::byte_source& bytes) {
 }
 
 std::optional<crc_less_header> read_crc_less_level0_header(const formats::byte_source& bytes, std::uint64_t at) {
-    const std::vector<std::uint8_t> raw = bytes_from(bytes, at, short_header::longest);
+    const std::vector<std::uint8_t> raw = formats::read_up_to(bytes, at, short_header::longest);
     if (raw.size() < short_header::name || raw[common::level] != 0 || !is_method_name(raw.data() + common::method)) return std::nullopt;
     const std::size_t length = short_header::checksum_from + raw[short_header::length];
     if (raw[short_header::length] != short_header::crc_less_length + raw[short_header::name_length] || length > raw.size()) return std::nullopt;
@@ -130,7 +122,7 @@ std::optional<crc_less_header> read_crc_less_level0_header(const formats::byte_s
 
 tail tail_at(const formats::byte_source& bytes, std::uint64_t at) {
     if (at >= bytes.size()) return at == bytes.size() ? tail::end : tail::truncated;
-    const std::vector<std::uint8_t> raw = bytes_from(bytes, at, level3::min_size);
+    const std::vector<std::uint8_t> raw = formats::read_up_to(bytes, at, level3::min_size);
     if (raw.empty() || raw[short_header::length] == 0) return tail::end;
     const std::size_t shown = raw.size() > common::method ? std::min(raw.size() - common::method, common::method_size) : 0;
     if (shown == 0 || !is_method_name_start(raw.data() + common::method, shown)) {

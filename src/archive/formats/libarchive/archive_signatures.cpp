@@ -28,15 +28,6 @@ bool matches_at(const std::uint8_t* data, const std::array<std::uint8_t, n>& sig
     return std::memcmp(data, signature.data(), n) == 0;
 }
 
-// The first bytes of the file, or all of it when it is shorter.
-std::vector<std::uint8_t> read_span(const formats::byte_source& bytes, std::uint64_t from, std::uint64_t end) {
-    end = std::min(end, bytes.size());
-    if (from >= end) return {};
-    std::vector<std::uint8_t> span(static_cast<std::size_t>(end - from));
-    if (!bytes.read_at(from, span.data(), span.size())) return {};
-    return span;
-}
-
 bool is_seven_zip_start(const std::uint8_t* data) {
     if (!matches_at(data, seven_zip_signature)) return false;
     return codec::crc32_of(data + start_header::checked, start_header::checked_size) == codec::le32(data + start_header::crc);
@@ -44,7 +35,7 @@ bool is_seven_zip_start(const std::uint8_t* data) {
 
 // The first signature within the search that opens an archive of its format.
 archive_start find_in_stub(const formats::byte_source& bytes) {
-    const std::vector<std::uint8_t> head = read_span(bytes, 0, sfx_search_size + start_header::size);
+    const std::vector<std::uint8_t> head = formats::read_up_to(bytes, 0, sfx_search_size + start_header::size);
     const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), sfx_search_size));
     for (std::size_t at = 1; at < end; ++at) {
         const std::uint8_t* here = head.data() + at;
@@ -67,7 +58,7 @@ archive_start find_in_stub(const formats::byte_source& bytes) {
 }  // namespace
 
 archive_start find_archive_start(const formats::byte_source& bytes, bool past_stub) {
-    std::vector<std::uint8_t> head = read_span(bytes, 0, rar5_signature.size());
+    std::vector<std::uint8_t> head = formats::read_up_to(bytes, 0, rar5_signature.size());
     if (head.size() >= rar5_signature.size() && matches_at(head.data(), rar5_signature)) return {library_format::rar5, 0};
     if (head.size() >= rar4_signature.size() && matches_at(head.data(), rar4_signature)) return {library_format::rar4, 0};
     if (head.size() >= seven_zip_signature.size() && matches_at(head.data(), seven_zip_signature)) {
