@@ -148,7 +148,13 @@ bool refuse_archive_as_output(const char* program, const char* output) {
     const std::string::size_type dot = name.rfind('.');
     const std::string pattern = dot == std::string::npos ? "*" : "*" + name.substr(dot);
     console_print(stdout, "Erreur ouverture fichier en sortie : %s\n", {output});
-    console_print(stdout, archive_as_output_message, {output, *format, program, pattern});
+    // Where the shell expands patterns, the unquoted specification is the likely cause.
+    if (shell_expands_patterns) {
+        console_print(stdout, "%s est une archive %s: mettez la sp\x82" "cification entre apostrophes: %s '%s'\n",
+                      {output, *format, program, pattern});
+    } else {
+        console_print(stdout, "%s est une archive %s\n", {output, *format});
+    }
     return true;
 }
 

@@ -8,14 +8,12 @@
 
 #include "message_text.h"
 
-// The platform's name in ZTAG's banner.
+// The platform's name in the programs' banners.
 extern const char banner_platform[];
-// Said after "Filelist est une archive ZIP: %s\n": how to keep the shell from
-// expanding ZTAG's file specification; empty where the shell never expands one.
-extern const char archive_as_list_hint[];
-// Said when the output of ZLIST or ZINDENT is an archive: its %s are the
-// output, the archive's format, the program's name and the pattern to quote.
-extern const char archive_as_output_message[];
+// Whether the platform's shell expands an unquoted pattern ('*.X') into the
+// names it matches before a program sees it (POSIX), or hands it over as
+// typed (Windows): the programs' advice on quoting follows it.
+extern const bool shell_expands_patterns;
 
 // A hook that could not be started: its path and the system's reason.
 extern const char hook_not_started_text[];

@@ -109,7 +109,9 @@ int program_main(int argc, char** argv) {
         // the list: an archive of any format the listers read is never read as one.
         if (const std::optional<std::string> format = archive_format_of_file(options.file_list_path)) {
             console_print(stdout, "Filelist est une archive %s: ", {*format});
-            start_up_error("%s\n", options.typed_list_path, archive_as_list_hint);
+            // Where the shell expands patterns, the unquoted specification is the likely cause.
+            start_up_error("%s\n", options.typed_list_path,
+                           shell_expands_patterns ? "Mettez la sp\x82" "cification entre apostrophes: ztag '*.ZIP'\n\n" : "\n");
         }
         std::optional<std::string> spec_full_path = platform_full_path(typed_spec);
         // Its archives' kinds alone: each is opened, and what it is read from its handle.

@@ -1,10 +1,8 @@
-// Message texts of POSIX, where the shell expands an unquoted '*.ZIP'.
+// Message texts of POSIX, where the shell expands an unquoted pattern.
 #include "platform_texts.h"
 
 const char banner_platform[] = "POSIX";
-const char archive_as_list_hint[] = "Mettez la sp\x82" "cification entre apostrophes: ztag '*.ZIP'\n\n";
-const char archive_as_output_message[] =
-    "%s est une archive %s: mettez la sp\x82" "cification entre apostrophes: %s '%s'\n";
+const bool shell_expands_patterns = true;
 const char hook_not_started_text[] = "%s n'a pas pu \x88tre lanc\x82: %s\n";
 const char hook_not_runnable_text[] =
     "%s n'est pas lanc\x82: pas de droit d'ex\x82" "cution (chmod +x %s pour l'activer)\n";

@@ -1,10 +1,8 @@
-// Message texts of Windows, where the shell hands '*.ZIP' over as it is:
-// an archive given as the list or the output was named so.
+// Message texts of Windows, where the shell hands a pattern over as it is.
 #include "platform_texts.h"
 
 const char banner_platform[] = "Windows";
-const char archive_as_list_hint[] = "\n";
-const char archive_as_output_message[] = "%s est une archive %s\n";
+const bool shell_expands_patterns = false;
 const char hook_not_started_text[] = "%s n'a pas pu \x88tre lanc\x82: %s\n";
 const char hook_not_runnable_text[] =
     "%s n'est pas lanc\x82: il est dans le r\x82pertoire des archives trait\x82" "es, o\x97 arrivent les "
